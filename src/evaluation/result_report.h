@@ -1,0 +1,13 @@
+#ifndef EVALUATION_RESULT_REPORT_H_
+#define EVALUATION_RESULT_REPORT_H_
+
+#include <ostream>
+
+#include "evaluation/evaluation_types.h"
+
+// Writes the eleven lines "coverage: ..." to "a99: ..." of `result`, in
+// report order, in the stream's own number format (six significant digits
+// unless the caller changed it), flushing after each line.
+void PrintEvaluationResult(const EvaluationResult& result, std::ostream& out);
+
+#endif  // EVALUATION_RESULT_REPORT_H_

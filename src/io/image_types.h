@@ -1,0 +1,23 @@
+#ifndef IO_IMAGE_TYPES_H_
+#define IO_IMAGE_TYPES_H_
+
+#include <cstdint>
+#include <vector>
+
+// A disparity map: width × height floats, row-major, top row first, so element
+// y × width + x is column x of row y. A pixel without a value holds a
+// non-finite float.
+struct FloatImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<float> pixels;
+};
+
+// One 8-bit gray value per pixel, row-major, top row first. Its size is that
+// of the maps it goes with.
+using GrayImage = std::vector<uint8_t>;
+
+// Three bytes per pixel (red, green, blue), row-major, top row first.
+using RgbImage = std::vector<uint8_t>;
+
+#endif  // IO_IMAGE_TYPES_H_

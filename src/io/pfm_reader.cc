@@ -1,0 +1,200 @@
+#include "io/pfm_reader.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr char kCannotOpen[] = "File cannot be opened.";
+constexpr char kNoFormatLine[] = "Cannot read start of file content (1).";
+constexpr char kNotPf[] = "Format code is not Pf.";
+constexpr char kNoSizeLine[] = "Cannot read start of file content (2).";
+constexpr char kEndInComments[] = "Cannot read start of file content (3).";
+constexpr char kBadSize[] = "Cannot read width and height.";
+constexpr char kInvalidSize[] = "Invalid width or height.";
+constexpr char kNoScaleLine[] = "Cannot read start of file content (4).";
+constexpr char kBadScale[] = "Cannot read scale.";
+constexpr char kShortContent[] = "Cannot read image content.";
+
+// The header is read with fgets into a buffer of this size, so a longer line
+// arrives in pieces, each counting as a line of its own.
+constexpr int kLineBufferSize = 4096;
+
+constexpr int64_t kMaxPixelCount = 2147483647;
+
+// Scans one integer the way "%d" does (white space, an optional sign, at
+// least one decimal digit) and advances `*cursor` past it. Unlike sscanf it
+// is defined for any number of digits: the magnitude saturates just above the
+// 32-bit range, which is enough to refuse it.
+bool ScanInteger(const char** cursor, int64_t* value) {
+  const char* c = *cursor;
+  while (std::isspace(static_cast<unsigned char>(*c))) ++c;
+  bool is_negative = false;
+  if (*c == '+' || *c == '-') {
+    is_negative = *c == '-';
+    ++c;
+  }
+  if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
+  int64_t magnitude = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*c)); ++c) {
+    magnitude =
+        std::min<int64_t>(magnitude * 10 + (*c - '0'), int64_t{1} << 32);
+  }
+  *value = is_negative ? -magnitude : magnitude;
+  *cursor = c;
+  return true;
+}
+
+bool IsValidSize(int64_t width, int64_t height) {
+  if (width < 0 || height < 0 || width > kMaxPixelCount ||
+      height > kMaxPixelCount) {
+    return false;
+  }
+  return height == 0 || width <= kMaxPixelCount / height;
+}
+
+// Parses the scale line like "%f" does. strtof is used because it is defined
+// for every input, also one that overflows a float.
+bool ScanScale(const char* line, float* scale) {
+  char* end = nullptr;
+  *scale = std::strtof(line, &end);
+  return end != line;
+}
+
+// Tells how many bytes a regular file still holds after the current position.
+// Returns false for anything else (a pipe, a terminal), whose length is not
+// known in advance.
+bool RemainingFileBytes(std::FILE* file, uint64_t* remaining) {
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return false;
+  }
+  const long position = std::ftell(file);
+  if (position < 0) return false;
+  *remaining = status.st_size > position
+                   ? static_cast<uint64_t>(status.st_size - position)
+                   : 0;
+  return true;
+}
+
+// Reads `count` samples from a stream of unknown length, growing the buffer
+// only as data arrives, so a header that declares more than the stream holds
+// costs no more memory than the stream itself.
+bool ReadSamplesFromStream(std::FILE* file, size_t count,
+                           std::vector<float>* pixels) {
+  constexpr size_t kFirstChunk = size_t{1} << 20;
+  pixels->clear();
+  while (pixels->size() < count) {
+    const size_t have = pixels->size();
+    const size_t step = std::min(count - have, std::max(have, kFirstChunk));
+    pixels->resize(have + step);
+    if (std::fread(pixels->data() + have, sizeof(float), step, file) != step) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadSamples(std::FILE* file, size_t count, std::vector<float>* pixels) {
+  uint64_t remaining = 0;
+  if (!RemainingFileBytes(file, &remaining)) {
+    return ReadSamplesFromStream(file, count, pixels);
+  }
+  if (remaining / sizeof(float) < count) return false;
+  pixels->resize(count);
+  return std::fread(pixels->data(), sizeof(float), count, file) == count;
+}
+
+void SwapByteOrder(std::vector<float>* pixels) {
+  for (float& pixel : *pixels) {
+    uint32_t bits;
+    std::memcpy(&bits, &pixel, sizeof(bits));
+    bits = __builtin_bswap32(bits);
+    std::memcpy(&pixel, &bits, sizeof(bits));
+  }
+}
+
+// PFM stores the bottom row first; flip so that row 0 is the top row here too.
+void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
+  const size_t row_length = static_cast<size_t>(width);
+  for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    float* top_row = pixels->data() + row_length * top;
+    float* bottom_row = pixels->data() + row_length * bottom;
+    std::swap_ranges(top_row, top_row + row_length, bottom_row);
+  }
+}
+
+bool ReadOpenPfm(std::FILE* file, int32_t* width, int32_t* height,
+                 std::vector<float>* pixels, std::string* error) {
+  char line[kLineBufferSize];
+  if (!std::fgets(line, sizeof(line), file)) {
+    *error = kNoFormatLine;
+    return false;
+  }
+  if (line[0] != 'P' || line[1] != 'f') {
+    *error = kNotPf;
+    return false;
+  }
+  if (!std::fgets(line, sizeof(line), file)) {
+    *error = kNoSizeLine;
+    return false;
+  }
+  while (line[0] == '#' || line[0] == '\n') {
+    if (!std::fgets(line, sizeof(line), file)) {
+      *error = kEndInComments;
+      return false;
+    }
+  }
+  const char* cursor = line;
+  int64_t scanned_width = 0;
+  int64_t scanned_height = 0;
+  if (!ScanInteger(&cursor, &scanned_width) ||
+      !ScanInteger(&cursor, &scanned_height)) {
+    *error = kBadSize;
+    return false;
+  }
+  if (!IsValidSize(scanned_width, scanned_height)) {
+    *error = kInvalidSize;
+    return false;
+  }
+  *width = static_cast<int32_t>(scanned_width);
+  *height = static_cast<int32_t>(scanned_height);
+  if (!std::fgets(line, sizeof(line), file)) {
+    *error = kNoScaleLine;
+    return false;
+  }
+  float scale = 0;
+  if (!ScanScale(line, &scale)) {
+    *error = kBadScale;
+    return false;
+  }
+  const size_t count = static_cast<size_t>(*width) * *height;
+  if (!ReadSamples(file, count, pixels)) {
+    *error = kShortContent;
+    return false;
+  }
+  // A positive scale marks big-endian samples.
+  constexpr bool kHostIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+  if ((scale > 0) != kHostIsBigEndian) SwapByteOrder(pixels);
+  FlipRows(*width, *height, pixels);
+  return true;
+}
+
+}  // namespace
+
+bool ReadPfmImage(const std::string& path, int32_t* width, int32_t* height,
+                  std::vector<float>* pixels, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    *error = kCannotOpen;
+    return false;
+  }
+  const bool is_read = ReadOpenPfm(file, width, height, pixels, error);
+  std::fclose(file);
+  return is_read;
+}

@@ -1,0 +1,45 @@
+#include "io/pfm_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void EncodeSample(float value, bool is_big_endian, unsigned char* bytes) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  for (int i = 0; i < 4; ++i) {
+    const int shift = is_big_endian ? 24 - 8 * i : 8 * i;
+    bytes[i] = static_cast<unsigned char>(bits >> shift);
+  }
+}
+
+bool WriteRows(std::FILE* file, int32_t width, int32_t height,
+               const std::vector<float>& pixels, bool is_big_endian) {
+  if (std::fprintf(file, "Pf\n%d %d\n%s\n", width, height,
+                   is_big_endian ? "1" : "-1") < 0) {
+    return false;
+  }
+  std::vector<unsigned char> row(4 * static_cast<size_t>(width));
+  for (int32_t y = height - 1; y >= 0; --y) {
+    const float* source = pixels.data() + static_cast<size_t>(width) * y;
+    for (int32_t x = 0; x < width; ++x) {
+      EncodeSample(source[x], is_big_endian, row.data() + 4 * x);
+    }
+    if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WritePfmImage(const std::string& path, int32_t width, int32_t height,
+                   const std::vector<float>& pixels, bool is_big_endian) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool is_written = WriteRows(file, width, height, pixels, is_big_endian);
+  const bool is_closed = std::fclose(file) == 0;
+  return is_written && is_closed;
+}

@@ -1,0 +1,100 @@
+#include "io/png_reader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kSignatureSize = 8;
+
+// Asks libpng for the transformations that reduce any stored format to one
+// 8-bit gray sample per pixel.
+void RequestGrayTransformations(png_structp png, png_infop info) {
+  const int color_type = png_get_color_type(png, info);
+  const int bit_depth = png_get_bit_depth(png, info);
+  int channels = png_get_channels(png, info);
+  if (color_type == PNG_COLOR_TYPE_PALETTE) {
+    png_set_palette_to_rgb(png);
+    channels += 2;
+  }
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+    png_set_tRNS_to_alpha(png);
+    channels += 1;
+  }
+  if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) {
+    png_set_expand_gray_1_2_4_to_8(png);
+  }
+  if (bit_depth == 16) png_set_scale_16(png);
+  if (channels == 2 || channels == 4) png_set_strip_alpha(png);
+  if (channels == 3 || channels == 4) {
+    // Negative weights select libpng's defaults; no warning for colour input.
+    png_set_rgb_to_gray(png, PNG_ERROR_ACTION_NONE, -1.0, -1.0);
+  }
+  // png_read_image deinterlaces by itself but warns when not asked first.
+  png_set_interlace_handling(png);
+}
+
+}  // namespace
+
+bool ReadPngGrayImage(const std::string& path, int32_t expected_width,
+                      int32_t expected_height, uint32_t* width,
+                      uint32_t* height, std::vector<uint8_t>* pixels) {
+  *width = 0;
+  *height = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  png_byte signature[kSignatureSize];
+  if (std::fread(signature, 1, kSignatureSize, file) != kSignatureSize ||
+      png_sig_cmp(signature, 0, kSignatureSize) != 0) {
+    std::fclose(file);
+    return false;
+  }
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) {
+    std::fclose(file);
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_bytep* volatile rows = nullptr;
+  if (setjmp(*png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+    delete[] rows;
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_sig_bytes(png, kSignatureSize);
+  png_read_info(png, info);
+  *width = png_get_image_width(png, info);
+  *height = png_get_image_height(png, info);
+  // Stop before allocating anything when the mask cannot belong to the maps:
+  // a header may declare a size far beyond what the file holds.
+  const bool is_expected_size =
+      *width == static_cast<uint32_t>(expected_width) &&
+      *height == static_cast<uint32_t>(expected_height);
+  RequestGrayTransformations(png, info);
+  png_read_update_info(png, info);
+  if (!is_expected_size || png_get_rowbytes(png, info) != *width) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  pixels->resize(static_cast<size_t>(*width) * *height);
+  rows = new png_bytep[*height];
+  for (uint32_t row = 0; row < *height; ++row) {
+    rows[row] = pixels->data() + static_cast<size_t>(row) * *width;
+  }
+  png_read_image(png, rows);
+  delete[] rows;
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return true;
+}

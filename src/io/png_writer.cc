@@ -1,0 +1,63 @@
+#include "io/png_writer.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+namespace {
+
+// Runs libpng over an open file. Returns false when libpng reports an error,
+// a failed write among them.
+bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
+                  const std::vector<uint8_t>& pixels) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  png_bytep* volatile rows = nullptr;
+  if (setjmp(*png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+    delete[] rows;
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  const size_t channels = is_color ? 3 : 1;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(height), 8,
+               is_color ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // libpng only reads the rows, but its row type is not const.
+  png_bytep first_byte = const_cast<png_bytep>(pixels.data());
+  const size_t row_bytes = static_cast<size_t>(width) * channels;
+  rows = new png_bytep[height];
+  for (int32_t row = 0; row < height; ++row) {
+    rows[row] = first_byte + row_bytes * row;
+  }
+  png_write_image(png, rows);
+  delete[] rows;
+  rows = nullptr;
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool WritePngImage(const std::string& path, int32_t width, int32_t height,
+                   bool is_color, const std::vector<uint8_t>& pixels) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool is_encoded = WriteOpenPng(file, width, height, is_color, pixels);
+  // fclose writes what stdio still buffers, so a full disk may show only here.
+  const bool is_closed = std::fclose(file) == 0;
+  if (is_encoded && is_closed) return true;
+  std::remove(path.c_str());
+  return false;
+}

@@ -1,0 +1,238 @@
+#include "app/visualization_run.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+
+#include "test_util.h"
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+
+TEST(FindFiniteRangeTest, SkipsNonFiniteValues) {
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+    float lowest;
+    float highest;
+  };
+  const Case kCases[] = {
+      {"mixed", {3, kInfinity, -2, kNan, 7, -kInfinity}, -2, 7},
+      {"one finite value", {kNan, 4.5f, kInfinity}, 4.5f, 4.5f},
+      {"zero and subnormal", {1e-45f, 0.0f, kInfinity}, 0.0f, 1e-45f},
+      {"none finite", {kNan, kInfinity, -kInfinity}, kInfinity, -kInfinity},
+      {"empty", {}, kInfinity, -kInfinity},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    float lowest = 0;
+    float highest = 0;
+    FindFiniteRange(c.values, &lowest, &highest);
+    EXPECT_EQ(c.lowest, lowest);
+    EXPECT_EQ(c.highest, highest);
+  }
+}
+
+TEST(CreateVisualizationDirectoryTest, CreatesMissingLevelsAndKeepsExisting) {
+  ScratchDirectory scratch;
+  const std::string directory = scratch.File("a/b/c");
+  EXPECT_TRUE(CreateVisualizationDirectory(directory));
+  EXPECT_TRUE(CreateVisualizationDirectory(directory));
+  EXPECT_TRUE(CreateVisualizationDirectory(directory + "/"));
+  ASSERT_TRUE(WriteFile(scratch.File("file"), "x"));
+  EXPECT_FALSE(CreateVisualizationDirectory(scratch.File("file")));
+  EXPECT_FALSE(CreateVisualizationDirectory(scratch.File("file/sub")));
+  EXPECT_FALSE(CreateVisualizationDirectory(""));
+}
+
+// A 3 × 1 scene, worked out by hand:
+//   ground truth     0     2         none
+//   reconstruction   0     2.7       1
+//   mask             255   128       0
+// The ground truth's range is 0 to 2. Pixel 1 is off by 0.70000005
+// (single precision), above 0.5 only.
+struct VisualizationScene {
+  ScratchDirectory scratch;
+  std::string reconstruction = scratch.File("reconstruction.pfm");
+  std::string ground_truth = scratch.File("ground_truth.pfm");
+  std::string mask = scratch.File("mask.png");
+
+  VisualizationScene() {
+    EXPECT_TRUE(WriteFile(reconstruction, PfmFile(3, 1, {0.0f, 2.7f, 1.0f})));
+    EXPECT_TRUE(
+        WriteFile(ground_truth, PfmFile(3, 1, {0.0f, 2.0f, kInfinity})));
+    EXPECT_TRUE(WriteGrayPng(mask, 3, 1, {255, 128, 0}));
+  }
+
+  std::vector<std::string> Arguments(const std::string& directory) const {
+    return {reconstruction, ground_truth, mask, directory};
+  }
+};
+
+struct ExpectedImage {
+  const char* file_name;
+  std::vector<uint8_t> bytes;
+};
+
+const ExpectedImage kReconstructionImage = {
+    // 0 is black, 2.7 above the range white, 1 half-way grey.
+    "reconstruction.png",
+    {0, 0, 0, 255, 255, 255, 127, 127, 127}};
+
+const ExpectedImage kTrainingImages[] = {
+    // Good white, bad and occluded grey, excluded blue.
+    {"bad_0_5.png", {255, 255, 255, 128, 128, 128, 0, 0, 255}},
+    {"bad_1_0.png", {255, 255, 255, 255, 255, 255, 0, 0, 255}},
+    {"bad_2_0.png", {255, 255, 255, 255, 255, 255, 0, 0, 255}},
+    {"bad_4_0.png", {255, 255, 255, 255, 255, 255, 0, 0, 255}},
+    // 0.70000005 × 255.99 ÷ 5 + 0.5 = 36.3 in red (mask 128).
+    {"abs_errors.png", {0, 0, 0, 36, 0, 0, 0, 0, 0}},
+    // (0.70000005 ÷ 5 + 1) × 127.995 + 0.5 = 146.4; mask 0 is flat grey.
+    {"sgn_errors.png", {128, 128, 128, 146, 0, 0, 128, 128, 128}},
+};
+
+void ExpectImage(const std::string& directory, const ExpectedImage& expected) {
+  SCOPED_TRACE(expected.file_name);
+  DecodedPng png;
+  ASSERT_TRUE(DecodePng(directory + "/" + expected.file_name, &png));
+  EXPECT_EQ(3u, png.width);
+  EXPECT_EQ(1u, png.height);
+  EXPECT_EQ(PNG_COLOR_TYPE_RGB, png.color_type);
+  EXPECT_EQ(expected.bytes, png.bytes);
+}
+
+TEST(VisualizationRunTest, FourArgumentsWriteTheReconstructionOnly) {
+  VisualizationScene scene;
+  const std::string directory = scene.scratch.File("several/missing/levels");
+  const RunResult plain =
+      RunTool({scene.reconstruction, scene.ground_truth, scene.mask});
+  const RunResult run = RunTool(scene.Arguments(directory));
+  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(plain.standard_output, run.standard_output);
+  EXPECT_EQ("", run.standard_error);
+  EXPECT_EQ(std::vector<std::string>{"reconstruction.png"},
+            ListDirectory(directory));
+  ExpectImage(directory, kReconstructionImage);
+}
+
+TEST(VisualizationRunTest, TrueWritesAllSevenImages) {
+  VisualizationScene scene;
+  const std::string directory = scene.scratch.File("out");
+  std::vector<std::string> arguments = scene.Arguments(directory);
+  arguments.push_back("true");
+  const RunResult run = RunTool(arguments);
+  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ("", run.standard_error);
+  EXPECT_EQ((std::vector<std::string>{
+                "abs_errors.png", "bad_0_5.png", "bad_1_0.png", "bad_2_0.png",
+                "bad_4_0.png", "reconstruction.png", "sgn_errors.png"}),
+            ListDirectory(directory));
+  ExpectImage(directory, kReconstructionImage);
+  for (const ExpectedImage& image : kTrainingImages) {
+    ExpectImage(directory, image);
+  }
+}
+
+TEST(VisualizationRunTest, OnlyExactlyTrueAddsTheTrainingImages) {
+  VisualizationScene scene;
+  for (const char* fifth : {"True", "TRUE", "true ", " true", "1", "yes", ""}) {
+    SCOPED_TRACE(std::string("'") + fifth + "'");
+    const std::string directory = scene.scratch.File("out");
+    std::vector<std::string> arguments = scene.Arguments(directory);
+    arguments.push_back(fifth);
+    const RunResult run = RunTool(arguments);
+    EXPECT_EQ(0, run.exit_status);
+    EXPECT_EQ(std::vector<std::string>{"reconstruction.png"},
+              ListDirectory(directory));
+    ASSERT_EQ(0, unlink((directory + "/reconstruction.png").c_str()));
+  }
+}
+
+TEST(VisualizationRunTest, ReplacesImagesOfTheSameNames) {
+  VisualizationScene scene;
+  const std::string directory = scene.scratch.File("out");
+  ASSERT_TRUE(CreateVisualizationDirectory(directory));
+  ASSERT_TRUE(WriteFile(directory + "/reconstruction.png", "old"));
+  ASSERT_TRUE(WriteFile(directory + "/sgn_errors.png", std::string(9999, 'x')));
+  std::vector<std::string> arguments = scene.Arguments(directory);
+  arguments.push_back("true");
+  EXPECT_EQ(0, RunTool(arguments).exit_status);
+  ExpectImage(directory, kReconstructionImage);
+  ExpectImage(directory, kTrainingImages[5]);
+}
+
+TEST(VisualizationRunTest, FailedReadLeavesTheDirectoryEmpty) {
+  VisualizationScene scene;
+  const std::string directory = scene.scratch.File("out");
+  const RunResult run =
+      RunTool({scene.scratch.File("missing.pfm"), scene.ground_truth,
+               scene.mask, directory, "true"});
+  EXPECT_EQ(2, run.exit_status);
+  EXPECT_EQ("", run.standard_output);
+  EXPECT_TRUE(FileExists(directory));
+  EXPECT_TRUE(ListDirectory(directory).empty());
+}
+
+TEST(VisualizationRunTest, DirectoryThatCannotBeCreatedStopsTheRun) {
+  ScratchDirectory scratch;
+  const std::string file = scratch.File("file");
+  ASSERT_TRUE(WriteFile(file, "x"));
+  std::vector<std::string> directories = {file, file + "/sub", ""};
+  if (geteuid() != 0) {
+    // Permissions do not bind root.
+    const std::string locked = scratch.File("locked");
+    ASSERT_EQ(0, mkdir(locked.c_str(), 0500));
+    directories.push_back(locked + "/out");
+  }
+  for (const std::string& directory : directories) {
+    SCOPED_TRACE("'" + directory + "'");
+    // The inputs do not exist: the directory comes before them.
+    const std::string missing = scratch.File("missing");
+    const RunResult run =
+        RunTool({missing, missing, missing, directory, "true"});
+    EXPECT_EQ(3, run.exit_status);
+    EXPECT_EQ("", run.standard_output);
+    EXPECT_EQ("Cannot create the visualization directory: " + directory + "\n",
+              run.standard_error);
+  }
+}
+
+TEST(VisualizationRunTest, ImagesThatCannotBeWrittenAreReported) {
+  VisualizationScene scene;
+  const std::string directory = scene.scratch.File("out");
+  ASSERT_TRUE(CreateVisualizationDirectory(directory));
+  // Directories stand in the way of two files; the third goes to a full disk.
+  ASSERT_EQ(0, mkdir((directory + "/reconstruction.png").c_str(), 0700));
+  ASSERT_EQ(0, mkdir((directory + "/bad_2_0.png").c_str(), 0700));
+  ASSERT_EQ(0, symlink("/dev/full", (directory + "/sgn_errors.png").c_str()));
+  std::vector<std::string> arguments = scene.Arguments(directory);
+  arguments.push_back("true");
+  const RunResult run = RunTool(arguments);
+  const RunResult plain =
+      RunTool({scene.reconstruction, scene.ground_truth, scene.mask});
+  EXPECT_EQ(3, run.exit_status);
+  EXPECT_EQ(plain.standard_output, run.standard_output);
+  EXPECT_EQ("Cannot write the visualization image: " + directory +
+                "/reconstruction.png\n"
+                "Cannot write the visualization image: " +
+                directory +
+                "/bad_2_0.png\n"
+                "Cannot write the visualization image: " +
+                directory + "/sgn_errors.png\n",
+            run.standard_error);
+  // The others are written all the same; nothing is left under the full disk.
+  for (int i = 0; i < 5; ++i) {
+    if (i != 2) {
+      ExpectImage(directory, kTrainingImages[i]);
+    }
+  }
+  EXPECT_FALSE(FileExists(directory + "/sgn_errors.png"));
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "io/png_writer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include "test_util.h"
+
+namespace {
+
+TEST(WritePngImageTest, WritesRgbAndGray) {
+  struct Case {
+    const char* name;
+    bool is_color;
+    std::vector<uint8_t> pixels;
+    int color_type;
+  };
+  const Case kCases[] = {
+      {"red then green", true, {255, 0, 0, 0, 255, 0}, PNG_COLOR_TYPE_RGB},
+      {"black then white", false, {0, 255}, PNG_COLOR_TYPE_GRAY},
+  };
+  ScratchDirectory scratch;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratch.File("image.png");
+    ASSERT_TRUE(WritePngImage(path, 2, 1, c.is_color, c.pixels));
+    DecodedPng png;
+    ASSERT_TRUE(DecodePng(path, &png));
+    EXPECT_EQ(2u, png.width);
+    EXPECT_EQ(1u, png.height);
+    EXPECT_EQ(8, png.bit_depth);
+    EXPECT_EQ(c.color_type, png.color_type);
+    EXPECT_EQ(PNG_INTERLACE_NONE, png.interlace_method);
+    EXPECT_EQ(c.pixels, png.bytes);
+  }
+}
+
+TEST(WritePngImageTest, FirstRowIsTheTopRow) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("image.png");
+  const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  ASSERT_TRUE(WritePngImage(path, 1, 3, true, pixels));
+  DecodedPng png;
+  ASSERT_TRUE(DecodePng(path, &png));
+  EXPECT_EQ(3u, png.height);
+  EXPECT_EQ(pixels, png.bytes);
+}
+
+TEST(WritePngImageTest, ReadsOnlyTheBytesOfTheImage) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("image.png");
+  ASSERT_TRUE(WritePngImage(path, 2, 1, false, {10, 20, 30, 40}));
+  DecodedPng png;
+  ASSERT_TRUE(DecodePng(path, &png));
+  EXPECT_EQ((std::vector<uint8_t>{10, 20}), png.bytes);
+}
+
+TEST(WritePngImageTest, ReplacesAnExistingFile) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("image.png");
+  ASSERT_TRUE(WriteFile(path, std::string(100000, 'x')));
+  ASSERT_TRUE(WritePngImage(path, 1, 1, false, {7}));
+  DecodedPng png;
+  ASSERT_TRUE(DecodePng(path, &png));
+  EXPECT_EQ((std::vector<uint8_t>{7}), png.bytes);
+}
+
+TEST(WritePngImageTest, FailsInAMissingDirectoryAndCreatesNothing) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("missing/image.png");
+  EXPECT_FALSE(WritePngImage(path, 1, 1, false, {7}));
+  EXPECT_FALSE(FileExists(scratch.File("missing")));
+}
+
+TEST(WritePngImageTest, FailedWriteLeavesNoFile) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("image.png");
+  struct Case {
+    const char* name;
+    int32_t width;
+    int32_t height;
+  };
+  // PNG holds no image without rows or columns.
+  const Case kCases[] = {{"zero width", 0, 1}, {"zero height", 1, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(WritePngImage(path, c.width, c.height, true, {}));
+    EXPECT_FALSE(FileExists(path));
+  }
+}
+
+TEST(WritePngImageTest, FullDiskLeavesNoFile) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("image.png");
+  // Every write to /dev/full fails with "no space left on device".
+  ASSERT_EQ(0, symlink("/dev/full", path.c_str()));
+  EXPECT_FALSE(
+      WritePngImage(path, 64, 64, true, std::vector<uint8_t>(3 * 64 * 64, 1)));
+  EXPECT_FALSE(FileExists(path));
+}
+
+}  // namespace

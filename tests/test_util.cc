@@ -1,0 +1,290 @@
+#include "test_util.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+void AppendSample(float value, bool is_big_endian, std::string* bytes) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  for (int i = 0; i < 4; ++i) {
+    const int shift = is_big_endian ? 24 - 8 * i : 8 * i;
+    bytes->push_back(static_cast<char>((bits >> shift) & 0xFF));
+  }
+}
+
+int ChannelsOf(int color_type) {
+  switch (color_type) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+// Packs the samples of one row the way PNG stores them: several per byte
+// below 8 bits, big-endian pairs at 16.
+std::vector<uint8_t> PackRow(const TestPng& png, size_t first_sample,
+                             size_t sample_count) {
+  std::vector<uint8_t> row;
+  if (png.bit_depth == 16) {
+    for (size_t s = 0; s < sample_count; ++s) {
+      const uint16_t value = png.samples[first_sample + s];
+      row.push_back(static_cast<uint8_t>(value >> 8));
+      row.push_back(static_cast<uint8_t>(value & 0xFF));
+    }
+    return row;
+  }
+  const int per_byte = 8 / png.bit_depth;
+  row.assign((sample_count + per_byte - 1) / per_byte, 0);
+  for (size_t s = 0; s < sample_count; ++s) {
+    const int shift = 8 - png.bit_depth * (1 + static_cast<int>(s) % per_byte);
+    row[s / per_byte] |=
+        static_cast<uint8_t>(png.samples[first_sample + s] << shift);
+  }
+  return row;
+}
+
+void SetTransparency(png_structp writer, png_infop info, const TestPng& png) {
+  if (png.transparency.empty()) return;
+  if (png.color_type == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_byte> alpha(png.transparency.begin(),
+                                png.transparency.end());
+    png_set_tRNS(writer, info, alpha.data(), static_cast<int>(alpha.size()),
+                 nullptr);
+    return;
+  }
+  png_color_16 color = {};
+  color.gray = png.transparency[0];
+  if (png.transparency.size() == 3) {
+    color.red = png.transparency[0];
+    color.green = png.transparency[1];
+    color.blue = png.transparency[2];
+  }
+  png_set_tRNS(writer, info, nullptr, 0, &color);
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() {
+  std::string pattern =
+      (boost::filesystem::temp_directory_path() / "disparity-eval-XXXXXX")
+          .string();
+  if (!mkdtemp(&pattern[0])) std::abort();
+  path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  boost::system::error_code error;
+  // Tests may take away write permission; give it back so all can go.
+  for (boost::filesystem::recursive_directory_iterator it(path_, error), end;
+       !error && it != end; it.increment(error)) {
+    chmod(it->path().c_str(), 0700);
+  }
+  boost::filesystem::remove_all(path_, error);
+}
+
+std::string ScratchDirectory::File(const std::string& name) const {
+  return path_ + "/" + name;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return static_cast<bool>(out.flush());
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::vector<std::string> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  boost::system::error_code error;
+  for (boost::filesystem::directory_iterator it(path, error), end;
+       !error && it != end; it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string PfmHeader(int32_t width, int32_t height, const char* scale) {
+  return "Pf\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
+         scale + "\n";
+}
+
+std::string PfmSamples(int32_t width, const std::vector<float>& pixels,
+                       bool is_big_endian) {
+  std::string bytes;
+  const size_t row_length = static_cast<size_t>(width);
+  for (size_t end = pixels.size(); end >= row_length && end > 0;
+       end -= row_length) {
+    for (size_t i = end - row_length; i < end; ++i) {
+      AppendSample(pixels[i], is_big_endian, &bytes);
+    }
+  }
+  return bytes;
+}
+
+std::string PfmFile(int32_t width, int32_t height,
+                    const std::vector<float>& pixels) {
+  return PfmHeader(width, height, "-1") + PfmSamples(width, pixels, false);
+}
+
+bool WriteTestPng(const std::string& path, const TestPng& png) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp writer =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(writer);
+  if (setjmp(png_jmpbuf(writer))) {
+    png_destroy_write_struct(&writer, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(writer, file);
+  png_set_IHDR(writer, info, png.width, png.height, png.bit_depth,
+               png.color_type,
+               png.is_interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (png.color_type == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_color> palette;
+    const size_t limit = size_t{3} << png.bit_depth;
+    for (size_t i = 0; i + 2 < png.palette.size() && i < limit; i += 3) {
+      palette.push_back(
+          {png.palette[i], png.palette[i + 1], png.palette[i + 2]});
+    }
+    png_set_PLTE(writer, info, palette.data(),
+                 static_cast<int>(palette.size()));
+  }
+  SetTransparency(writer, info, png);
+  png_write_info(writer, info);
+  const size_t row_samples =
+      static_cast<size_t>(png.width) * ChannelsOf(png.color_type);
+  std::vector<std::vector<uint8_t>> rows;
+  std::vector<png_bytep> row_pointers;
+  for (uint32_t y = 0; y < png.height; ++y) {
+    rows.push_back(PackRow(png, y * row_samples, row_samples));
+  }
+  for (std::vector<uint8_t>& row : rows) row_pointers.push_back(row.data());
+  png_write_image(writer, row_pointers.data());
+  png_write_end(writer, nullptr);
+  png_destroy_write_struct(&writer, &info);
+  return std::fclose(file) == 0;
+}
+
+bool WriteGrayPng(const std::string& path, uint32_t width, uint32_t height,
+                  const std::vector<uint8_t>& bytes) {
+  TestPng png;
+  png.width = width;
+  png.height = height;
+  png.color_type = PNG_COLOR_TYPE_GRAY;
+  png.samples.assign(bytes.begin(), bytes.end());
+  return WriteTestPng(path, png);
+}
+
+bool DecodePng(const std::string& path, DecodedPng* png) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  png_structp reader =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(reader);
+  if (setjmp(png_jmpbuf(reader))) {
+    png_destroy_read_struct(&reader, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(reader, file);
+  png_read_info(reader, info);
+  png->width = png_get_image_width(reader, info);
+  png->height = png_get_image_height(reader, info);
+  png->bit_depth = png_get_bit_depth(reader, info);
+  png->color_type = png_get_color_type(reader, info);
+  png->interlace_method = png_get_interlace_type(reader, info);
+  const size_t row_bytes = png_get_rowbytes(reader, info);
+  png->bytes.assign(row_bytes * png->height, 0);
+  std::vector<png_bytep> rows;
+  for (uint32_t y = 0; y < png->height; ++y) {
+    rows.push_back(png->bytes.data() + row_bytes * y);
+  }
+  png_read_image(reader, rows.data());
+  png_read_end(reader, nullptr);
+  png_destroy_read_struct(&reader, &info, nullptr);
+  std::fclose(file);
+  return true;
+}
+
+RunResult RunProgram(const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     rlim_t address_space_limit) {
+  ScratchDirectory capture;
+  const std::string out_path = capture.File("stdout");
+  const std::string err_path = capture.File("stderr");
+  std::vector<std::string> argv_strings = {program};
+  argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : argv_strings) argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+
+  RunResult result;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    if (address_space_limit != 0) {
+      const rlimit limit = {address_space_limit, address_space_limit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage = {};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return result;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.peak_memory_kib = usage.ru_maxrss;
+  result.standard_output = ReadFile(out_path);
+  result.standard_error = ReadFile(err_path);
+  return result;
+}
+
+RunResult RunTool(const std::vector<std::string>& arguments) {
+  return RunProgram(DISPARITY_EVAL_BINARY, arguments);
+}
+
+std::vector<uint8_t> RepeatRgb(uint8_t red, uint8_t green, uint8_t blue,
+                               size_t count) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < count; ++i) {
+    bytes.insert(bytes.end(), {red, green, blue});
+  }
+  return bytes;
+}
