@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/visualization_run.h"
+#include "evaluation/disparity_evaluation.h"
+#include "io/pfm_reader.h"
+#include "io/png_reader.h"
 #include "test_util.h"
+#include "visualization/bad_pixel_images.h"
+#include "visualization/error_images.h"
+#include "visualization/reconstruction_image.h"
 
 namespace {
 
@@ -31,6 +38,68 @@ TEST(ExampleSceneTest, OutputMatchesTheGoldenFile) {
   EXPECT_EQ("", run.standard_error);
   EXPECT_EQ(ReadFile(kExampleDirectory + "/expected_output.txt"),
             run.standard_output);
+}
+
+// The seven images of the example hold what the image builders make of the
+// example's maps: each file gets the right picture of the right data.
+TEST(ExampleSceneTest, TrainingImagesShowTheExample) {
+  const std::string reconstruction_path =
+      kExampleDirectory + "/reconstruction.pfm";
+  const std::string ground_truth_path = kExampleDirectory + "/ground_truth.pfm";
+  const std::string mask_path = kExampleDirectory + "/mask.png";
+  ScratchDirectory scratch;
+  const RunResult run = RunTool({reconstruction_path, ground_truth_path,
+                                 mask_path, scratch.path(), "true"});
+  ASSERT_EQ(0, run.exit_status) << run.standard_error;
+
+  FloatImage reconstruction;
+  FloatImage ground_truth;
+  std::string error;
+  ASSERT_TRUE(ReadPfmImage(reconstruction_path, &reconstruction.width,
+                           &reconstruction.height, &reconstruction.pixels,
+                           &error));
+  ASSERT_TRUE(ReadPfmImage(ground_truth_path, &ground_truth.width,
+                           &ground_truth.height, &ground_truth.pixels, &error));
+  GrayImage mask;
+  uint32_t mask_width = 0;
+  uint32_t mask_height = 0;
+  ASSERT_TRUE(ReadPngGrayImage(mask_path, ground_truth.width,
+                               ground_truth.height, &mask_width, &mask_height,
+                               &mask));
+  EvaluationResult result;
+  BadPixelMaps label_maps;
+  SignedErrors signed_errors;
+  EvaluateDisparity(false, ground_truth.width, ground_truth.height,
+                    reconstruction.pixels, ground_truth.pixels, mask, &result,
+                    &label_maps, &signed_errors);
+
+  std::vector<std::pair<std::string, RgbImage>> expected(7);
+  float lowest;
+  float highest;
+  FindFiniteRange(ground_truth.pixels, &lowest, &highest);
+  expected[0].first = "reconstruction.png";
+  ColorizeDisparities(reconstruction.pixels, lowest, highest,
+                      &expected[0].second);
+  const char* kBadNames[] = {"bad_0_5.png", "bad_1_0.png", "bad_2_0.png",
+                             "bad_4_0.png"};
+  for (int t = 0; t < kThresholdCount; ++t) {
+    expected[1 + t].first = kBadNames[t];
+    expected[1 + t].second.assign(3 * mask.size(), 0);
+    PaintLabels(label_maps[t], &expected[1 + t].second);
+  }
+  expected[5].first = "abs_errors.png";
+  expected[6].first = "sgn_errors.png";
+  DrawErrorImages(signed_errors, mask, &expected[5].second,
+                  &expected[6].second);
+
+  for (const auto& image : expected) {
+    SCOPED_TRACE(image.first);
+    DecodedPng png;
+    ASSERT_TRUE(DecodePng(scratch.File(image.first), &png));
+    EXPECT_EQ(200u, png.width);
+    EXPECT_EQ(150u, png.height);
+    EXPECT_TRUE(image.second == png.bytes);
+  }
 }
 
 }  // namespace
