@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
@@ -209,6 +210,51 @@ bool WriteGrayPng(const std::string& path, uint32_t width, uint32_t height,
   return WriteTestPng(path, png);
 }
 
+std::string WithPngHeaderSize(std::string bytes, uint32_t width,
+                              uint32_t height) {
+  // Signature 8 bytes, then the IHDR length 4 and type 4: the data at 16.
+  constexpr size_t kHeaderData = 16;
+  if (bytes.size() < kHeaderData + 17) return bytes;
+  for (int i = 0; i < 4; ++i) {
+    bytes[kHeaderData + i] = static_cast<char>(width >> (24 - 8 * i));
+    bytes[kHeaderData + 4 + i] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  // The CRC covers the chunk type and its 13 data bytes.
+  const uLong crc = crc32(
+      0, reinterpret_cast<const Bytef*>(bytes.data() + kHeaderData - 4), 17);
+  for (int i = 0; i < 4; ++i) {
+    bytes[kHeaderData + 13 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  }
+  return bytes;
+}
+
+std::string WithPngChunkAfterHeader(const std::string& bytes,
+                                    const std::string& type,
+                                    const std::string& data) {
+  // Signature 8 bytes, IHDR 25 bytes with its length, type and CRC.
+  constexpr size_t kAfterHeader = 33;
+  std::string chunk;
+  const uint32_t length = static_cast<uint32_t>(data.size());
+  for (int i = 0; i < 4; ++i) {
+    chunk.push_back(static_cast<char>(length >> (24 - 8 * i)));
+  }
+  chunk += type + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4),
+                          chunk.size() - 4);
+  for (int i = 0; i < 4; ++i) {
+    chunk.push_back(static_cast<char>(crc >> (24 - 8 * i)));
+  }
+  return bytes.substr(0, kAfterHeader) + chunk + bytes.substr(kAfterHeader);
+}
+
+std::string CompressedZeros(size_t size) {
+  const std::vector<Bytef> zeros(size, 0);
+  uLongf compressed_size = compressBound(size);
+  std::vector<Bytef> compressed(compressed_size);
+  compress(compressed.data(), &compressed_size, zeros.data(), size);
+  return std::string(compressed.begin(), compressed.begin() + compressed_size);
+}
+
 bool DecodePng(const std::string& path, DecodedPng* png) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
@@ -246,7 +292,9 @@ RunResult RunProgram(const std::string& program,
   ScratchDirectory capture;
   const std::string out_path = capture.File("stdout");
   const std::string err_path = capture.File("stderr");
-  std::vector<std::string> argv_strings = {program};
+  const std::string report_path = capture.File("report");
+  std::vector<std::string> argv_strings = {PEAK_MEMORY_PROBE_BINARY,
+                                           report_path, program};
   argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argv_strings) argv.push_back(&argument[0]);
@@ -262,22 +310,39 @@ RunResult RunProgram(const std::string& program,
       const rlimit limit = {address_space_limit, address_space_limit};
       setrlimit(RLIMIT_AS, &limit);
     }
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
-  rusage usage = {};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return result;
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.peak_memory_kib = usage.ru_maxrss;
+  if (child < 0 || waitpid(child, &status, 0) != child) return result;
+  std::istringstream report(ReadFile(report_path));
+  if (!(report >> result.exit_status >> result.signal >>
+        result.peak_memory_kib)) {
+    result.exit_status = -1;
+  }
   result.standard_output = ReadFile(out_path);
   result.standard_error = ReadFile(err_path);
   return result;
 }
 
+std::vector<std::string> ToolWrapper() {
+  std::vector<std::string> words;
+  const char* wrapper = std::getenv("DISPARITY_EVAL_WRAPPER");
+  std::istringstream text(wrapper ? wrapper : "");
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
+}
+
+bool IsToolWrapped() { return !ToolWrapper().empty(); }
+
 RunResult RunTool(const std::vector<std::string>& arguments) {
-  return RunProgram(DISPARITY_EVAL_BINARY, arguments);
+  std::vector<std::string> words = ToolWrapper();
+  if (words.empty()) return RunProgram(DISPARITY_EVAL_BINARY, arguments);
+  const std::string program = words.front();
+  words.erase(words.begin());
+  words.push_back(DISPARITY_EVAL_BINARY);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return RunProgram(program, words);
 }
 
 std::vector<uint8_t> RepeatRgb(uint8_t red, uint8_t green, uint8_t blue,

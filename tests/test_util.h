@@ -65,6 +65,20 @@ bool WriteTestPng(const std::string& path, const TestPng& png);
 bool WriteGrayPng(const std::string& path, uint32_t width, uint32_t height,
                   const std::vector<uint8_t>& bytes);
 
+// The bytes of a PNG file with another size in its IHDR chunk, whose CRC is
+// made to match.
+std::string WithPngHeaderSize(std::string bytes, uint32_t width,
+                              uint32_t height);
+
+// The bytes of a PNG file with one more chunk right after IHDR, its length
+// and CRC made to match.
+std::string WithPngChunkAfterHeader(const std::string& bytes,
+                                    const std::string& type,
+                                    const std::string& data);
+
+// A zlib stream of `size` zero bytes: a few hundred times smaller.
+std::string CompressedZeros(size_t size);
+
 // A PNG as stored, decoded without transformations.
 struct DecodedPng {
   uint32_t width = 0;
@@ -86,15 +100,22 @@ struct RunResult {
   long peak_memory_kib = 0;  // maximum resident set size
 };
 
-// Runs `program` with `arguments` (argument 0 is `program` itself), its
+// Runs `program`, found on PATH when it has no slash, with `arguments`
+// (argument 0 is `program` itself), its
 // standard output and error captured. A non-zero `address_space_limit`
 // bounds the child's address space in bytes.
 RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& arguments,
                      rlim_t address_space_limit = 0);
 
-// Runs the disparity-eval binary under test.
+// Runs the disparity-eval binary under test; behind the command in the
+// environment variable DISPARITY_EVAL_WRAPPER when it is set (valgrind, for
+// instance).
 RunResult RunTool(const std::vector<std::string>& arguments);
+
+// Tells whether RunTool runs the binary behind a wrapper, which changes its
+// memory use.
+bool IsToolWrapped();
 
 // Repeats the bytes of one RGB colour for `count` pixels.
 std::vector<uint8_t> RepeatRgb(uint8_t red, uint8_t green, uint8_t blue,

@@ -121,6 +121,8 @@ void SwapByteOrder(std::vector<float>* pixels) {
 
 // PFM stores the bottom row first; flip so that row 0 is the top row here too.
 void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
+  // A map 0 wide may still claim 2^31 - 1 rows; there is nothing to swap.
+  if (width == 0) return;
   const size_t row_length = static_cast<size_t>(width);
   for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
     float* top_row = pixels->data() + row_length * top;

@@ -210,6 +210,7 @@ TEST(CommandLineTest, PathsAreEchoedUnchanged) {
 #if !defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer reserves far more address space than any such limit.
 TEST(CommandLineTest, RunningOutOfMemoryIsReported) {
+  if (IsToolWrapped()) GTEST_SKIP() << "a wrapper needs its own memory";
   ScratchDirectory scratch;
   const int32_t side = 2000;
   const std::vector<float> map(static_cast<size_t>(side) * side, 1.0f);

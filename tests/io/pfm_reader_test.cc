@@ -209,7 +209,8 @@ TEST(ReadPfmImageTest, HugeDeclaredSizeNeedsTheBytes) {
 }
 
 TEST(ReadPfmImageTest, ZeroSizeGivesNoPixels) {
-  const char* kSizeLines[] = {"0 5", "5 0", "0 0", "-0 3"};
+  // Found by the fuzzer: 0 × 2147483647 once took 2^30 empty row swaps.
+  const char* kSizeLines[] = {"0 5", "5 0", "0 0", "-0 3", "0 2147483647"};
   for (const char* size_line : kSizeLines) {
     SCOPED_TRACE(size_line);
     const PfmRead read = ReadBytes(std::string("Pf\n") + size_line + "\n-1\n");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 
 #include "test_util.h"
 
@@ -229,26 +228,12 @@ TEST(ReadPngGrayImageTest, StopsAtAnotherSizeWithoutReadingPixels) {
   }
 }
 
-// Rewrites the size in the IHDR chunk of a PNG file, with a valid CRC.
-std::string WithHeaderSize(std::string bytes, uint32_t width, uint32_t height) {
-  const size_t ihdr_data = 16;  // signature 8, length 4, type 4
-  for (int i = 0; i < 4; ++i) {
-    bytes[ihdr_data + i] = static_cast<char>(width >> (24 - 8 * i));
-    bytes[ihdr_data + 4 + i] = static_cast<char>(height >> (24 - 8 * i));
-  }
-  const uLong crc = crc32(
-      0, reinterpret_cast<const Bytef*>(bytes.data() + ihdr_data - 4), 17);
-  for (int i = 0; i < 4; ++i) {
-    bytes[ihdr_data + 13 + i] = static_cast<char>(crc >> (24 - 8 * i));
-  }
-  return bytes;
-}
-
 TEST(ReadPngGrayImageTest, HugeDeclaredSizeCostsNoMemory) {
   ScratchDirectory scratch;
   const std::string path = scratch.File("mask.png");
   ASSERT_TRUE(WriteGrayPng(path, 3, 2, {1, 2, 3, 4, 5, 6}));
-  ASSERT_TRUE(WriteFile(path, WithHeaderSize(ReadFile(path), 100000, 100000)));
+  ASSERT_TRUE(
+      WriteFile(path, WithPngHeaderSize(ReadFile(path), 100000, 100000)));
   const MaskRead read = ReadMask(path, 3, 2);
   EXPECT_FALSE(read.is_read);
   EXPECT_EQ(100000u, read.width);
