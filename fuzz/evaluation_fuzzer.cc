@@ -87,37 +87,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (float& value : ground_truth) value = source.Float();
   for (uint8_t& value : mask) value = source.Byte();
 
+  EvaluationResult results[2];
+  results[0].avgerr = results[1].a50 = std::nan("");
+  BadPixelMaps label_maps;
+  SignedErrors signed_errors;
+  EvaluateDisparity(width, height, reconstruction, ground_truth, mask,
+                    &results[0], &results[1], &label_maps, &signed_errors);
   for (const bool is_non_occluded_only : {true, false}) {
-    EvaluationResult result;
-    result.avgerr = result.a50 = std::nan("");
-    BadPixelMaps label_maps;
-    SignedErrors signed_errors;
-    EvaluateDisparity(is_non_occluded_only, width, height, reconstruction,
-                      ground_truth, mask, &result, &label_maps, &signed_errors);
+    const EvaluationResult& result = results[is_non_occluded_only ? 0 : 1];
     CheckFractions(result);
     CheckPercentiles(is_non_occluded_only, width, reconstruction, ground_truth,
                      mask, result);
-    Check(signed_errors.size() == count);
-    for (const float e : signed_errors) Check(std::isfinite(e));
-    for (const std::vector<PixelLabel>& map : label_maps) {
-      Check(map.size() == count);
-      for (const PixelLabel label : map) Check(label >= 0 && label <= 3);
-    }
-    if (is_non_occluded_only) continue;
-
-    float lowest;
-    float highest;
-    FindFiniteRange(ground_truth, &lowest, &highest);
-    RgbImage image;
-    ColorizeDisparities(reconstruction, lowest, highest, &image);
-    Check(image.size() == 3 * count);
-    for (const std::vector<PixelLabel>& map : label_maps) {
-      PaintLabels(map, &image);
-    }
-    RgbImage magnitude;
-    RgbImage signed_image;
-    DrawErrorImages(signed_errors, mask, &magnitude, &signed_image);
-    Check(magnitude.size() == 3 * count && signed_image.size() == 3 * count);
   }
+  Check(signed_errors.size() == count);
+  for (const float e : signed_errors) Check(std::isfinite(e));
+  for (const std::vector<PixelLabel>& map : label_maps) {
+    Check(map.size() == count);
+    for (const PixelLabel label : map) Check(label >= 0 && label <= 3);
+  }
+
+  float lowest;
+  float highest;
+  FindFiniteRange(ground_truth, &lowest, &highest);
+  RgbImage image;
+  ColorizeDisparities(reconstruction, lowest, highest, &image);
+  Check(image.size() == 3 * count);
+  for (const std::vector<PixelLabel>& map : label_maps) {
+    PaintLabels(map, &image);
+  }
+  RgbImage magnitude;
+  RgbImage signed_image;
+  DrawErrorImages(signed_errors, mask, &magnitude, &signed_image);
+  Check(magnitude.size() == 3 * count && signed_image.size() == 3 * count);
   return 0;
 }

@@ -120,25 +120,25 @@ int Run(const CommandLine& command_line) {
     return kExitMaskUnread;
   }
   // Both evaluations run before anything is printed, so a run that runs out
-  // of memory leaves standard output empty rather than half a report.
+  // of memory leaves standard output empty rather than half a report. The
+  // label maps and signed errors are only made for the images that show them.
   EvaluationResult non_occluded;
-  EvaluateDisparity(true, ground_truth.width, ground_truth.height,
-                    reconstruction.pixels, ground_truth.pixels, mask,
-                    &non_occluded, nullptr, nullptr);
   EvaluationResult all;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
-  EvaluateDisparity(false, ground_truth.width, ground_truth.height,
-                    reconstruction.pixels, ground_truth.pixels, mask, &all,
-                    &label_maps, &signed_errors);
+  const bool is_training = command_line.has_visualization_directory &&
+                           command_line.create_training_visualizations;
+  EvaluateDisparity(ground_truth.width, ground_truth.height,
+                    reconstruction.pixels, ground_truth.pixels, mask,
+                    &non_occluded, &all, is_training ? &label_maps : nullptr,
+                    is_training ? &signed_errors : nullptr);
   PrintBlock("Non-occluded:", non_occluded);
   PrintBlock("All:", all);
   if (!command_line.has_visualization_directory) return kExitSuccess;
   std::vector<std::string> failed_paths;
   WriteVisualizations(reconstruction, ground_truth, mask, label_maps,
                       signed_errors, command_line.visualization_directory,
-                      command_line.create_training_visualizations,
-                      &failed_paths);
+                      is_training, &failed_paths);
   for (const std::string& path : failed_paths) {
     std::cerr << "Cannot write the visualization image: " << path << std::endl;
   }

@@ -2,50 +2,105 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+
+#include "evaluation/percentile_selection.h"
 
 namespace {
 
 constexpr uint8_t kNonOccluded = 255;
 
-// Counts and sums gathered in the pass over the pixels.
-struct PassTotals {
+// Counts and sums of one evaluation, gathered in the pass.
+struct Totals {
   uint64_t evaluated = 0;
   uint64_t bad[kThresholdCount] = {0, 0, 0, 0};
   double sum_of_absolute_errors = 0;
   double sum_of_squared_errors = 0;
 };
 
-// The entry of the ascending order at `fraction` of the way, with the index
-// computed in single precision: floor(float(n) × fraction).
-size_t PercentileIndex(size_t n, float fraction) {
-  const float position = std::floor(static_cast<float>(n) * fraction);
-  return static_cast<size_t>(position);
-}
+// The absolute errors of the covered pixels. Those of non-occluded pixels
+// grow from the front, the others from the back, so one buffer holds the
+// lists of both evaluations: the non-occluded list is the front part, the
+// all-pixels list both parts.
+struct ErrorLists {
+  std::unique_ptr<float[]> errors;
+  size_t front = 0;  // end of the non-occluded part
+  size_t back = 0;   // start of the other part
+};
 
-// Fills the four percentile fields from the absolute errors. A selection
-// puts exactly the entries in place that a full ascending sort would; the
-// indices never decrease, so each selection only works on what lies above
-// the previous one.
-void SelectPercentiles(std::vector<float>* errors, EvaluationResult* result) {
-  constexpr float kFractions[] = {0.5f, 0.9f, 0.95f, 0.99f};
-  double* const fields[] = {&result->a50, &result->a90, &result->a95,
-                            &result->a99};
-  auto unsorted_begin = errors->begin();
-  for (int i = 0; i < 4; ++i) {
-    const auto entry =
-        errors->begin() + PercentileIndex(errors->size(), kFractions[i]);
-    if (entry >= unsorted_begin) {
-      std::nth_element(unsorted_begin, entry, errors->end());
-      unsorted_begin = entry + 1;
+struct PerPixelOutputs {
+  PixelLabel* labels[kThresholdCount];
+  float* signed_errors;
+};
+
+// The pass over the pixels. Sums are kept per evaluation in pixel order, as
+// separate passes would form them: adding 0 for a pixel that does not count
+// leaves a sum of non-negative terms exactly as it was.
+template <bool kWithOutputs>
+void Pass(int32_t width, const std::vector<float>& reconstruction,
+          const std::vector<float>& ground_truth,
+          const std::vector<uint8_t>& mask, const PerPixelOutputs& outputs,
+          ErrorLists* lists, Totals* non_occluded, Totals* all) {
+  const float upper_bound = static_cast<float>(width);
+  const float lower_bound = -upper_bound;
+  float* const errors = lists->errors.get();
+  size_t front = lists->front;
+  size_t back = lists->back;
+  const size_t pixel_count = reconstruction.size();
+  for (size_t i = 0; i < pixel_count; ++i) {
+    const float g = ground_truth[i];
+    if (!std::isfinite(g)) {
+      if constexpr (kWithOutputs) {
+        for (PixelLabel* map : outputs.labels) map[i] = kExcluded;
+      }
+      continue;
     }
-    *fields[i] = *entry;
+    const bool is_non_occluded = mask[i] == kNonOccluded;
+    ++all->evaluated;
+    non_occluded->evaluated += is_non_occluded;
+    const float r = reconstruction[i];
+    if (!std::isfinite(r) || r > upper_bound || r < lower_bound) continue;
+    const float e = r - g;
+    const float a = std::fabs(e);
+    // Both ends get the value; only the end it belongs to moves on. There is
+    // always a free slot, as no pixel adds more than one error.
+    errors[front] = a;
+    errors[back - 1] = a;
+    front += is_non_occluded;
+    back -= !is_non_occluded;
+    const double absolute = a;
+    const double squared = e * e;
+    all->sum_of_absolute_errors += absolute;
+    all->sum_of_squared_errors += squared;
+    non_occluded->sum_of_absolute_errors += is_non_occluded ? absolute : 0.0;
+    non_occluded->sum_of_squared_errors += is_non_occluded ? squared : 0.0;
+    for (int t = 0; t < kThresholdCount; ++t) {
+      const bool is_bad = a > kBadPixelThresholds[t];
+      all->bad[t] += is_bad;
+      non_occluded->bad[t] += is_bad && is_non_occluded;
+    }
+    if constexpr (kWithOutputs) {
+      outputs.signed_errors[i] = e;
+      const PixelLabel bad = is_non_occluded ? kBadNonOccluded : kBadOccluded;
+      for (int t = 0; t < kThresholdCount && a > kBadPixelThresholds[t]; ++t) {
+        outputs.labels[t][i] = bad;
+      }
+    }
   }
+  lists->front = front;
+  lists->back = back;
 }
 
-void FillResult(const PassTotals& totals, std::vector<float>* errors,
+// The entry at `fraction` of the way through the ascending order has the
+// index floor(float(n) × fraction), computed in single precision.
+size_t PercentileIndex(size_t n, float fraction) {
+  return static_cast<size_t>(std::floor(static_cast<float>(n) * fraction));
+}
+
+void FillResult(const Totals& totals, const float* errors, size_t n,
                 EvaluationResult* result) {
-  const size_t n = errors->size();
   result->coverage =
       n == totals.evaluated
           ? 1.0
@@ -67,54 +122,56 @@ void FillResult(const PassTotals& totals, std::vector<float>* errors,
   const float mean_square =
       static_cast<float>(totals.sum_of_squared_errors / n);
   result->rms = std::sqrt(mean_square);
-  SelectPercentiles(errors, result);
+  const float kFractions[] = {0.5f, 0.9f, 0.95f, 0.99f};
+  size_t ranks[4];
+  for (int q = 0; q < 4; ++q) ranks[q] = PercentileIndex(n, kFractions[q]);
+  float entries[4];
+  SelectAscendingEntries(errors, n, ranks, 4, entries);
+  result->a50 = entries[0];
+  result->a90 = entries[1];
+  result->a95 = entries[2];
+  result->a99 = entries[3];
 }
 
 }  // namespace
 
-void EvaluateDisparity(bool is_non_occluded_only, int32_t width, int32_t height,
+void EvaluateDisparity(int32_t width, int32_t height,
                        const std::vector<float>& reconstruction,
                        const std::vector<float>& ground_truth,
                        const std::vector<uint8_t>& mask,
-                       EvaluationResult* result, BadPixelMaps* label_maps,
-                       SignedErrors* signed_errors) {
+                       EvaluationResult* non_occluded, EvaluationResult* all,
+                       BadPixelMaps* label_maps, SignedErrors* signed_errors) {
   const size_t pixel_count = reconstruction.size();
-  if (label_maps) {
-    for (std::vector<PixelLabel>& map : *label_maps) {
-      map.assign(pixel_count, kGood);
+  const size_t capacity =
+      std::max(pixel_count, static_cast<size_t>(std::max(width, 0)) *
+                                static_cast<size_t>(std::max(height, 0)));
+  // Left uninitialized: every slot is written before it is read.
+  ErrorLists lists{std::unique_ptr<float[]>(new float[capacity]), 0, capacity};
+  Totals non_occluded_totals;
+  Totals all_totals;
+  if (label_maps || signed_errors) {
+    BadPixelMaps unused_maps;
+    SignedErrors unused_errors;
+    BadPixelMaps& maps = label_maps ? *label_maps : unused_maps;
+    SignedErrors& errors = signed_errors ? *signed_errors : unused_errors;
+    PerPixelOutputs outputs;
+    for (int t = 0; t < kThresholdCount; ++t) {
+      maps[t].assign(pixel_count, kGood);
+      outputs.labels[t] = maps[t].data();
     }
+    errors.assign(pixel_count, 0.0f);
+    outputs.signed_errors = errors.data();
+    Pass<true>(width, reconstruction, ground_truth, mask, outputs, &lists,
+               &non_occluded_totals, &all_totals);
+  } else {
+    Pass<false>(width, reconstruction, ground_truth, mask, PerPixelOutputs{},
+                &lists, &non_occluded_totals, &all_totals);
   }
-  if (signed_errors) signed_errors->assign(pixel_count, 0.0f);
-  std::vector<float> errors;
-  errors.reserve(static_cast<size_t>(std::max(width, 0)) *
-                 static_cast<size_t>(std::max(height, 0)));
-  PassTotals totals;
-  const float upper_bound = static_cast<float>(width);
-  const float lower_bound = -upper_bound;
-  for (size_t i = 0; i < pixel_count; ++i) {
-    const float g = ground_truth[i];
-    if (!std::isfinite(g) ||
-        (is_non_occluded_only && mask[i] != kNonOccluded)) {
-      if (label_maps) {
-        for (std::vector<PixelLabel>& map : *label_maps) map[i] = kExcluded;
-      }
-      continue;
-    }
-    ++totals.evaluated;
-    const float r = reconstruction[i];
-    if (!std::isfinite(r) || r > upper_bound || r < lower_bound) continue;
-    const float e = r - g;
-    if (signed_errors) (*signed_errors)[i] = e;
-    const float a = std::fabs(e);
-    errors.push_back(a);
-    totals.sum_of_absolute_errors += a;
-    totals.sum_of_squared_errors += static_cast<double>(e * e);
-    const PixelLabel bad_label =
-        mask[i] == kNonOccluded ? kBadNonOccluded : kBadOccluded;
-    for (int t = 0; t < kThresholdCount && a > kBadPixelThresholds[t]; ++t) {
-      ++totals.bad[t];
-      if (label_maps) (*label_maps)[t][i] = bad_label;
-    }
-  }
-  FillResult(totals, &errors, result);
+  float* const errors = lists.errors.get();
+  FillResult(non_occluded_totals, errors, lists.front, non_occluded);
+  // Close the gap so that the all-pixels list is contiguous.
+  const size_t occluded_count = capacity - lists.back;
+  std::memmove(errors + lists.front, errors + lists.back,
+               occluded_count * sizeof(float));
+  FillResult(all_totals, errors, lists.front + occluded_count, all);
 }

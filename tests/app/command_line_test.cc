@@ -221,8 +221,9 @@ TEST(CommandLineTest, RunningOutOfMemoryIsReported) {
   ASSERT_TRUE(WriteFile(ground_truth, PfmFile(side, side, map)));
   ASSERT_TRUE(
       WriteGrayPng(mask, side, side, std::vector<uint8_t>(map.size(), 255)));
-  // Room for the program and its inputs, not for the per-pixel outputs.
-  const rlim_t limit = rlim_t{96} << 20;
+  // Room for the program to start (it needs under 20 MiB), not for its two
+  // maps of 16 MB each.
+  const rlim_t limit = rlim_t{32} << 20;
   const RunResult run = RunProgram(DISPARITY_EVAL_BINARY,
                                    {reconstruction, ground_truth, mask}, limit);
   EXPECT_EQ(3, run.exit_status);

@@ -66,12 +66,13 @@ TEST(ExampleSceneTest, TrainingImagesShowTheExample) {
   ASSERT_TRUE(ReadPngGrayImage(mask_path, ground_truth.width,
                                ground_truth.height, &mask_width, &mask_height,
                                &mask));
-  EvaluationResult result;
+  EvaluationResult non_occluded;
+  EvaluationResult all;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
-  EvaluateDisparity(false, ground_truth.width, ground_truth.height,
-                    reconstruction.pixels, ground_truth.pixels, mask, &result,
-                    &label_maps, &signed_errors);
+  EvaluateDisparity(ground_truth.width, ground_truth.height,
+                    reconstruction.pixels, ground_truth.pixels, mask,
+                    &non_occluded, &all, &label_maps, &signed_errors);
 
   std::vector<std::pair<std::string, RgbImage>> expected(7);
   float lowest;

@@ -11,24 +11,30 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 constexpr double kDoubleInfinity = std::numeric_limits<double>::infinity();
 
-// One evaluation of maps given row by row; the mask defaults to all 255.
+// Both evaluations of maps given row by row; the mask defaults to all 255.
 struct Evaluation {
-  EvaluationResult result;
+  EvaluationResult non_occluded;
+  EvaluationResult all;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
 };
 
-Evaluation Evaluate(bool is_non_occluded_only, int32_t width,
-                    const std::vector<float>& reconstruction,
+Evaluation Evaluate(int32_t width, const std::vector<float>& reconstruction,
                     const std::vector<float>& ground_truth,
                     std::vector<uint8_t> mask = {}) {
   if (mask.empty()) mask.assign(reconstruction.size(), 255);
   const int32_t height = static_cast<int32_t>(reconstruction.size()) / width;
   Evaluation evaluation;
-  EvaluateDisparity(is_non_occluded_only, width, height, reconstruction,
-                    ground_truth, mask, &evaluation.result,
+  EvaluateDisparity(width, height, reconstruction, ground_truth, mask,
+                    &evaluation.non_occluded, &evaluation.all,
                     &evaluation.label_maps, &evaluation.signed_errors);
   return evaluation;
+}
+
+// The fields of a result in report order.
+std::vector<double> FieldsOf(const EvaluationResult& r) {
+  return {r.coverage, r.bad_0_5, r.bad_1_0, r.bad_2_0, r.bad_4_0, r.avgerr,
+          r.rms,      r.a50,     r.a90,     r.a95,     r.a99};
 }
 
 std::vector<PixelLabel> LabelsOfPixel(const Evaluation& evaluation, size_t i) {
@@ -43,8 +49,8 @@ TEST(EvaluateDisparityTest, WorkedExample) {
   // Four evaluated pixels; two are covered with the absolute errors 0.25 and
   // 3; one reconstruction is missing and one lies beyond the width.
   const Evaluation evaluation =
-      Evaluate(false, 4, {1.25f, kInfinity, 7.0f, 0.0f}, {1, 2, 4, 3});
-  const EvaluationResult& r = evaluation.result;
+      Evaluate(4, {1.25f, kInfinity, 7.0f, 0.0f}, {1, 2, 4, 3});
+  const EvaluationResult& r = evaluation.all;
   EXPECT_EQ(0.5, r.coverage);
   EXPECT_EQ(0.5, r.bad_0_5);
   EXPECT_EQ(0.5, r.bad_1_0);
@@ -57,6 +63,8 @@ TEST(EvaluateDisparityTest, WorkedExample) {
   EXPECT_EQ(3.0, r.a90);
   EXPECT_EQ(3.0, r.a95);
   EXPECT_EQ(3.0, r.a99);
+  // With the mask all 255, both evaluations are the same.
+  EXPECT_EQ(FieldsOf(evaluation.all), FieldsOf(evaluation.non_occluded));
 }
 
 TEST(EvaluateDisparityTest, PercentilesTakeSinglePrecisionIndices) {
@@ -83,10 +91,11 @@ TEST(EvaluateDisparityTest, PercentilesTakeSinglePrecisionIndices) {
       reconstruction[i] = static_cast<float>((i * 7919) % c.n);
     }
     const std::vector<float> ground_truth(c.n, 0.0f);
+    EvaluationResult non_occluded;
     EvaluationResult result;
-    EvaluateDisparity(false, width, 1, reconstruction, ground_truth,
-                      std::vector<uint8_t>(c.n, 255), &result, nullptr,
-                      nullptr);
+    EvaluateDisparity(width, 1, reconstruction, ground_truth,
+                      std::vector<uint8_t>(c.n, 255), &non_occluded, &result,
+                      nullptr, nullptr);
     EXPECT_EQ(static_cast<double>(c.a50), result.a50);
     EXPECT_EQ(static_cast<double>(c.a90), result.a90);
     EXPECT_EQ(static_cast<double>(c.a95), result.a95);
@@ -98,49 +107,60 @@ TEST(EvaluateDisparityTest, PercentilesOfRepeatedErrors) {
   // Sorted: 1 1 1 2 2 2 2 2 2 9; entries 5, 9, 9, 9.
   const std::vector<float> reconstruction = {2, 1, 9, 2, 1, 2, 2, 1, 2, 2};
   const Evaluation evaluation =
-      Evaluate(false, 10, reconstruction, std::vector<float>(10, 0.0f));
-  EXPECT_EQ(2.0, evaluation.result.a50);
-  EXPECT_EQ(9.0, evaluation.result.a90);
-  EXPECT_EQ(9.0, evaluation.result.a99);
+      Evaluate(10, reconstruction, std::vector<float>(10, 0.0f));
+  EXPECT_EQ(2.0, evaluation.all.a50);
+  EXPECT_EQ(9.0, evaluation.all.a90);
+  EXPECT_EQ(9.0, evaluation.all.a99);
 }
 
 TEST(EvaluateDisparityTest, NothingEvaluatedOrNothingCovered) {
   struct Case {
     const char* name;
-    bool is_non_occluded_only;
     std::vector<float> reconstruction;
     std::vector<float> ground_truth;
     std::vector<uint8_t> mask;
-    double coverage;
+    double non_occluded_coverage;
+    double all_coverage;
   };
   const Case kCases[] = {
       {"no finite ground truth",
-       false,
        {1, 2, 3},
        {kInfinity, kNan, -kInfinity},
        {255, 255, 255},
+       1.0,
        1.0},
-      {"no mask value 255", true, {1, 2, 3}, {1, 2, 3}, {0, 128, 254}, 1.0},
+      {"no mask value 255, nothing covered",
+       {kNan, 20, -20},
+       {1, 2, 3},
+       {0, 128, 254},
+       1.0,
+       0.0},
       {"no reconstruction",
-       false,
        {kNan, kInfinity, 100},
        {1, 2, 3},
        {255, 255, 255},
+       0.0,
        0.0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EvaluationResult r;
-    r.coverage = r.avgerr = kNan;
-    EvaluateDisparity(c.is_non_occluded_only, 3, 1, c.reconstruction,
-                      c.ground_truth, c.mask, &r, nullptr, nullptr);
-    EXPECT_EQ(c.coverage, r.coverage);
-    for (double bad : {r.bad_0_5, r.bad_1_0, r.bad_2_0, r.bad_4_0}) {
-      EXPECT_EQ(1.0, bad);
+    Evaluation evaluation;
+    evaluation.all.coverage = evaluation.all.avgerr = kNan;
+    EvaluateDisparity(3, 1, c.reconstruction, c.ground_truth, c.mask,
+                      &evaluation.non_occluded, &evaluation.all,
+                      &evaluation.label_maps, &evaluation.signed_errors);
+    EXPECT_EQ(c.non_occluded_coverage, evaluation.non_occluded.coverage);
+    EXPECT_EQ(c.all_coverage, evaluation.all.coverage);
+    for (const EvaluationResult* r :
+         {&evaluation.non_occluded, &evaluation.all}) {
+      for (double bad : {r->bad_0_5, r->bad_1_0, r->bad_2_0, r->bad_4_0}) {
+        EXPECT_EQ(1.0, bad);
+      }
+      for (double value : {r->avgerr, r->rms, r->a50, r->a90, r->a95, r->a99}) {
+        EXPECT_EQ(kDoubleInfinity, value);
+      }
     }
-    for (double value : {r.avgerr, r.rms, r.a50, r.a90, r.a95, r.a99}) {
-      EXPECT_EQ(kDoubleInfinity, value);
-    }
+    EXPECT_EQ(SignedErrors(3, 0.0f), evaluation.signed_errors);
   }
 }
 
@@ -164,8 +184,8 @@ TEST(EvaluateDisparityTest, CoveredOnlyWithinTheWidth) {
     SCOPED_TRACE(c.name);
     // The first pixel is always covered, with no error.
     const Evaluation evaluation =
-        Evaluate(false, 3, {0, c.reconstruction, 0}, {0, 0, 0});
-    EXPECT_EQ(c.is_covered ? 1.0 : 2.0 / 3.0, evaluation.result.coverage);
+        Evaluate(3, {0, c.reconstruction, 0}, {0, 0, 0});
+    EXPECT_EQ(c.is_covered ? 1.0 : 2.0 / 3.0, evaluation.all.coverage);
     EXPECT_EQ(c.is_covered ? c.reconstruction : 0.0f,
               evaluation.signed_errors[1]);
     const PixelLabel bad = c.is_covered ? kBadNonOccluded : kGood;
@@ -177,10 +197,10 @@ TEST(EvaluateDisparityTest, CoveredOnlyWithinTheWidth) {
 TEST(EvaluateDisparityTest, NonFiniteGroundTruthExcludesThePixel) {
   for (const float truth : {kNan, kInfinity, -kInfinity}) {
     SCOPED_TRACE(truth);
-    const Evaluation evaluation = Evaluate(false, 3, {1, 9, 2}, {1, truth, 3});
-    // Pixel 1 has no say: one of the two others is covered with error 1.
-    EXPECT_EQ(1.0, evaluation.result.coverage);
-    EXPECT_EQ(0.5, evaluation.result.avgerr);
+    const Evaluation evaluation = Evaluate(3, {1, 9, 2}, {1, truth, 3});
+    // Pixel 1 has no say: of the two others, one is off by 1.
+    EXPECT_EQ(1.0, evaluation.all.coverage);
+    EXPECT_EQ(0.5, evaluation.all.avgerr);
     EXPECT_EQ(std::vector<PixelLabel>(4, kExcluded),
               LabelsOfPixel(evaluation, 1));
     EXPECT_EQ(0.0f, evaluation.signed_errors[1]);
@@ -188,22 +208,30 @@ TEST(EvaluateDisparityTest, NonFiniteGroundTruthExcludesThePixel) {
 }
 
 TEST(EvaluateDisparityTest, MaskSelectsPixelsAndLabels) {
-  const std::vector<float> reconstruction = {5, 5, 5, 5};
-  const std::vector<float> ground_truth = {0, 0, 0, 0};
-  const std::vector<uint8_t> mask = {255, 254, 0, 255};
-  // Non-occluded: only mask value 255 counts.
-  const Evaluation non_occluded =
-      Evaluate(true, 8, reconstruction, ground_truth, mask);
-  EXPECT_EQ(1.0, non_occluded.result.coverage);
-  EXPECT_EQ(std::vector<PixelLabel>(4, kExcluded),
-            LabelsOfPixel(non_occluded, 1));
-  EXPECT_EQ(std::vector<PixelLabel>(4, kBadNonOccluded),
-            LabelsOfPixel(non_occluded, 3));
+  // Errors 5, 1, 3 and 0.25 under the mask values 255, 254, 0 and 255.
+  const Evaluation evaluation =
+      Evaluate(8, {5, 1, 3, 0.25f}, {0, 0, 0, 0}, {255, 254, 0, 255});
+  // Non-occluded: only mask value 255 counts, so the errors 5 and 0.25.
+  EXPECT_EQ(1.0, evaluation.non_occluded.coverage);
+  EXPECT_EQ(0.5, evaluation.non_occluded.bad_0_5);
+  EXPECT_EQ(0.5, evaluation.non_occluded.bad_4_0);
+  EXPECT_EQ(2.625, evaluation.non_occluded.avgerr);
+  EXPECT_EQ(5.0, evaluation.non_occluded.a50);
   // All pixels: the mask only tells occluded from non-occluded.
-  const Evaluation all = Evaluate(false, 8, reconstruction, ground_truth, mask);
-  EXPECT_EQ(std::vector<PixelLabel>(4, kBadNonOccluded), LabelsOfPixel(all, 0));
-  EXPECT_EQ(std::vector<PixelLabel>(4, kBadOccluded), LabelsOfPixel(all, 1));
-  EXPECT_EQ(std::vector<PixelLabel>(4, kBadOccluded), LabelsOfPixel(all, 2));
+  EXPECT_EQ(0.75, evaluation.all.bad_0_5);
+  EXPECT_EQ(2.3125, evaluation.all.avgerr);
+  EXPECT_EQ(3.0, evaluation.all.a50);
+  const PixelLabel g = kGood;
+  const PixelLabel n = kBadNonOccluded;
+  const PixelLabel o = kBadOccluded;
+  EXPECT_EQ((std::vector<PixelLabel>{n, n, n, n}),
+            LabelsOfPixel(evaluation, 0));
+  EXPECT_EQ((std::vector<PixelLabel>{o, g, g, g}),
+            LabelsOfPixel(evaluation, 1));
+  EXPECT_EQ((std::vector<PixelLabel>{o, o, o, g}),
+            LabelsOfPixel(evaluation, 2));
+  EXPECT_EQ((std::vector<PixelLabel>{g, g, g, g}),
+            LabelsOfPixel(evaluation, 3));
 }
 
 TEST(EvaluateDisparityTest, ThresholdsAreStrict) {
@@ -228,53 +256,57 @@ TEST(EvaluateDisparityTest, ThresholdsAreStrict) {
     // Both signs of the error, against a ground truth of 0 so that the
     // error is exact.
     for (const float sign : {1.0f, -1.0f}) {
-      const Evaluation evaluation = Evaluate(false, 10, {sign * c.error}, {0});
+      const Evaluation evaluation = Evaluate(10, {sign * c.error}, {0});
       EXPECT_EQ(c.labels, LabelsOfPixel(evaluation, 0));
-      EXPECT_EQ(c.bad_0_5, evaluation.result.bad_0_5);
-      EXPECT_EQ(c.bad_1_0, evaluation.result.bad_1_0);
-      EXPECT_EQ(c.bad_2_0, evaluation.result.bad_2_0);
-      EXPECT_EQ(c.bad_4_0, evaluation.result.bad_4_0);
+      EXPECT_EQ(c.bad_0_5, evaluation.all.bad_0_5);
+      EXPECT_EQ(c.bad_1_0, evaluation.all.bad_1_0);
+      EXPECT_EQ(c.bad_2_0, evaluation.all.bad_2_0);
+      EXPECT_EQ(c.bad_4_0, evaluation.all.bad_4_0);
     }
   }
 }
 
 TEST(EvaluateDisparityTest, BadFractionsCountCoveredPixelsOnly) {
   // Three evaluated, two covered, one of those bad.
-  const Evaluation evaluation = Evaluate(false, 4, {0, 3, kNan}, {0, 0, 0});
-  EXPECT_EQ(2.0 / 3.0, evaluation.result.coverage);
-  EXPECT_EQ(0.5, evaluation.result.bad_2_0);
+  const Evaluation evaluation = Evaluate(4, {0, 3, kNan}, {0, 0, 0});
+  EXPECT_EQ(2.0 / 3.0, evaluation.all.coverage);
+  EXPECT_EQ(0.5, evaluation.all.bad_2_0);
 }
 
 TEST(EvaluateDisparityTest, SignedErrorsAreReconstructionMinusTruth) {
   const Evaluation evaluation =
-      Evaluate(false, 10, {3.5f, 1.0f, 2.0f, 50.0f}, {1.0f, 3.0f, 2.0f, 1.0f});
+      Evaluate(10, {3.5f, 1.0f, 2.0f, 50.0f}, {1.0f, 3.0f, 2.0f, 1.0f});
   EXPECT_EQ((SignedErrors{2.5f, -2.0f, 0.0f, 0.0f}), evaluation.signed_errors);
 }
 
 TEST(EvaluateDisparityTest, HugeErrorMakesOnlyRmsInfinite) {
   // The square of 2e19 overflows a float; the absolute error does not.
-  const Evaluation evaluation = Evaluate(false, 4, {0}, {2e19f});
-  EXPECT_EQ(kDoubleInfinity, evaluation.result.rms);
-  EXPECT_EQ(static_cast<double>(2e19f), evaluation.result.avgerr);
+  const Evaluation evaluation = Evaluate(4, {0}, {2e19f});
+  EXPECT_EQ(kDoubleInfinity, evaluation.all.rms);
+  EXPECT_EQ(static_cast<double>(2e19f), evaluation.all.avgerr);
 }
 
 TEST(EvaluateDisparityTest, SumsInDoublePrecision) {
   // A float total would stay at 2^24 when the errors of 1 are added to it.
-  // The width makes 2^24 a covered value; height 0 reserves nothing.
+  // The width makes 2^24 a covered value; with height 0 the working memory
+  // is sized by the pixel count alone.
   const std::vector<float> reconstruction = {16777216.0f, 1, 1, 1, 1};
-  EvaluationResult result;
-  EvaluateDisparity(false, 1 << 25, 0, reconstruction,
-                    std::vector<float>(5, 0.0f), std::vector<uint8_t>(5, 255),
-                    &result, nullptr, nullptr);
-  EXPECT_EQ((16777216.0 + 4.0) / 5.0, result.avgerr);
+  EvaluationResult non_occluded;
+  EvaluationResult all;
+  EvaluateDisparity(1 << 25, 0, reconstruction, std::vector<float>(5, 0.0f),
+                    std::vector<uint8_t>(5, 255), &non_occluded, &all, nullptr,
+                    nullptr);
+  EXPECT_EQ((16777216.0 + 4.0) / 5.0, all.avgerr);
+  EXPECT_EQ((16777216.0 + 4.0) / 5.0, non_occluded.avgerr);
 }
 
 TEST(EvaluateDisparityTest, ResetsTheOutputsItIsGiven) {
   BadPixelMaps label_maps;
   for (std::vector<PixelLabel>& map : label_maps) map.assign(7, kExcluded);
   SignedErrors signed_errors(9, 5.0f);
-  EvaluationResult result;
-  EvaluateDisparity(false, 2, 1, {1, 2}, {1, 2}, {255, 255}, &result,
+  EvaluationResult non_occluded;
+  EvaluationResult all;
+  EvaluateDisparity(2, 1, {1, 2}, {1, 2}, {255, 255}, &non_occluded, &all,
                     &label_maps, &signed_errors);
   for (const std::vector<PixelLabel>& map : label_maps) {
     EXPECT_EQ(std::vector<PixelLabel>(2, kGood), map);

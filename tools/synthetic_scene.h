@@ -1,0 +1,31 @@
+#ifndef TOOLS_SYNTHETIC_SCENE_H_
+#define TOOLS_SYNTHETIC_SCENE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A synthetic stereo scene: a slanted background plane with a slanted disc in
+// front of it, the band of background that the disc hides from the other
+// view, pixels without ground truth (+infinity), and a reconstruction with
+// noise, outliers, holes and values beyond the disparity range. Positions
+// and disparities scale with the width (a 200-pixel-wide scene has
+// disparities of about 20 to 60). Every value comes from `seed` and plain
+// float arithmetic, so a scene is the same on every machine.
+struct SyntheticScene {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<float> ground_truth;    // row-major, top row first
+  std::vector<float> reconstruction;  // row-major, top row first
+  std::vector<uint8_t> mask;          // 255 non-occluded, 128 occluded, 0 none
+};
+
+SyntheticScene MakeSyntheticScene(int32_t width, int32_t height, uint64_t seed);
+
+// Writes "ground_truth.pfm" (big-endian), "reconstruction.pfm"
+// (little-endian) and "mask.png" (8-bit gray) into `directory`. Returns false
+// when a file cannot be written.
+bool WriteSyntheticScene(const SyntheticScene& scene,
+                         const std::string& directory);
+
+#endif  // TOOLS_SYNTHETIC_SCENE_H_
