@@ -1,0 +1,61 @@
+#ifndef EVALUATION_ERROR_ORDER_H_
+#define EVALUATION_ERROR_ORDER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Order statistics of absolute errors without sorting them. Floats that are
+// not negative are ordered as their bit patterns are, so counting the values
+// by the upper 16 bits of their patterns tells in which group of equal upper
+// halves any rank falls, and counting the values of those few groups by the
+// lower 16 bits pins the entry down exactly: the result is that of a full
+// ascending sort.
+//
+// Use: count every value into upper_counts (the caller does so in its own
+// pass over the pixels, with BitPattern(value) >> 16 as the index) and set
+// value_count; name the ranks and thresholds of interest with
+// PrepareLowerCounts; show every value once more to CountLowerHalves; then
+// ask EntryAtRank and CountAbove. An order without values needs none of it.
+struct ErrorOrder {
+  static constexpr size_t kHalves = size_t{1} << 16;
+  static constexpr int kMaxGroups = 8;
+
+  size_t value_count = 0;  // the number of values counted
+  std::vector<uint32_t> upper_counts = std::vector<uint32_t>(kHalves, 0);
+  // The upper halves whose values are counted by lower half, and where each
+  // one's counts are: group_of[upper half] is its index, or -1.
+  uint32_t groups[kMaxGroups] = {};
+  int group_count = 0;
+  std::vector<int8_t> group_of;
+  std::vector<uint32_t> lower_counts;  // kHalves per group
+};
+
+inline uint32_t BitPattern(float value) {
+  uint32_t bits;
+  __builtin_memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
+// Chooses the groups that the ranks (each below the number of values) and
+// the thresholds need counted by lower half; at most four of each.
+void PrepareLowerCounts(const size_t* ranks, int rank_count,
+                        const float* thresholds, int threshold_count,
+                        ErrorOrder* order);
+
+// Counts by lower half those values that fall in a chosen group: the first
+// `inner_count` of `values` into `inner` and all `count` into `outer`, in
+// one scan, for two orders of which one holds a part of the other's values.
+// Each must be shown exactly the values counted into its upper_counts.
+void CountLowerHalves(const float* values, size_t inner_count, size_t count,
+                      ErrorOrder* inner, ErrorOrder* outer);
+
+// The entry at `rank` (counting from 0) of the ascending order; `rank` was
+// given to PrepareLowerCounts.
+float EntryAtRank(const ErrorOrder& order, size_t rank);
+
+// The number of values above `threshold`, which was given to
+// PrepareLowerCounts.
+uint64_t CountAbove(const ErrorOrder& order, float threshold);
+
+#endif  // EVALUATION_ERROR_ORDER_H_

@@ -1,0 +1,131 @@
+#include "evaluation/error_order.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+float FromBits(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof(value));
+  return value;
+}
+
+struct Answers {
+  std::vector<float> entries;
+  std::vector<uint64_t> counts_above;
+};
+
+// What a full ascending sort and a direct count give.
+Answers Expected(std::vector<float> values, const std::vector<size_t>& ranks,
+                 const std::vector<float>& thresholds) {
+  Answers answers;
+  std::sort(values.begin(), values.end());
+  for (size_t rank : ranks) answers.entries.push_back(values[rank]);
+  for (float threshold : thresholds) {
+    answers.counts_above.push_back(
+        std::count_if(values.begin(), values.end(),
+                      [threshold](float v) { return v > threshold; }));
+  }
+  return answers;
+}
+
+Answers Counted(const std::vector<float>& values,
+                const std::vector<size_t>& ranks,
+                const std::vector<float>& thresholds) {
+  ErrorOrder order;
+  for (float value : values) ++order.upper_counts[BitPattern(value) >> 16];
+  order.value_count = values.size();
+  PrepareLowerCounts(ranks.data(), static_cast<int>(ranks.size()),
+                     thresholds.data(), static_cast<int>(thresholds.size()),
+                     &order);
+  // The inner order takes the first half of the values, but answers only
+  // for the outer one are checked here; the evaluation tests check both.
+  ErrorOrder inner;
+  const size_t inner_count = values.size() / 2;
+  for (size_t i = 0; i < inner_count; ++i) {
+    ++inner.upper_counts[BitPattern(values[i]) >> 16];
+  }
+  inner.value_count = inner_count;
+  if (inner_count > 0) {
+    const size_t first = 0;
+    PrepareLowerCounts(&first, 1, thresholds.data(),
+                       static_cast<int>(thresholds.size()), &inner);
+  }
+  CountLowerHalves(values.data(), inner_count, values.size(), &inner, &order);
+  Answers answers;
+  for (size_t rank : ranks) answers.entries.push_back(EntryAtRank(order, rank));
+  for (float threshold : thresholds) {
+    answers.counts_above.push_back(CountAbove(order, threshold));
+  }
+  return answers;
+}
+
+void ExpectSameAnswers(const std::vector<float>& values,
+                       const std::vector<size_t>& ranks,
+                       const std::vector<float>& thresholds) {
+  const Answers expected = Expected(values, ranks, thresholds);
+  const Answers counted = Counted(values, ranks, thresholds);
+  EXPECT_EQ(expected.entries, counted.entries);
+  EXPECT_EQ(expected.counts_above, counted.counts_above);
+}
+
+const std::vector<float> kThresholds = {0.5f, 1.0f, 2.0f, 4.0f};
+
+TEST(ErrorOrderTest, AgreesWithASortAndACount) {
+  const float kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+    std::vector<size_t> ranks;
+  };
+  const Case kCases[] = {
+      {"one value", {3.5f}, {0, 0, 0, 0}},
+      {"two values", {7, 2}, {1, 1, 1, 1}},
+      {"all equal", std::vector<float>(50, 0.25f), {25, 45, 47, 49}},
+      {"exactly the thresholds", {0.5f, 1, 2, 4, 4, 0.5f}, {0, 2, 4, 5}},
+      {"just around the thresholds",
+       {FromBits(0x3EFFFFFF), FromBits(0x3F000001), FromBits(0x3F7FFFFF),
+        FromBits(0x3F800001), FromBits(0x407FFFFF), FromBits(0x40800001)},
+       {0, 1, 3, 5}},
+      {"zeros and subnormals",
+       {0.0f, FromBits(1), 0.0f, FromBits(0xFFFF), FromBits(0x10000), 0.0f},
+       {0, 1, 3, 5}},
+      // Values that share their upper 16 bits and differ only below them.
+      {"one upper half",
+       {FromBits(0x3F80FFFF), FromBits(0x3F800000), FromBits(0x3F80FF00),
+        FromBits(0x3F800001), FromBits(0x3F808000)},
+       {0, 2, 3, 4}},
+      {"infinity and the largest float",
+       {kInfinity, std::numeric_limits<float>::max(), 1, kInfinity},
+       {0, 1, 2, 3}},
+      {"ranks in separate upper halves",
+       {100, 1, 10, 1000, 0.5f, 5},
+       {0, 2, 4, 5}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ExpectSameAnswers(c.values, c.ranks, kThresholds);
+  }
+}
+
+TEST(ErrorOrderTest, ManyScatteredValues) {
+  // Bit patterns spread over every magnitude from subnormal to huge, with
+  // repeats.
+  std::vector<float> values;
+  uint32_t state = 12345;
+  for (int i = 0; i < 100000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    values.push_back(FromBits((state >> 1) % 0x7F800000u));
+    if (i % 7 == 0) values.push_back(values[i / 2]);
+  }
+  const size_t n = values.size();
+  ExpectSameAnswers(values, {n / 2, n * 9 / 10, n * 95 / 100, n - 1},
+                    kThresholds);
+}
+
+}  // namespace
