@@ -1,15 +1,21 @@
 #include "evaluation/result_report.h"
 
+const MetricField kMetricFields[kMetricCount] = {
+    {"coverage", &EvaluationResult::coverage},
+    {"bad_0_5", &EvaluationResult::bad_0_5},
+    {"bad_1_0", &EvaluationResult::bad_1_0},
+    {"bad_2_0", &EvaluationResult::bad_2_0},
+    {"bad_4_0", &EvaluationResult::bad_4_0},
+    {"avgerr", &EvaluationResult::avgerr},
+    {"rms", &EvaluationResult::rms},
+    {"a50", &EvaluationResult::a50},
+    {"a90", &EvaluationResult::a90},
+    {"a95", &EvaluationResult::a95},
+    {"a99", &EvaluationResult::a99},
+};
+
 void PrintEvaluationResult(const EvaluationResult& result, std::ostream& out) {
-  out << "coverage: " << result.coverage << std::endl;
-  out << "bad_0_5: " << result.bad_0_5 << std::endl;
-  out << "bad_1_0: " << result.bad_1_0 << std::endl;
-  out << "bad_2_0: " << result.bad_2_0 << std::endl;
-  out << "bad_4_0: " << result.bad_4_0 << std::endl;
-  out << "avgerr: " << result.avgerr << std::endl;
-  out << "rms: " << result.rms << std::endl;
-  out << "a50: " << result.a50 << std::endl;
-  out << "a90: " << result.a90 << std::endl;
-  out << "a95: " << result.a95 << std::endl;
-  out << "a99: " << result.a99 << std::endl;
+  for (const MetricField& metric : kMetricFields) {
+    out << metric.key << ": " << result.*metric.field << std::endl;
+  }
 }

@@ -1,0 +1,237 @@
+// disparity-eval-batch: evaluates every scene of a benchmark as
+// disparity-eval does and reports the scenes and their weighted means.
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/batch_report.h"
+#include "app/batch_run.h"
+#include "app/scene_list.h"
+#include "app/scene_run.h"
+
+namespace {
+
+constexpr int kBatchSuccess = 0;
+constexpr int kBatchSceneFailed = 1;
+constexpr int kBatchUsage = 2;
+
+constexpr char kUsage[] =
+    "Usage: disparity-eval-batch --manifest FILE [OPTION...]\n"
+    "   or: disparity-eval-batch ROOT --reconstruction NAME --ground-truth "
+    "NAME --mask NAME\n"
+    "                            [--weights FILE] [OPTION...]\n"
+    "Evaluates every scene of a benchmark as disparity-eval does and prints\n"
+    "the tables \"Non-occluded:\" and \"All:\" with their weighted means.\n"
+    "\n"
+    "  --manifest FILE       tab-separated scenes: scene, reconstruction,\n"
+    "                        ground_truth, mask and optionally weight\n"
+    "  --reconstruction NAME, --ground-truth NAME, --mask NAME\n"
+    "                        the file names in each folder under ROOT\n"
+    "  --weights FILE        tab-separated scene names and weights\n"
+    "  --json FILE           also write every result as JSON\n"
+    "  --csv FILE            also write every result as CSV\n"
+    "  --visualizations DIR  write each scene's images into DIR/SCENE/\n"
+    "  --training            with them the bad-pixel and error images\n"
+    "  --jobs N              scenes evaluated at a time (default: cores)\n"
+    "  --help                print this text\n";
+
+struct BatchCommandLine {
+  std::string manifest;
+  std::string root;
+  std::string reconstruction;
+  std::string ground_truth;
+  std::string mask;
+  std::string weights;
+  std::string json;
+  std::string csv;
+  BatchOptions options;
+  bool is_help = false;
+};
+
+bool ParseJobs(const char* text, int* jobs) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || value < 1 || value > 1024) return false;
+  *jobs = static_cast<int>(value);
+  return true;
+}
+
+// Returns false, with a reason, for a command line that is not one of the
+// two forms.
+bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
+                      std::string* error) {
+  enum Option {
+    kManifest = 1,
+    kReconstruction,
+    kGroundTruth,
+    kMask,
+    kWeights,
+    kJson,
+    kCsv,
+    kVisualizations,
+    kTraining,
+    kJobs,
+    kHelp,
+  };
+  const option kOptions[] = {
+      {"manifest", required_argument, nullptr, kManifest},
+      {"reconstruction", required_argument, nullptr, kReconstruction},
+      {"ground-truth", required_argument, nullptr, kGroundTruth},
+      {"mask", required_argument, nullptr, kMask},
+      {"weights", required_argument, nullptr, kWeights},
+      {"json", required_argument, nullptr, kJson},
+      {"csv", required_argument, nullptr, kCsv},
+      {"visualizations", required_argument, nullptr, kVisualizations},
+      {"training", no_argument, nullptr, kTraining},
+      {"jobs", required_argument, nullptr, kJobs},
+      {"help", no_argument, nullptr, kHelp},
+      {nullptr, 0, nullptr, 0},
+  };
+  BatchCommandLine& c = *command_line;
+  c.options.jobs = std::max(1u, std::thread::hardware_concurrency());
+  opterr = 0;
+  for (int o; (o = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
+    switch (o) {
+      case kManifest:
+        c.manifest = optarg;
+        break;
+      case kReconstruction:
+        c.reconstruction = optarg;
+        break;
+      case kGroundTruth:
+        c.ground_truth = optarg;
+        break;
+      case kMask:
+        c.mask = optarg;
+        break;
+      case kWeights:
+        c.weights = optarg;
+        break;
+      case kJson:
+        c.json = optarg;
+        break;
+      case kCsv:
+        c.csv = optarg;
+        break;
+      case kVisualizations:
+        c.options.visualization_directory = optarg;
+        break;
+      case kTraining:
+        c.options.is_training = true;
+        break;
+      case kJobs:
+        if (!ParseJobs(optarg, &c.options.jobs)) {
+          *error = "--jobs takes a whole number from 1 to 1024";
+          return false;
+        }
+        break;
+      case kHelp:
+        c.is_help = true;
+        return true;
+      default:
+        *error =
+            std::string("unknown option or missing value: ") + argv[optind - 1];
+        return false;
+    }
+  }
+  if (optind < argc) c.root = argv[optind++];
+  if (optind < argc) {
+    *error = std::string("unexpected argument: ") + argv[optind];
+    return false;
+  }
+  const bool is_manifest_form = !c.manifest.empty();
+  const bool has_names =
+      !c.reconstruction.empty() || !c.ground_truth.empty() || !c.mask.empty();
+  if (is_manifest_form &&
+      (!c.root.empty() || has_names || !c.weights.empty())) {
+    *error = "--manifest takes no ROOT, file names or --weights";
+    return false;
+  }
+  if (!is_manifest_form && (c.root.empty() || c.reconstruction.empty() ||
+                            c.ground_truth.empty() || c.mask.empty())) {
+    *error =
+        "give --manifest FILE, or ROOT with --reconstruction, "
+        "--ground-truth and --mask";
+    return false;
+  }
+  if (c.options.is_training && c.options.visualization_directory.empty()) {
+    *error = "--training needs --visualizations";
+    return false;
+  }
+  return true;
+}
+
+bool ListScenes(const BatchCommandLine& c, std::vector<BatchScene>* scenes) {
+  std::string error;
+  if (!c.manifest.empty()) {
+    if (ReadManifest(c.manifest, scenes, &error)) return true;
+    std::cerr << "Cannot read the manifest: " << c.manifest << " (" << error
+              << ")" << std::endl;
+    return false;
+  }
+  if (!FindScenes(c.root, c.reconstruction, c.ground_truth, c.mask, scenes,
+                  &error)) {
+    std::cerr << "Cannot read the benchmark folder: " << c.root << " (" << error
+              << ")" << std::endl;
+    return false;
+  }
+  if (!c.weights.empty() && !ReadWeights(c.weights, scenes, &error)) {
+    std::cerr << "Cannot read the weights: " << c.weights << " (" << error
+              << ")" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+int Run(BatchCommandLine command_line) {
+  std::vector<BatchScene> scenes;
+  if (!ListScenes(command_line, &scenes)) return kBatchUsage;
+  command_line.options.shows_progress = isatty(2);
+  std::vector<SceneOutcome> outcomes;
+  RunScenes(scenes, command_line.options, &outcomes);
+  bool is_complete = true;
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    for (const std::string& message : outcomes[i].messages) {
+      std::cerr << scenes[i].name << ": " << message << std::endl;
+      is_complete = false;
+    }
+  }
+  const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
+  PrintTables(scenes, outcomes, means, std::cout);
+  if (!command_line.json.empty() &&
+      !WriteJsonReport(command_line.json, scenes, outcomes, means)) {
+    std::cerr << "Cannot write the JSON file: " << command_line.json
+              << std::endl;
+    is_complete = false;
+  }
+  if (!command_line.csv.empty() &&
+      !WriteCsvReport(command_line.csv, scenes, outcomes)) {
+    std::cerr << "Cannot write the CSV file: " << command_line.csv << std::endl;
+    is_complete = false;
+  }
+  return is_complete ? kBatchSuccess : kBatchSceneFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::set_new_handler(ExitOutOfMemory);
+  BatchCommandLine command_line;
+  std::string error;
+  if (!ParseCommandLine(argc, argv, &command_line, &error)) {
+    std::cerr << "disparity-eval-batch: " << error << std::endl << kUsage;
+    return kBatchUsage;
+  }
+  if (command_line.is_help) {
+    std::cout << kUsage;
+    return kBatchSuccess;
+  }
+  return Run(command_line);
+}
