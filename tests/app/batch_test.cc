@@ -231,6 +231,19 @@ TEST(BatchTest, VisualizationsGoIntoOneFolderPerScene) {
   EXPECT_TRUE(ListDirectory(directory + "/broken").empty());
 }
 
+TEST(BatchTest, ProgressLineOnlyOnATerminal) {
+  Benchmark benchmark;
+  // script(1) gives the command a terminal and copies what it shows.
+  const std::string command = std::string(DISPARITY_EVAL_BATCH_BINARY) +
+                              " --manifest " + benchmark.manifest +
+                              " --jobs 1 > /dev/null";
+  const RunResult run = RunProgram("script", {"-qec", command, "/dev/null"});
+  EXPECT_NE(std::string::npos, run.standard_output.find("[4/4] gamma"));
+  // The line is cleared before the messages of the failed scene.
+  EXPECT_NE(std::string::npos,
+            run.standard_output.find("\r\033[Kbroken: Cannot open"));
+}
+
 TEST(BatchTest, RefusesWrongCommandLinesAndManifests) {
   Benchmark benchmark;
   const std::string bad_manifest = benchmark.scratch.File("bad.tsv");
