@@ -335,14 +335,23 @@ std::vector<std::string> ToolWrapper() {
 
 bool IsToolWrapped() { return !ToolWrapper().empty(); }
 
-RunResult RunTool(const std::vector<std::string>& arguments) {
+RunResult RunWrapped(const std::string& binary,
+                     const std::vector<std::string>& arguments) {
   std::vector<std::string> words = ToolWrapper();
-  if (words.empty()) return RunProgram(DISPARITY_EVAL_BINARY, arguments);
+  if (words.empty()) return RunProgram(binary, arguments);
   const std::string program = words.front();
   words.erase(words.begin());
-  words.push_back(DISPARITY_EVAL_BINARY);
+  words.push_back(binary);
   words.insert(words.end(), arguments.begin(), arguments.end());
   return RunProgram(program, words);
+}
+
+RunResult RunTool(const std::vector<std::string>& arguments) {
+  return RunWrapped(DISPARITY_EVAL_BINARY, arguments);
+}
+
+RunResult RunBatchTool(const std::vector<std::string>& arguments) {
+  return RunWrapped(DISPARITY_EVAL_BATCH_BINARY, arguments);
 }
 
 std::vector<uint8_t> RepeatRgb(uint8_t red, uint8_t green, uint8_t blue,

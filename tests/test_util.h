@@ -113,6 +113,9 @@ RunResult RunProgram(const std::string& program,
 // instance).
 RunResult RunTool(const std::vector<std::string>& arguments);
 
+// Runs the disparity-eval-batch binary under test, behind the same wrapper.
+RunResult RunBatchTool(const std::vector<std::string>& arguments);
+
 // Tells whether RunTool runs the binary behind a wrapper, which changes its
 // memory use.
 bool IsToolWrapped();

@@ -14,10 +14,6 @@
 
 namespace {
 
-RunResult RunBatch(const std::vector<std::string>& arguments) {
-  return RunProgram(DISPARITY_EVAL_BATCH_BINARY, arguments);
-}
-
 // A benchmark of four scenes in folders under its root, and a manifest of
 // them with weights: "alpha" and "beta" are ordinary, "gamma" covers no
 // pixel (its reconstruction is all NaN, so its errors are infinite) and
@@ -102,7 +98,7 @@ std::string TextRow(const std::string& name,
 TEST(BatchTest, ManifestRunMatchesTheSingleTool) {
   Benchmark benchmark;
   const std::string json_path = benchmark.scratch.File("report.json");
-  const RunResult run = RunBatch(
+  const RunResult run = RunBatchTool(
       {"--manifest", benchmark.manifest, "--json", json_path, "--jobs", "3"});
   EXPECT_EQ(1, run.exit_status);
   EXPECT_EQ("broken: Cannot open or parse the non-occluded mask file: " +
@@ -186,12 +182,12 @@ TEST(BatchTest, FolderFormWithWeightsFileGivesTheSameReport) {
   const std::string json_manifest = benchmark.scratch.File("manifest.json");
   const std::string json_folder = benchmark.scratch.File("folder.json");
   const RunResult by_manifest =
-      RunBatch({"--manifest", benchmark.manifest, "--json", json_manifest});
+      RunBatchTool({"--manifest", benchmark.manifest, "--json", json_manifest});
   // "broken" has no mask, so the folder form does not take it for a scene.
   const RunResult by_folder =
-      RunBatch({benchmark.root, "--reconstruction", "reconstruction.pfm",
-                "--ground-truth", "ground_truth.pfm", "--mask", "mask.png",
-                "--weights", weights, "--json", json_folder});
+      RunBatchTool({benchmark.root, "--reconstruction", "reconstruction.pfm",
+                    "--ground-truth", "ground_truth.pfm", "--mask", "mask.png",
+                    "--weights", weights, "--json", json_folder});
   EXPECT_EQ(0, by_folder.exit_status) << by_folder.standard_error;
   EXPECT_EQ(by_manifest.standard_output, by_folder.standard_output);
   nlohmann::json manifest_report =
@@ -210,8 +206,9 @@ TEST(BatchTest, OutputDoesNotDependOnTheJobs) {
         benchmark.scratch.File(std::string("r") + jobs + ".json");
     const std::string csv =
         benchmark.scratch.File(std::string("r") + jobs + ".csv");
-    const RunResult run = RunBatch({"--manifest", benchmark.manifest, "--json",
-                                    json, "--csv", csv, "--jobs", jobs});
+    const RunResult run =
+        RunBatchTool({"--manifest", benchmark.manifest, "--json", json, "--csv",
+                      csv, "--jobs", jobs});
     outputs[jobs[0] == '1' ? 0 : 1] = {run.standard_output, run.standard_error,
                                        ReadFile(json), ReadFile(csv)};
   }
@@ -223,8 +220,9 @@ TEST(BatchTest, OutputDoesNotDependOnTheJobs) {
 TEST(BatchTest, VisualizationsGoIntoOneFolderPerScene) {
   Benchmark benchmark;
   const std::string directory = benchmark.scratch.File("images");
-  const RunResult run = RunBatch({"--manifest", benchmark.manifest,
-                                  "--visualizations", directory, "--training"});
+  const RunResult run =
+      RunBatchTool({"--manifest", benchmark.manifest, "--visualizations",
+                    directory, "--training"});
   EXPECT_EQ(1, run.exit_status);
   EXPECT_EQ(7u, ListDirectory(directory + "/alpha").size());
   EXPECT_EQ(7u, ListDirectory(directory + "/gamma").size());
@@ -277,13 +275,13 @@ TEST(BatchTest, RefusesWrongCommandLinesAndManifests) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const RunResult run = RunBatch(c.arguments);
+    const RunResult run = RunBatchTool(c.arguments);
     EXPECT_EQ(2, run.exit_status);
     EXPECT_EQ("", run.standard_output);
     EXPECT_EQ(c.first_line,
               run.standard_error.substr(0, run.standard_error.find('\n')));
   }
-  const RunResult help = RunBatch({"--help"});
+  const RunResult help = RunBatchTool({"--help"});
   EXPECT_EQ(0, help.exit_status);
   EXPECT_EQ(0u, help.standard_output.find("Usage: disparity-eval-batch"));
 }
