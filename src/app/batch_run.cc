@@ -68,6 +68,7 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options) {
         JoinOutputPath(options.visualization_directory, scene.name);
   }
   request.create_training_visualizations = options.is_training;
+  request.has_ground_truth_image = options.has_ground_truth_images;
 
   SceneOutcome outcome;
   SceneEvaluation evaluation;
@@ -80,7 +81,8 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options) {
   outcome.is_evaluated = true;
   outcome.non_occluded = evaluation.non_occluded;
   outcome.all = evaluation.all;
-  WriteSceneImages(request, evaluation, &outcome.messages);
+  WriteSceneImages(request, evaluation, &outcome.messages,
+                   &outcome.lowest_truth, &outcome.highest_truth);
   return outcome;
 }
 

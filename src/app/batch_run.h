@@ -14,6 +14,10 @@ struct SceneOutcome {
   EvaluationResult non_occluded;
   EvaluationResult all;
   std::vector<std::string> messages;
+  // The ground truth's finite range, on which its images are drawn; set
+  // when the scene's images were written.
+  float lowest_truth = 0;
+  float highest_truth = 0;
 };
 
 struct BatchOptions {
@@ -21,6 +25,8 @@ struct BatchOptions {
   // <scene name>/, the training images too when `is_training` is set.
   std::string visualization_directory;
   bool is_training = false;
+  // With the images also "ground_truth.png", as the report shows it.
+  bool has_ground_truth_images = false;
   int jobs = 1;  // scenes evaluated at the same time, at least 1
   // Redraws a progress line on standard error while the scenes run.
   bool shows_progress = false;

@@ -51,7 +51,7 @@ int Run(const SceneRequest& request) {
   PrintBlock("All:", evaluation.all);
   std::vector<std::string> messages;
   const bool are_images_written =
-      WriteSceneImages(request, evaluation, &messages);
+      WriteSceneImages(request, evaluation, &messages, nullptr, nullptr);
   for (const std::string& line : messages) std::cerr << line << std::endl;
   return are_images_written ? kExitSuccess : kExitOutputFailure;
 }

@@ -92,13 +92,17 @@ bool EvaluateScene(const SceneRequest& request, SceneEvaluation* evaluation,
 
 bool WriteSceneImages(const SceneRequest& request,
                       const SceneEvaluation& evaluation,
-                      std::vector<std::string>* messages) {
+                      std::vector<std::string>* messages, float* lowest,
+                      float* highest) {
   if (!request.has_visualization_directory) return true;
+  VisualizationChoice choice;
+  choice.is_training = IsTraining(request);
+  choice.has_ground_truth_image = request.has_ground_truth_image;
   std::vector<std::string> failed_paths;
   WriteVisualizations(evaluation.reconstruction, evaluation.ground_truth,
                       evaluation.mask, evaluation.label_maps,
                       evaluation.signed_errors, request.visualization_directory,
-                      IsTraining(request), &failed_paths);
+                      choice, &failed_paths, lowest, highest);
   for (const std::string& path : failed_paths) {
     messages->push_back("Cannot write the visualization image: " + path);
   }

@@ -26,6 +26,8 @@ struct SceneRequest {
   bool has_visualization_directory = false;
   std::string visualization_directory;
   bool create_training_visualizations = false;
+  // Also "ground_truth.png", for the batch tool's report.
+  bool has_ground_truth_image = false;
 };
 
 // What the evaluation of one scene reads and computes. The label maps and
@@ -50,10 +52,13 @@ bool EvaluateScene(const SceneRequest& request, SceneEvaluation* evaluation,
 // Writes the images of an evaluated scene into its visualization directory,
 // if it has one: "reconstruction.png", and with the training images the
 // other six. Every image is attempted; returns false when any failed, with
-// one message line per failed image appended to `messages`.
+// one message line per failed image appended to `messages`. `lowest` and
+// `highest`, which may be null, receive the ground truth's finite range on
+// which the disparities are drawn.
 bool WriteSceneImages(const SceneRequest& request,
                       const SceneEvaluation& evaluation,
-                      std::vector<std::string>* messages);
+                      std::vector<std::string>* messages, float* lowest,
+                      float* highest);
 
 // Ends the process with "Not enough memory to evaluate the maps." and
 // kExitOutOfMemory; installed as the handler of failed allocations.

@@ -30,18 +30,29 @@ void WriteVisualizations(const FloatImage& reconstruction,
                          const FloatImage& ground_truth, const GrayImage& mask,
                          const BadPixelMaps& label_maps,
                          const SignedErrors& signed_errors,
-                         const std::string& directory, bool is_training,
-                         std::vector<std::string>* failed_paths) {
+                         const std::string& directory,
+                         const VisualizationChoice& choice,
+                         std::vector<std::string>* failed_paths, float* lowest,
+                         float* highest) {
   const int32_t width = ground_truth.width;
   const int32_t height = ground_truth.height;
   // The reconstruction is drawn on the ground truth's range, not its own, so
   // that images of different methods on one scene compare.
-  float lowest;
-  float highest;
-  FindFiniteRange(ground_truth.pixels, &lowest, &highest);
-  WriteReconstructionImage(width, height, reconstruction.pixels, lowest,
-                           highest, directory, failed_paths);
-  if (!is_training) return;
-  WriteBadPixelImages(width, height, label_maps, directory, failed_paths);
-  WriteErrorImages(width, height, signed_errors, mask, directory, failed_paths);
+  float range_lowest;
+  float range_highest;
+  FindFiniteRange(ground_truth.pixels, &range_lowest, &range_highest);
+  if (lowest) *lowest = range_lowest;
+  if (highest) *highest = range_highest;
+  WriteReconstructionImage(width, height, reconstruction.pixels, range_lowest,
+                           range_highest, directory, failed_paths);
+  if (choice.is_training) {
+    WriteBadPixelImages(width, height, label_maps, directory, failed_paths);
+    WriteErrorImages(width, height, signed_errors, mask, directory,
+                     failed_paths);
+  }
+  if (choice.has_ground_truth_image) {
+    WriteDisparityImage(width, height, ground_truth.pixels, range_lowest,
+                        range_highest, directory, "ground_truth.png",
+                        failed_paths);
+  }
 }

@@ -18,15 +18,27 @@ bool CreateVisualizationDirectory(const std::string& directory);
 void FindFiniteRange(const std::vector<float>& values, float* lowest,
                      float* highest);
 
+// Which images WriteVisualizations writes besides "reconstruction.png".
+struct VisualizationChoice {
+  bool is_training = false;  // the four bad-pixel and two error images
+  // "ground_truth.png": the ground truth in the colours and on the range of
+  // "reconstruction.png", to be seen side by side with it.
+  bool has_ground_truth_image = false;
+};
+
 // Writes "reconstruction.png", coloured on the ground truth's finite range,
-// into `directory`; with `is_training` also the four bad-pixel images and the
-// two error images of the all-pixels evaluation. Every image is attempted;
-// the path of each one that cannot be written is appended to `failed_paths`.
+// into `directory`, and the images `choice` adds. The label maps and signed
+// errors are those of the all-pixels evaluation; only the training images
+// read them. Every image is attempted; the path of each one that cannot be
+// written is appended to `failed_paths`. `lowest` and `highest`, which may
+// be null, receive the finite range.
 void WriteVisualizations(const FloatImage& reconstruction,
                          const FloatImage& ground_truth, const GrayImage& mask,
                          const BadPixelMaps& label_maps,
                          const SignedErrors& signed_errors,
-                         const std::string& directory, bool is_training,
-                         std::vector<std::string>* failed_paths);
+                         const std::string& directory,
+                         const VisualizationChoice& choice,
+                         std::vector<std::string>* failed_paths, float* lowest,
+                         float* highest);
 
 #endif  // APP_VISUALIZATION_RUN_H_

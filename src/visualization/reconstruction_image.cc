@@ -62,15 +62,24 @@ void ColorizeDisparities(const std::vector<float>& disparities, float lower_end,
   }
 }
 
+void WriteDisparityImage(int32_t width, int32_t height,
+                         const std::vector<float>& disparities, float lower_end,
+                         float upper_end, const std::string& directory,
+                         const std::string& file_name,
+                         std::vector<std::string>* failed_paths) {
+  RgbImage image;
+  ColorizeDisparities(disparities, lower_end, upper_end, &image);
+  const std::string path = JoinOutputPath(directory, file_name);
+  if (!WritePngImage(path, width, height, true, image)) {
+    failed_paths->push_back(path);
+  }
+}
+
 void WriteReconstructionImage(int32_t width, int32_t height,
                               const std::vector<float>& disparities,
                               float lower_end, float upper_end,
                               const std::string& directory,
                               std::vector<std::string>* failed_paths) {
-  RgbImage image;
-  ColorizeDisparities(disparities, lower_end, upper_end, &image);
-  const std::string path = JoinOutputPath(directory, "reconstruction.png");
-  if (!WritePngImage(path, width, height, true, image)) {
-    failed_paths->push_back(path);
-  }
+  WriteDisparityImage(width, height, disparities, lower_end, upper_end,
+                      directory, "reconstruction.png", failed_paths);
 }

@@ -28,8 +28,15 @@ void ColorizeDisparities(const std::vector<float>& disparities, float lower_end,
                          float upper_end, RgbImage* image);
 
 // Colours `disparities` (width × height, top row first) on the given range and
-// writes the image as "reconstruction.png" into `directory`. When the file
-// cannot be written, its path is appended to `failed_paths`.
+// writes the image as `file_name` into `directory`. When the file cannot be
+// written, its path is appended to `failed_paths`.
+void WriteDisparityImage(int32_t width, int32_t height,
+                         const std::vector<float>& disparities, float lower_end,
+                         float upper_end, const std::string& directory,
+                         const std::string& file_name,
+                         std::vector<std::string>* failed_paths);
+
+// WriteDisparityImage as "reconstruction.png".
 void WriteReconstructionImage(int32_t width, int32_t height,
                               const std::vector<float>& disparities,
                               float lower_end, float upper_end,
