@@ -13,8 +13,11 @@
 
 #include "app/batch_report.h"
 #include "app/batch_run.h"
+#include "app/html_report.h"
 #include "app/scene_list.h"
 #include "app/scene_run.h"
+#include "app/visualization_run.h"
+#include "io/output_path.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ constexpr char kUsage[] =
     "  --csv FILE            also write every result as CSV\n"
     "  --visualizations DIR  write each scene's images into DIR/SCENE/\n"
     "  --training            with them the bad-pixel and error images\n"
+    "  --report DIR          write DIR/index.html, a page of every scene with\n"
+    "                        its images (in DIR/SCENE/), to open offline\n"
     "  --jobs N              scenes evaluated at a time (default: cores)\n"
     "  --help                print this text\n";
 
@@ -51,6 +56,7 @@ struct BatchCommandLine {
   std::string weights;
   std::string json;
   std::string csv;
+  std::string report;
   BatchOptions options;
   bool is_help = false;
 };
@@ -77,6 +83,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kCsv,
     kVisualizations,
     kTraining,
+    kReport,
     kJobs,
     kHelp,
   };
@@ -90,6 +97,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"csv", required_argument, nullptr, kCsv},
       {"visualizations", required_argument, nullptr, kVisualizations},
       {"training", no_argument, nullptr, kTraining},
+      {"report", required_argument, nullptr, kReport},
       {"jobs", required_argument, nullptr, kJobs},
       {"help", no_argument, nullptr, kHelp},
       {nullptr, 0, nullptr, 0},
@@ -125,6 +133,9 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         break;
       case kTraining:
         c.options.is_training = true;
+        break;
+      case kReport:
+        c.report = optarg;
         break;
       case kJobs:
         if (!ParseJobs(optarg, &c.options.jobs)) {
@@ -165,17 +176,22 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     *error = "--training needs --visualizations";
     return false;
   }
+  if (!c.report.empty()) {
+    if (!c.options.visualization_directory.empty()) {
+      *error = "--report writes its own images; it takes no --visualizations";
+      return false;
+    }
+    // The report shows every image of a scene, the ground truth's too.
+    c.options.visualization_directory = c.report;
+    c.options.is_training = true;
+    c.options.has_ground_truth_images = true;
+  }
   return true;
 }
 
-bool ListScenes(const BatchCommandLine& c, std::vector<BatchScene>* scenes) {
+bool FindScenesWithWeights(const BatchCommandLine& c,
+                           std::vector<BatchScene>* scenes) {
   std::string error;
-  if (!c.manifest.empty()) {
-    if (ReadManifest(c.manifest, scenes, &error)) return true;
-    std::cerr << "Cannot read the manifest: " << c.manifest << " (" << error
-              << ")" << std::endl;
-    return false;
-  }
   if (!FindScenes(c.root, c.reconstruction, c.ground_truth, c.mask, scenes,
                   &error)) {
     std::cerr << "Cannot read the benchmark folder: " << c.root << " (" << error
@@ -190,9 +206,41 @@ bool ListScenes(const BatchCommandLine& c, std::vector<BatchScene>* scenes) {
   return true;
 }
 
+bool ListScenes(const BatchCommandLine& c, std::vector<BatchScene>* scenes) {
+  std::string error;
+  if (!c.manifest.empty()) {
+    if (ReadManifest(c.manifest, scenes, &error)) return true;
+    std::cerr << "Cannot read the manifest: " << c.manifest << " (" << error
+              << ")" << std::endl;
+    return false;
+  }
+  return FindScenesWithWeights(c, scenes);
+}
+
+// A scene folder of that name would stand where the report's page goes.
+bool HasReportConflict(const BatchCommandLine& c,
+                       const std::vector<BatchScene>& scenes) {
+  if (c.report.empty()) return false;
+  for (const BatchScene& scene : scenes) {
+    if (scene.name == "index.html") {
+      std::cerr << "A scene named index.html cannot be in a report."
+                << std::endl;
+      return true;
+    }
+  }
+  return false;
+}
+
 int Run(BatchCommandLine command_line) {
   std::vector<BatchScene> scenes;
   if (!ListScenes(command_line, &scenes)) return kBatchUsage;
+  if (HasReportConflict(command_line, scenes)) return kBatchUsage;
+  if (!command_line.report.empty() &&
+      !CreateVisualizationDirectory(command_line.report)) {
+    std::cerr << "Cannot create the report directory: " << command_line.report
+              << std::endl;
+    return kBatchSceneFailed;
+  }
   command_line.options.shows_progress = isatty(2);
   std::vector<SceneOutcome> outcomes;
   RunScenes(scenes, command_line.options, &outcomes);
@@ -214,6 +262,12 @@ int Run(BatchCommandLine command_line) {
   if (!command_line.csv.empty() &&
       !WriteCsvReport(command_line.csv, scenes, outcomes)) {
     std::cerr << "Cannot write the CSV file: " << command_line.csv << std::endl;
+    is_complete = false;
+  }
+  if (!command_line.report.empty() &&
+      !WriteHtmlReport(command_line.report, scenes, outcomes, means)) {
+    std::cerr << "Cannot write the report: "
+              << JoinOutputPath(command_line.report, "index.html") << std::endl;
     is_complete = false;
   }
   return is_complete ? kBatchSuccess : kBatchSceneFailed;

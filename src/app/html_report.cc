@@ -1,0 +1,393 @@
+#include "app/html_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "evaluation/result_report.h"
+#include "io/output_path.h"
+#include "visualization/error_images.h"
+#include "visualization/reconstruction_image.h"
+
+namespace {
+
+// The summary table has, for each block, a column per main metric.
+struct Block {
+  const char* id;  // the prefix of the column keys of "#sort="
+  const char* heading;
+  EvaluationResult SceneOutcome::*result;
+  EvaluationResult WeightedMeans::*mean;
+};
+
+struct Metric {
+  const char* key;
+  double EvaluationResult::*field;
+  bool is_higher_better;
+};
+
+const Block kBlocks[] = {
+    {"non_occluded", "Non-occluded", &SceneOutcome::non_occluded,
+     &WeightedMeans::non_occluded},
+    {"all", "All", &SceneOutcome::all, &WeightedMeans::all},
+};
+
+const Metric kMetrics[] = {
+    {"coverage", &EvaluationResult::coverage, true},
+    {"bad_1_0", &EvaluationResult::bad_1_0, false},
+    {"bad_2_0", &EvaluationResult::bad_2_0, false},
+    {"avgerr", &EvaluationResult::avgerr, false},
+    {"rms", &EvaluationResult::rms, false},
+    {"a90", &EvaluationResult::a90, false},
+};
+
+struct Column {
+  const Block* block;
+  const Metric* metric;
+  std::string Key() const { return std::string(block->id) + "_" + metric->key; }
+  double Of(const SceneOutcome& outcome) const {
+    return outcome.*block->result.*metric->field;
+  }
+  double Of(const WeightedMeans& means) const {
+    return means.*block->mean.*metric->field;
+  }
+};
+
+std::vector<Column> Columns() {
+  std::vector<Column> columns;
+  for (const Block& block : kBlocks) {
+    for (const Metric& metric : kMetrics) columns.push_back({&block, &metric});
+  }
+  return columns;
+}
+
+constexpr char kStyle[] = R"(
+body { font-family: sans-serif; margin: 1.5em; color: #222; }
+table { border-collapse: collapse; margin-bottom: 1.5em; font-size: 0.85em; }
+th, td { border: 1px solid #bbb; padding: 0.2em 0.4em; text-align: right; }
+th[colspan] { text-align: center; cursor: default; }
+th { background: #eee; cursor: pointer; user-select: none; }
+td:first-child, th:first-child { text-align: left; }
+td.worst { background: #f6c6c6; font-weight: bold; }
+tr.failed td { color: #a00; text-align: left; }
+tfoot td { font-weight: bold; background: #f4f4f4; }
+section.scene { border-top: 2px solid #ccc; padding-top: 0.5em; }
+figure { display: inline-block; margin: 0 1em 1em 0; vertical-align: top; }
+figure img { width: 320px; image-rendering: pixelated; border: 1px solid #999; }
+figcaption { font-size: 0.9em; }
+.swatch { display: inline-block; width: 1em; height: 1em; border: 1px solid #666;
+          vertical-align: middle; margin: 0 0.3em 0 1em; }
+svg.scale { vertical-align: middle; border: 1px solid #999; }
+)";
+
+// Sorting by a click (or by "#sort=KEY", "-" first for descending); failed
+// scenes stay below the others. Choosing a threshold swaps the bad-pixel
+// images.
+constexpr char kScript[] = R"(
+function sortBy(key, descending) {
+  var body = document.querySelector('#summary tbody');
+  var rows = Array.prototype.slice.call(body.querySelectorAll('tr'));
+  rows.sort(function (a, b) {
+    var fa = a.classList.contains('failed'), fb = b.classList.contains('failed');
+    if (fa !== fb) return fa ? 1 : -1;
+    var va = a.getAttribute('data-' + key), vb = b.getAttribute('data-' + key);
+    var na = parseFloat(va), nb = parseFloat(vb);
+    var order = isNaN(na) || isNaN(nb) ? String(va).localeCompare(String(vb))
+                                       : (na < nb ? -1 : na > nb ? 1 : 0);
+    return descending ? -order : order;
+  });
+  rows.forEach(function (row) { body.appendChild(row); });
+  document.getElementById('summary').setAttribute('data-sorted',
+      (descending ? '-' : '') + key);
+}
+document.querySelectorAll('#summary thead th').forEach(function (th) {
+  th.addEventListener('click', function () {
+    var key = th.getAttribute('data-key');
+    var table = document.getElementById('summary');
+    sortBy(key, table.getAttribute('data-sorted') === key);
+  });
+});
+document.querySelectorAll('select.threshold').forEach(function (select) {
+  select.addEventListener('change', function () {
+    var image = document.getElementById(select.getAttribute('data-image'));
+    image.src = select.getAttribute('data-folder') + '/bad_' + select.value + '.png';
+    image.parentNode.href = image.src;
+  });
+});
+var match = /^#sort=(-?)([a-z0-9_]+)$/.exec(location.hash);
+if (match) sortBy(match[2], match[1] === '-');
+)";
+
+std::string DisplayNumber(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+// A number for the sorting script, which reads Infinity but not inf.
+std::string DataNumber(double value) {
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  char text[64];
+  const std::to_chars_result result =
+      std::to_chars(text, text + sizeof(text), value);
+  return std::string(text, result.ptr);
+}
+
+// The worst value of a column over the evaluated scenes.
+double WorstValue(const Column& column,
+                  const std::vector<SceneOutcome>& outcomes) {
+  bool has_value = false;
+  double worst = 0;
+  for (const SceneOutcome& outcome : outcomes) {
+    if (!outcome.is_evaluated) continue;
+    const double value = column.Of(outcome);
+    const bool is_worse =
+        column.metric->is_higher_better ? value < worst : value > worst;
+    if (!has_value || is_worse) worst = value;
+    has_value = true;
+  }
+  return worst;
+}
+
+void WriteSummaryHead(const std::vector<Column>& columns, std::ostream& out) {
+  out << "<table id=\"summary\"><thead><tr>"
+      << "<th rowspan=\"2\" data-key=\"scene\">Scene</th>"
+      << "<th rowspan=\"2\" data-key=\"weight\">Weight</th>";
+  for (const Block& block : kBlocks) {
+    out << "<th colspan=\"" << std::size(kMetrics) << "\">" << block.heading
+        << "</th>";
+  }
+  out << "</tr><tr>";
+  for (const Column& column : columns) {
+    out << "<th data-key=\"" << column.Key() << "\">" << column.metric->key
+        << "</th>";
+  }
+  out << "</tr></thead>\n";
+}
+
+void WriteSceneRow(const BatchScene& scene, const SceneOutcome& outcome,
+                   size_t index, const std::vector<Column>& columns,
+                   const std::vector<double>& worst, std::ostream& out) {
+  const std::string name = EscapeHtml(scene.name);
+  out << "<tr class=\"" << (outcome.is_evaluated ? "scene" : "scene failed")
+      << "\" data-scene=\"" << name << "\" data-weight=\""
+      << DataNumber(scene.weight) << "\"";
+  if (outcome.is_evaluated) {
+    for (const Column& column : columns) {
+      out << " data-" << column.Key() << "=\"" << DataNumber(column.Of(outcome))
+          << "\"";
+    }
+  }
+  out << "><td>";
+  if (outcome.is_evaluated) {
+    out << "<a href=\"#scene-" << index << "\">" << name << "</a>";
+  } else {
+    out << name;
+  }
+  out << "</td><td>" << DisplayNumber(scene.weight) << "</td>";
+  if (!outcome.is_evaluated) {
+    std::string messages;
+    for (const std::string& message : outcome.messages) {
+      messages += (messages.empty() ? "" : " ") + message;
+    }
+    out << "<td colspan=\"" << columns.size()
+        << "\">failed: " << EscapeHtml(messages) << "</td></tr>\n";
+    return;
+  }
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const double value = columns[c].Of(outcome);
+    out << (value == worst[c] ? "<td class=\"worst\">" : "<td>")
+        << DisplayNumber(value) << "</td>";
+  }
+  out << "</tr>\n";
+}
+
+void WriteSummary(const std::vector<BatchScene>& scenes,
+                  const std::vector<SceneOutcome>& outcomes,
+                  const WeightedMeans& means, std::ostream& out) {
+  const std::vector<Column> columns = Columns();
+  WriteSummaryHead(columns, out);
+  std::vector<double> worst;
+  for (const Column& column : columns) {
+    worst.push_back(WorstValue(column, outcomes));
+  }
+  out << "<tbody>\n";
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    WriteSceneRow(scenes[i], outcomes[i], i, columns, worst, out);
+  }
+  out << "</tbody>\n";
+  if (means.has_means) {
+    out << "<tfoot><tr><td>weighted mean</td><td></td>";
+    for (const Column& column : columns) {
+      out << "<td>" << DisplayNumber(column.Of(means)) << "</td>";
+    }
+    out << "</tr></tfoot>";
+  }
+  out << "</table>\n";
+}
+
+// A horizontal bar of `colors` (three bytes each), drawn as an inline SVG.
+void WriteScale(const std::vector<uint8_t>& colors, std::ostream& out) {
+  const size_t count = colors.size() / 3;
+  out << "<svg class=\"scale\" width=\"" << 2 * count
+      << "\" height=\"16\" viewBox=\"0 0 " << count
+      << " 1\" preserveAspectRatio=\"none\">";
+  for (size_t i = 0; i < count; ++i) {
+    out << "<rect x=\"" << i << "\" width=\"1\" height=\"1\" fill=\"rgb("
+        << int{colors[3 * i]} << "," << int{colors[3 * i + 1]} << ","
+        << int{colors[3 * i + 2]} << ")\"/>";
+  }
+  out << "</svg>";
+}
+
+// The colours of the maps, taken from the image builders themselves.
+void WriteColorMapScale(std::ostream& out) {
+  std::vector<float> values;
+  for (int i = 0; i < 128; ++i) values.push_back(i / 127.0f);
+  RgbImage colors;
+  ColorizeDisparities(values, 0, 1, &colors);
+  WriteScale(colors, out);
+}
+
+void WriteErrorScales(std::ostream& out) {
+  SignedErrors magnitudes;
+  SignedErrors signed_errors;
+  for (int i = 0; i < 128; ++i) {
+    magnitudes.push_back(5.0f * static_cast<float>(i) / 127.0f);
+    signed_errors.push_back(-5.0f + 10.0f * static_cast<float>(i) / 127.0f);
+  }
+  const GrayImage mask(128, 255);
+  RgbImage magnitude_colors;
+  RgbImage unused;
+  DrawErrorImages(magnitudes, mask, &magnitude_colors, &unused);
+  RgbImage signed_colors;
+  DrawErrorImages(signed_errors, mask, &unused, &signed_colors);
+  out << "<p>Absolute error: 0 ";
+  WriteScale(magnitude_colors, out);
+  out << " 5 and more. Signed error: &minus;5 ";
+  WriteScale(signed_colors, out);
+  out << " +5 (reconstruction minus ground truth). Grey levels on "
+         "non-occluded pixels, red elsewhere; flat grey where the mask is "
+         "0.</p>\n";
+}
+
+void WriteLegend(std::ostream& out) {
+  out << "<section class=\"legend\"><h2>Legend</h2>\n<p>Disparities: ";
+  WriteColorMapScale(out);
+  out << " from the lowest to the highest finite ground-truth value of the "
+         "scene (given with each scene); no value is white.</p>\n"
+      << "<p>Bad pixels:"
+      << "<span class=\"swatch\" style=\"background:#fff\"></span>good or "
+         "not covered"
+      << "<span class=\"swatch\" style=\"background:#000\"></span>bad, "
+         "non-occluded"
+      << "<span class=\"swatch\" style=\"background:#808080\"></span>bad, "
+         "occluded"
+      << "<span class=\"swatch\" style=\"background:#00f\"></span>no ground "
+         "truth</p>\n";
+  WriteErrorScales(out);
+  out << "</section>\n";
+}
+
+void WriteFigure(const std::string& folder, const char* file,
+                 const char* caption, const char* id, std::ostream& out) {
+  const std::string link = folder + "/" + file;
+  out << "<figure><a href=\"" << link << "\"><img src=\"" << link << "\"";
+  if (id) out << " id=\"" << id << "\"";
+  out << " alt=\"" << caption << "\"></a><figcaption>" << caption
+      << "</figcaption></figure>\n";
+}
+
+void WriteSceneSection(size_t index, const BatchScene& scene,
+                       const SceneOutcome& outcome, std::ostream& out) {
+  const std::string folder = EncodePathSegment(scene.name);
+  const std::string bad_id = "bad-" + std::to_string(index);
+  out << "<section class=\"scene\" id=\"scene-" << index << "\"><h2>"
+      << EscapeHtml(scene.name)
+      << "</h2>\n<p>Disparities: " << DisplayNumber(outcome.lowest_truth)
+      << " ";
+  WriteColorMapScale(out);
+  out << " " << DisplayNumber(outcome.highest_truth)
+      << " (the finite ground-truth range)</p>\n";
+  WriteFigure(folder, "ground_truth.png", "ground truth", nullptr, out);
+  WriteFigure(folder, "reconstruction.png", "reconstruction", nullptr, out);
+  out << "<br>\n";
+  WriteFigure(folder, "bad_1_0.png", "bad pixels", bad_id.c_str(), out);
+  out << "<label>threshold <select class=\"threshold\" data-image=\"" << bad_id
+      << "\" data-folder=\"" << folder << "\">"
+      << "<option value=\"0_5\">0.5</option>"
+      << "<option value=\"1_0\" selected>1</option>"
+      << "<option value=\"2_0\">2</option>"
+      << "<option value=\"4_0\">4</option></select></label><br>\n";
+  WriteFigure(folder, "abs_errors.png", "absolute error", nullptr, out);
+  WriteFigure(folder, "sgn_errors.png", "signed error", nullptr, out);
+  out << "</section>\n";
+}
+
+}  // namespace
+
+std::string EscapeHtml(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string EncodePathSegment(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 15];
+    }
+  }
+  return encoded;
+}
+
+bool WriteHtmlReport(const std::string& directory,
+                     const std::vector<BatchScene>& scenes,
+                     const std::vector<SceneOutcome>& outcomes,
+                     const WeightedMeans& means) {
+  std::ofstream out(JoinOutputPath(directory, "index.html"), std::ios::binary);
+  out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      << "<title>disparity-eval report</title><style>" << kStyle
+      << "</style></head>\n<body>\n<h1>disparity-eval report</h1>\n";
+  size_t evaluated = 0;
+  for (const SceneOutcome& outcome : outcomes)
+    evaluated += outcome.is_evaluated;
+  out << "<p>" << scenes.size() << " scenes, " << evaluated
+      << " evaluated. Click a column header to sort; the worst value of each "
+         "column is marked.</p>\n";
+  WriteSummary(scenes, outcomes, means, out);
+  WriteLegend(out);
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    if (outcomes[i].is_evaluated)
+      WriteSceneSection(i, scenes[i], outcomes[i], out);
+  }
+  out << "<script>" << kScript << "</script>\n</body></html>\n";
+  return static_cast<bool>(out.flush());
+}

@@ -1,0 +1,36 @@
+#ifndef APP_HTML_REPORT_H_
+#define APP_HTML_REPORT_H_
+
+#include <string>
+#include <vector>
+
+#include "app/batch_report.h"
+#include "app/batch_run.h"
+#include "app/scene_list.h"
+
+// Writes `directory`/index.html: one page that works offline, with no
+// script, style sheet or font from elsewhere. It holds a summary table (a
+// row per scene with its weight and the main metrics of both blocks, the
+// weighted means, failed scenes with their messages; sortable by a click on
+// a column header, or on opening by "#sort=KEY" or "#sort=-KEY" in the
+// address; the worst value of each column marked), a legend (the colour
+// map, the label colours, the error scales), and a section per evaluated
+// scene with the images that `directory`/SCENE/ holds: "ground_truth.png",
+// "reconstruction.png", the bad-pixel image of a threshold chosen on the
+// page, "abs_errors.png" and "sgn_errors.png".
+//
+// Every text from outside is escaped and every link percent-encoded.
+// Returns false when the page cannot be written.
+bool WriteHtmlReport(const std::string& directory,
+                     const std::vector<BatchScene>& scenes,
+                     const std::vector<SceneOutcome>& outcomes,
+                     const WeightedMeans& means);
+
+// Escapes & < > " and ' for HTML text and attribute values.
+std::string EscapeHtml(const std::string& text);
+
+// Percent-encodes every byte but letters, digits and - . _ ~, for one path
+// segment of a link.
+std::string EncodePathSegment(const std::string& text);
+
+#endif  // APP_HTML_REPORT_H_
