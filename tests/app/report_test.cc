@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 #include "test_util.h"
@@ -83,15 +82,21 @@ std::string PercentDecode(const std::string& text) {
   return decoded;
 }
 
+// The values that follow each `prefix` in `dom` up to the next quote.
+std::vector<std::string> ValuesAfter(const std::string& dom,
+                                     const std::string& prefix) {
+  std::vector<std::string> values;
+  for (size_t at = dom.find(prefix); at != std::string::npos;
+       at = dom.find(prefix, at + 1)) {
+    const size_t start = at + prefix.size();
+    values.push_back(dom.substr(start, dom.find('"', start) - start));
+  }
+  return values;
+}
+
 // The data-scene attributes of the summary rows, in the order of the DOM.
 std::vector<std::string> RowScenes(const std::string& dom) {
-  std::vector<std::string> scenes;
-  const std::regex row("<tr class=\"scene[^\"]*\" data-scene=\"([^\"]*)\"");
-  for (std::sregex_iterator it(dom.begin(), dom.end(), row), end; it != end;
-       ++it) {
-    scenes.push_back((*it)[1]);
-  }
-  return scenes;
+  return ValuesAfter(dom, "\" data-scene=\"");
 }
 
 TEST(ReportTest, WritesThePageAndEveryImage) {
@@ -147,14 +152,12 @@ TEST(ReportTest, RendersInABrowser) {
   EXPECT_NE(std::string::npos, dom.find("&lt;i&gt;odd &amp; 'name'\""));
   EXPECT_EQ(std::string::npos, dom.find("<i>odd"));
   // Every image refers to a file of the report.
-  const std::regex image("<img src=\"([^\"]+)\"");
-  int images = 0;
-  for (std::sregex_iterator it(dom.begin(), dom.end(), image), end; it != end;
-       ++it, ++images) {
-    const std::string file = PercentDecode((*it)[1]);
+  const std::vector<std::string> images = ValuesAfter(dom, "<img src=\"");
+  for (const std::string& image : images) {
+    const std::string file = PercentDecode(image);
     EXPECT_TRUE(FileExists(benchmark.report + "/" + file)) << file;
   }
-  EXPECT_EQ(2 * 5, images);
+  EXPECT_EQ(2u * 5, images.size());
 
   // A screenshot of the same page.
   const std::string screenshot = benchmark.scratch.File("report.png");
