@@ -353,12 +353,3 @@ RunResult RunTool(const std::vector<std::string>& arguments) {
 RunResult RunBatchTool(const std::vector<std::string>& arguments) {
   return RunWrapped(DISPARITY_EVAL_BATCH_BINARY, arguments);
 }
-
-std::vector<uint8_t> RepeatRgb(uint8_t red, uint8_t green, uint8_t blue,
-                               size_t count) {
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i < count; ++i) {
-    bytes.insert(bytes.end(), {red, green, blue});
-  }
-  return bytes;
-}

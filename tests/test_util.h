@@ -120,8 +120,4 @@ RunResult RunBatchTool(const std::vector<std::string>& arguments);
 // memory use.
 bool IsToolWrapped();
 
-// Repeats the bytes of one RGB colour for `count` pixels.
-std::vector<uint8_t> RepeatRgb(uint8_t red, uint8_t green, uint8_t blue,
-                               size_t count);
-
 #endif  // TEST_UTIL_H_
