@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/scene_run.h"
 #include "app/visualization_run.h"
 #include "evaluation/disparity_evaluation.h"
 #include "io/pfm_reader.h"
@@ -23,44 +24,31 @@ namespace {
 
 struct LoadedScene {
   std::string directory;
-  FloatImage reconstruction;
-  FloatImage ground_truth;
-  GrayImage mask;
-  BadPixelMaps label_maps;
-  SignedErrors signed_errors;
+  SceneEvaluation evaluation;
   float lowest = 0;
   float highest = 0;
 };
 
-const LoadedScene& Scene() {
+// The scene read and evaluated once, as a run with "true" does it.
+const LoadedScene& Loaded() {
   static const LoadedScene* scene = [] {
     auto* loaded = new LoadedScene;
     const char* directory = std::getenv("BENCH_SCENE");
     loaded->directory = directory ? directory : "build/bench/scenes/3000x2000";
-    std::string error;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    if (!ReadPfmImage(loaded->directory + "/reconstruction.pfm",
-                      &loaded->reconstruction.width,
-                      &loaded->reconstruction.height,
-                      &loaded->reconstruction.pixels, &error) ||
-        !ReadPfmImage(loaded->directory + "/ground_truth.pfm",
-                      &loaded->ground_truth.width, &loaded->ground_truth.height,
-                      &loaded->ground_truth.pixels, &error) ||
-        !ReadPngGrayImage(
-            loaded->directory + "/mask.png", loaded->ground_truth.width,
-            loaded->ground_truth.height, &width, &height, &loaded->mask)) {
-      std::cerr << "Cannot read the scene in " << loaded->directory
-                << "; set BENCH_SCENE" << std::endl;
+    SceneRequest request;
+    request.reconstruction_path = loaded->directory + "/reconstruction.pfm";
+    request.ground_truth_path = loaded->directory + "/ground_truth.pfm";
+    request.mask_path = loaded->directory + "/mask.png";
+    request.has_visualization_directory = true;
+    request.visualization_directory = loaded->directory;
+    request.create_training_visualizations = true;
+    int exit_status = 0;
+    std::string message;
+    if (!EvaluateScene(request, &loaded->evaluation, &exit_status, &message)) {
+      std::cerr << message << "; set BENCH_SCENE" << std::endl;
       std::exit(1);
     }
-    EvaluationResult non_occluded;
-    EvaluationResult all;
-    EvaluateDisparity(loaded->ground_truth.width, loaded->ground_truth.height,
-                      loaded->reconstruction.pixels,
-                      loaded->ground_truth.pixels, loaded->mask, &non_occluded,
-                      &all, &loaded->label_maps, &loaded->signed_errors);
-    FindFiniteRange(loaded->ground_truth.pixels, &loaded->lowest,
+    FindFiniteRange(loaded->evaluation.ground_truth.pixels, &loaded->lowest,
                     &loaded->highest);
     return loaded;
   }();
@@ -69,14 +57,14 @@ const LoadedScene& Scene() {
 
 void SetPixels(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() *
-                          Scene().ground_truth.pixels.size());
+                          Loaded().evaluation.ground_truth.pixels.size());
 }
 
 void BM_ReadReconstructionPfm(benchmark::State& state) {
   FloatImage image;
   std::string error;
   for (auto _ : state) {
-    ReadPfmImage(Scene().directory + "/reconstruction.pfm", &image.width,
+    ReadPfmImage(Loaded().directory + "/reconstruction.pfm", &image.width,
                  &image.height, &image.pixels, &error);
   }
   SetPixels(state);
@@ -87,7 +75,7 @@ void BM_ReadGroundTruthPfm(benchmark::State& state) {
   FloatImage image;
   std::string error;
   for (auto _ : state) {
-    ReadPfmImage(Scene().directory + "/ground_truth.pfm", &image.width,
+    ReadPfmImage(Loaded().directory + "/ground_truth.pfm", &image.width,
                  &image.height, &image.pixels, &error);
   }
   SetPixels(state);
@@ -99,16 +87,17 @@ void BM_ReadMaskPng(benchmark::State& state) {
   uint32_t width = 0;
   uint32_t height = 0;
   for (auto _ : state) {
-    ReadPngGrayImage(Scene().directory + "/mask.png",
-                     Scene().ground_truth.width, Scene().ground_truth.height,
-                     &width, &height, &mask);
+    ReadPngGrayImage(Loaded().directory + "/mask.png",
+                     Loaded().evaluation.ground_truth.width,
+                     Loaded().evaluation.ground_truth.height, &width, &height,
+                     &mask);
   }
   SetPixels(state);
 }
 BENCHMARK(BM_ReadMaskPng)->Unit(benchmark::kMillisecond);
 
 void BM_EvaluateMetricsOnly(benchmark::State& state) {
-  const LoadedScene& scene = Scene();
+  const SceneEvaluation& scene = Loaded().evaluation;
   EvaluationResult non_occluded;
   EvaluationResult all;
   for (auto _ : state) {
@@ -122,7 +111,7 @@ void BM_EvaluateMetricsOnly(benchmark::State& state) {
 BENCHMARK(BM_EvaluateMetricsOnly)->Unit(benchmark::kMillisecond);
 
 void BM_EvaluateWithPerPixelOutputs(benchmark::State& state) {
-  const LoadedScene& scene = Scene();
+  const SceneEvaluation& scene = Loaded().evaluation;
   EvaluationResult non_occluded;
   EvaluationResult all;
   BadPixelMaps label_maps;
@@ -142,7 +131,7 @@ void BM_FindFiniteRange(benchmark::State& state) {
   float lowest;
   float highest;
   for (auto _ : state) {
-    FindFiniteRange(Scene().ground_truth.pixels, &lowest, &highest);
+    FindFiniteRange(Loaded().evaluation.ground_truth.pixels, &lowest, &highest);
     benchmark::DoNotOptimize(lowest);
   }
   SetPixels(state);
@@ -152,8 +141,8 @@ BENCHMARK(BM_FindFiniteRange)->Unit(benchmark::kMillisecond);
 void BM_BuildReconstructionImage(benchmark::State& state) {
   RgbImage image;
   for (auto _ : state) {
-    ColorizeDisparities(Scene().reconstruction.pixels, Scene().lowest,
-                        Scene().highest, &image);
+    ColorizeDisparities(Loaded().evaluation.reconstruction.pixels,
+                        Loaded().lowest, Loaded().highest, &image);
     benchmark::DoNotOptimize(image.data());
   }
   SetPixels(state);
@@ -161,9 +150,9 @@ void BM_BuildReconstructionImage(benchmark::State& state) {
 BENCHMARK(BM_BuildReconstructionImage)->Unit(benchmark::kMillisecond);
 
 void BM_BuildBadPixelImages(benchmark::State& state) {
-  RgbImage image(3 * Scene().mask.size(), 0);
+  RgbImage image(3 * Loaded().evaluation.mask.size(), 0);
   for (auto _ : state) {
-    for (const std::vector<PixelLabel>& map : Scene().label_maps) {
+    for (const std::vector<PixelLabel>& map : Loaded().evaluation.label_maps) {
       PaintLabels(map, &image);
     }
     benchmark::DoNotOptimize(image.data());
@@ -176,8 +165,8 @@ void BM_BuildErrorImages(benchmark::State& state) {
   RgbImage magnitude;
   RgbImage signed_image;
   for (auto _ : state) {
-    DrawErrorImages(Scene().signed_errors, Scene().mask, &magnitude,
-                    &signed_image);
+    DrawErrorImages(Loaded().evaluation.signed_errors, Loaded().evaluation.mask,
+                    &magnitude, &signed_image);
     benchmark::DoNotOptimize(magnitude.data());
   }
   SetPixels(state);
@@ -186,12 +175,12 @@ BENCHMARK(BM_BuildErrorImages)->Unit(benchmark::kMillisecond);
 
 void BM_WriteReconstructionPng(benchmark::State& state) {
   RgbImage image;
-  ColorizeDisparities(Scene().reconstruction.pixels, Scene().lowest,
-                      Scene().highest, &image);
-  const std::string path = Scene().directory + "/benchmark-output.png";
+  ColorizeDisparities(Loaded().evaluation.reconstruction.pixels,
+                      Loaded().lowest, Loaded().highest, &image);
+  const std::string path = Loaded().directory + "/benchmark-output.png";
   for (auto _ : state) {
-    WritePngImage(path, Scene().ground_truth.width, Scene().ground_truth.height,
-                  true, image);
+    WritePngImage(path, Loaded().evaluation.ground_truth.width,
+                  Loaded().evaluation.ground_truth.height, true, image);
   }
   std::remove(path.c_str());
   SetPixels(state);

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/scene_run.h"
 #include "app/visualization_run.h"
-#include "evaluation/disparity_evaluation.h"
-#include "io/pfm_reader.h"
-#include "io/png_reader.h"
 #include "test_util.h"
 #include "visualization/bad_pixel_images.h"
 #include "visualization/error_images.h"
@@ -52,27 +50,23 @@ TEST(ExampleSceneTest, TrainingImagesShowTheExample) {
                                  mask_path, scratch.path(), "true"});
   ASSERT_EQ(0, run.exit_status) << run.standard_error;
 
-  FloatImage reconstruction;
-  FloatImage ground_truth;
-  std::string error;
-  ASSERT_TRUE(ReadPfmImage(reconstruction_path, &reconstruction.width,
-                           &reconstruction.height, &reconstruction.pixels,
-                           &error));
-  ASSERT_TRUE(ReadPfmImage(ground_truth_path, &ground_truth.width,
-                           &ground_truth.height, &ground_truth.pixels, &error));
-  GrayImage mask;
-  uint32_t mask_width = 0;
-  uint32_t mask_height = 0;
-  ASSERT_TRUE(ReadPngGrayImage(mask_path, ground_truth.width,
-                               ground_truth.height, &mask_width, &mask_height,
-                               &mask));
-  EvaluationResult non_occluded;
-  EvaluationResult all;
-  BadPixelMaps label_maps;
-  SignedErrors signed_errors;
-  EvaluateDisparity(ground_truth.width, ground_truth.height,
-                    reconstruction.pixels, ground_truth.pixels, mask,
-                    &non_occluded, &all, &label_maps, &signed_errors);
+  // The same inputs, evaluated in the process with the training outputs.
+  SceneRequest request;
+  request.reconstruction_path = reconstruction_path;
+  request.ground_truth_path = ground_truth_path;
+  request.mask_path = mask_path;
+  request.has_visualization_directory = true;
+  request.visualization_directory = scratch.path();
+  request.create_training_visualizations = true;
+  SceneEvaluation evaluation;
+  int exit_status = 0;
+  std::string message;
+  ASSERT_TRUE(EvaluateScene(request, &evaluation, &exit_status, &message));
+  const FloatImage& reconstruction = evaluation.reconstruction;
+  const FloatImage& ground_truth = evaluation.ground_truth;
+  const GrayImage& mask = evaluation.mask;
+  const BadPixelMaps& label_maps = evaluation.label_maps;
+  const SignedErrors& signed_errors = evaluation.signed_errors;
 
   std::vector<std::pair<std::string, RgbImage>> expected(7);
   float lowest;
