@@ -8,13 +8,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/visualization_run.h"
 #include "bench/bench_scene.h"
 #include "evaluation/disparity_evaluation.h"
 #include "tools/synthetic_scene.h"
-#include "visualization/bad_pixel_images.h"
-#include "visualization/error_images.h"
-#include "visualization/reconstruction_image.h"
+#include "visualization/scene_images.h"
 
 namespace {
 
@@ -45,21 +42,22 @@ int main(int argc, char** argv) {
   EvaluationResult all;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
-  EvaluateDisparity(width, height, scene.reconstruction, scene.ground_truth,
-                    scene.mask, &non_occluded, &all, &label_maps,
-                    &signed_errors);
-  float lowest;
-  float highest;
-  FindFiniteRange(scene.ground_truth, &lowest, &highest);
-  RgbImage images[kBenchImageCount];
-  ColorizeDisparities(scene.reconstruction, lowest, highest, &images[0]);
-  for (int t = 0; t < kThresholdCount; ++t) {
-    images[1 + t].assign(3 * scene.mask.size(), 0);
-    PaintLabels(label_maps[t], &images[1 + t]);
-  }
-  DrawErrorImages(signed_errors, scene.mask, &images[5], &images[6]);
-  for (int i = 0; i < kBenchImageCount; ++i) {
-    if (!WriteRaw(BenchRawImagePath(directory, i), images[i])) {
+  EvaluateDisparity(scene.reconstruction, scene.ground_truth, scene.mask,
+                    &non_occluded, &all, &label_maps, &signed_errors);
+  SceneMaps maps;
+  maps.reconstruction = &scene.reconstruction;
+  maps.ground_truth = &scene.ground_truth;
+  maps.mask = &scene.mask;
+  maps.label_maps = &label_maps;
+  maps.signed_errors = &signed_errors;
+  SetFiniteRange(&maps);
+  // The images of a run with "true", drawn in its order on one buffer.
+  RgbImage image;
+  int index = 0;
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (entry.group == SceneImageGroup::kReport) continue;
+    entry.draw(maps, &image);
+    if (!WriteRaw(BenchRawImagePath(directory, index++), image)) {
       std::cerr << "Cannot write the raw images into " << directory
                 << std::endl;
       return 1;

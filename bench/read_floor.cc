@@ -19,15 +19,12 @@ int main(int argc, char** argv) {
   FloatImage ground_truth;
   std::string error;
   GrayImage mask;
-  uint32_t mask_width = 0;
-  uint32_t mask_height = 0;
   const bool is_read =
-      ReadPfmImage(directory + "/reconstruction.pfm", &reconstruction.width,
-                   &reconstruction.height, &reconstruction.pixels, &error) &&
-      ReadPfmImage(directory + "/ground_truth.pfm", &ground_truth.width,
-                   &ground_truth.height, &ground_truth.pixels, &error) &&
+      ReadPfmImage(directory + "/reconstruction.pfm", &reconstruction,
+                   &error) &&
+      ReadPfmImage(directory + "/ground_truth.pfm", &ground_truth, &error) &&
       ReadPngGrayImage(directory + "/mask.png", ground_truth.width,
-                       ground_truth.height, &mask_width, &mask_height, &mask);
+                       ground_truth.height, &mask) == PngReadResult::kRead;
   if (!is_read) {
     std::cerr << "Cannot read the scene in " << directory << std::endl;
     return 1;

@@ -10,23 +10,20 @@
 #include <iostream>
 #include <string>
 
-#include "app/scene_run.h"
-#include "app/visualization_run.h"
 #include "evaluation/disparity_evaluation.h"
 #include "io/pfm_reader.h"
 #include "io/png_reader.h"
 #include "io/png_writer.h"
-#include "visualization/bad_pixel_images.h"
-#include "visualization/error_images.h"
-#include "visualization/reconstruction_image.h"
+#include "scene/scene_run.h"
+#include "visualization/finite_range.h"
+#include "visualization/scene_images.h"
 
 namespace {
 
 struct LoadedScene {
   std::string directory;
   SceneEvaluation evaluation;
-  float lowest = 0;
-  float highest = 0;
+  SceneMaps maps;
 };
 
 // The scene read and evaluated once, as a run with "true" does it.
@@ -42,14 +39,19 @@ const LoadedScene& Loaded() {
     request.has_visualization_directory = true;
     request.visualization_directory = loaded->directory;
     request.create_training_visualizations = true;
-    int exit_status = 0;
     std::string message;
-    if (!EvaluateScene(request, &loaded->evaluation, &exit_status, &message)) {
+    if (EvaluateScene(request, &loaded->evaluation, &message) !=
+        SceneFailure::kNone) {
       std::cerr << message << "; set BENCH_SCENE" << std::endl;
       std::exit(1);
     }
-    FindFiniteRange(loaded->evaluation.ground_truth.pixels, &loaded->lowest,
-                    &loaded->highest);
+    SceneMaps& maps = loaded->maps;
+    maps.reconstruction = &loaded->evaluation.reconstruction;
+    maps.ground_truth = &loaded->evaluation.ground_truth;
+    maps.mask = &loaded->evaluation.mask;
+    maps.label_maps = &loaded->evaluation.label_maps;
+    maps.signed_errors = &loaded->evaluation.signed_errors;
+    SetFiniteRange(&maps);
     return loaded;
   }();
   return *scene;
@@ -60,37 +62,32 @@ void SetPixels(benchmark::State& state) {
                           Loaded().evaluation.ground_truth.pixels.size());
 }
 
+// Each benchmark loads the scene before its first timed iteration, so the
+// one-time load is never counted as a stage.
 void BM_ReadReconstructionPfm(benchmark::State& state) {
+  const std::string path = Loaded().directory + "/reconstruction.pfm";
   FloatImage image;
   std::string error;
-  for (auto _ : state) {
-    ReadPfmImage(Loaded().directory + "/reconstruction.pfm", &image.width,
-                 &image.height, &image.pixels, &error);
-  }
+  for (auto _ : state) ReadPfmImage(path, &image, &error);
   SetPixels(state);
 }
 BENCHMARK(BM_ReadReconstructionPfm)->Unit(benchmark::kMillisecond);
 
 void BM_ReadGroundTruthPfm(benchmark::State& state) {
+  const std::string path = Loaded().directory + "/ground_truth.pfm";
   FloatImage image;
   std::string error;
-  for (auto _ : state) {
-    ReadPfmImage(Loaded().directory + "/ground_truth.pfm", &image.width,
-                 &image.height, &image.pixels, &error);
-  }
+  for (auto _ : state) ReadPfmImage(path, &image, &error);
   SetPixels(state);
 }
 BENCHMARK(BM_ReadGroundTruthPfm)->Unit(benchmark::kMillisecond);
 
 void BM_ReadMaskPng(benchmark::State& state) {
+  const std::string path = Loaded().directory + "/mask.png";
+  const FloatImage& ground_truth = Loaded().evaluation.ground_truth;
   GrayImage mask;
-  uint32_t width = 0;
-  uint32_t height = 0;
   for (auto _ : state) {
-    ReadPngGrayImage(Loaded().directory + "/mask.png",
-                     Loaded().evaluation.ground_truth.width,
-                     Loaded().evaluation.ground_truth.height, &width, &height,
-                     &mask);
+    ReadPngGrayImage(path, ground_truth.width, ground_truth.height, &mask);
   }
   SetPixels(state);
 }
@@ -101,9 +98,8 @@ void BM_EvaluateMetricsOnly(benchmark::State& state) {
   EvaluationResult non_occluded;
   EvaluationResult all;
   for (auto _ : state) {
-    EvaluateDisparity(scene.ground_truth.width, scene.ground_truth.height,
-                      scene.reconstruction.pixels, scene.ground_truth.pixels,
-                      scene.mask, &non_occluded, &all, nullptr, nullptr);
+    EvaluateDisparity(scene.reconstruction, scene.ground_truth, scene.mask,
+                      &non_occluded, &all, nullptr, nullptr);
     benchmark::DoNotOptimize(all);
   }
   SetPixels(state);
@@ -117,10 +113,8 @@ void BM_EvaluateWithPerPixelOutputs(benchmark::State& state) {
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
   for (auto _ : state) {
-    EvaluateDisparity(scene.ground_truth.width, scene.ground_truth.height,
-                      scene.reconstruction.pixels, scene.ground_truth.pixels,
-                      scene.mask, &non_occluded, &all, &label_maps,
-                      &signed_errors);
+    EvaluateDisparity(scene.reconstruction, scene.ground_truth, scene.mask,
+                      &non_occluded, &all, &label_maps, &signed_errors);
     benchmark::DoNotOptimize(all);
   }
   SetPixels(state);
@@ -138,49 +132,31 @@ void BM_FindFiniteRange(benchmark::State& state) {
 }
 BENCHMARK(BM_FindFiniteRange)->Unit(benchmark::kMillisecond);
 
-void BM_BuildReconstructionImage(benchmark::State& state) {
+// Draws one image of the table, the argument being its index; the bad-pixel
+// images draw on a buffer that already holds the image before them, as a
+// run draws them.
+void BM_DrawImage(benchmark::State& state) {
+  const SceneImageEntry& entry = kSceneImages[state.range(0)];
+  state.SetLabel(entry.file_name);
   RgbImage image;
+  entry.draw(Loaded().maps, &image);
   for (auto _ : state) {
-    ColorizeDisparities(Loaded().evaluation.reconstruction.pixels,
-                        Loaded().lowest, Loaded().highest, &image);
+    entry.draw(Loaded().maps, &image);
     benchmark::DoNotOptimize(image.data());
   }
   SetPixels(state);
 }
-BENCHMARK(BM_BuildReconstructionImage)->Unit(benchmark::kMillisecond);
-
-void BM_BuildBadPixelImages(benchmark::State& state) {
-  RgbImage image(3 * Loaded().evaluation.mask.size(), 0);
-  for (auto _ : state) {
-    for (const std::vector<PixelLabel>& map : Loaded().evaluation.label_maps) {
-      PaintLabels(map, &image);
-    }
-    benchmark::DoNotOptimize(image.data());
-  }
-  SetPixels(state);
-}
-BENCHMARK(BM_BuildBadPixelImages)->Unit(benchmark::kMillisecond);
-
-void BM_BuildErrorImages(benchmark::State& state) {
-  RgbImage magnitude;
-  RgbImage signed_image;
-  for (auto _ : state) {
-    DrawErrorImages(Loaded().evaluation.signed_errors, Loaded().evaluation.mask,
-                    &magnitude, &signed_image);
-    benchmark::DoNotOptimize(magnitude.data());
-  }
-  SetPixels(state);
-}
-BENCHMARK(BM_BuildErrorImages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawImage)
+    ->DenseRange(0, kSceneImageCount - 1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WriteReconstructionPng(benchmark::State& state) {
   RgbImage image;
-  ColorizeDisparities(Loaded().evaluation.reconstruction.pixels,
-                      Loaded().lowest, Loaded().highest, &image);
+  SceneImageOf(SceneImage::kReconstruction).draw(Loaded().maps, &image);
+  const FloatImage& ground_truth = Loaded().evaluation.ground_truth;
   const std::string path = Loaded().directory + "/benchmark-output.png";
   for (auto _ : state) {
-    WritePngImage(path, Loaded().evaluation.ground_truth.width,
-                  Loaded().evaluation.ground_truth.height, true, image);
+    WritePngImage(path, ground_truth.width, ground_truth.height, true, image);
   }
   std::remove(path.c_str());
   SetPixels(state);

@@ -9,11 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/visualization_run.h"
 #include "evaluation/disparity_evaluation.h"
-#include "visualization/bad_pixel_images.h"
-#include "visualization/error_images.h"
-#include "visualization/reconstruction_image.h"
+#include "visualization/scene_images.h"
 
 namespace {
 
@@ -80,24 +77,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t width = source.Byte() % 32 + 1;
   const int32_t height = source.Byte() % 32 + 1;
   const size_t count = static_cast<size_t>(width) * height;
-  std::vector<float> reconstruction(count);
-  std::vector<float> ground_truth(count);
-  std::vector<uint8_t> mask(count);
-  for (float& value : reconstruction) value = source.Float();
-  for (float& value : ground_truth) value = source.Float();
+  FloatImage reconstruction{width, height, std::vector<float>(count)};
+  FloatImage ground_truth{width, height, std::vector<float>(count)};
+  GrayImage mask(count);
+  for (float& value : reconstruction.pixels) value = source.Float();
+  for (float& value : ground_truth.pixels) value = source.Float();
   for (uint8_t& value : mask) value = source.Byte();
 
   EvaluationResult results[2];
   results[0].avgerr = results[1].a50 = std::nan("");
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
-  EvaluateDisparity(width, height, reconstruction, ground_truth, mask,
-                    &results[0], &results[1], &label_maps, &signed_errors);
+  EvaluateDisparity(reconstruction, ground_truth, mask, &results[0],
+                    &results[1], &label_maps, &signed_errors);
   for (const bool is_non_occluded_only : {true, false}) {
     const EvaluationResult& result = results[is_non_occluded_only ? 0 : 1];
     CheckFractions(result);
-    CheckPercentiles(is_non_occluded_only, width, reconstruction, ground_truth,
-                     mask, result);
+    CheckPercentiles(is_non_occluded_only, width, reconstruction.pixels,
+                     ground_truth.pixels, mask, result);
   }
   Check(signed_errors.size() == count);
   for (const float e : signed_errors) Check(std::isfinite(e));
@@ -106,18 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const PixelLabel label : map) Check(label >= 0 && label <= 3);
   }
 
-  float lowest;
-  float highest;
-  FindFiniteRange(ground_truth, &lowest, &highest);
+  SceneMaps maps;
+  maps.reconstruction = &reconstruction;
+  maps.ground_truth = &ground_truth;
+  maps.mask = &mask;
+  maps.label_maps = &label_maps;
+  maps.signed_errors = &signed_errors;
+  SetFiniteRange(&maps);
   RgbImage image;
-  ColorizeDisparities(reconstruction, lowest, highest, &image);
-  Check(image.size() == 3 * count);
-  for (const std::vector<PixelLabel>& map : label_maps) {
-    PaintLabels(map, &image);
+  for (const SceneImageEntry& entry : kSceneImages) {
+    entry.draw(maps, &image);
+    Check(image.size() == 3 * count);
   }
-  RgbImage magnitude;
-  RgbImage signed_image;
-  DrawErrorImages(signed_errors, mask, &magnitude, &signed_image);
-  Check(magnitude.size() == 3 * count && signed_image.size() == 3 * count);
   return 0;
 }

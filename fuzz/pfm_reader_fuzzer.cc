@@ -9,13 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFile file = OpenMemoryFile(data, size);
-  int32_t width = -1;
-  int32_t height = -1;
-  std::vector<float> pixels;
+  FloatImage image;
   std::string error;
-  if (ReadPfmImage(file.path, &width, &height, &pixels, &error)) {
-    if (width < 0 || height < 0 || !error.empty() ||
-        pixels.size() != static_cast<size_t>(width) * height) {
+  if (ReadPfmImage(file.path, &image, &error)) {
+    if (image.width < 0 || image.height < 0 || !error.empty() ||
+        image.pixels.size() !=
+            static_cast<size_t>(image.width) * image.height) {
       std::abort();
     }
   } else if (error.empty()) {

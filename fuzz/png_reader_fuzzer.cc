@@ -28,10 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFile file = OpenMemoryFile(data, size);
   uint32_t width = 0;
   uint32_t height = 0;
-  std::vector<uint8_t> pixels;
-  if (ReadPngGrayImage(file.path, static_cast<int32_t>(expected_width),
-                       static_cast<int32_t>(expected_height), &width, &height,
-                       &pixels)) {
+  GrayImage pixels;
+  const PngReadResult result = ReadPngGrayImage(
+      file.path, static_cast<int32_t>(expected_width),
+      static_cast<int32_t>(expected_height), &pixels, &width, &height);
+  if (result == PngReadResult::kOtherSize && width == expected_width &&
+      height == expected_height) {
+    std::abort();
+  }
+  if (result == PngReadResult::kRead) {
     if (width != expected_width || height != expected_height ||
         pixels.size() != static_cast<size_t>(width) * height) {
       std::abort();

@@ -97,11 +97,11 @@ SyntheticScene MakeSyntheticScene(int32_t width, int32_t height,
   const Geometry g = MakeGeometry(width, height);
   Random random{seed};
   SyntheticScene scene;
-  scene.width = width;
-  scene.height = height;
+  scene.ground_truth.width = scene.reconstruction.width = width;
+  scene.ground_truth.height = scene.reconstruction.height = height;
   const size_t pixel_count = static_cast<size_t>(width) * height;
-  scene.ground_truth.resize(pixel_count);
-  scene.reconstruction.resize(pixel_count);
+  scene.ground_truth.pixels.resize(pixel_count);
+  scene.reconstruction.pixels.resize(pixel_count);
   scene.mask.resize(pixel_count);
   // A patch in the top right corner has no ground truth.
   const int32_t patch_x = width * 17 / 20;
@@ -114,7 +114,7 @@ SyntheticScene MakeSyntheticScene(int32_t width, int32_t height,
                                             : BackgroundDisparity(g, x, y);
       const bool has_truth =
           !(x >= patch_x && y < patch_y) && NextUniform(&random) >= 0.02f;
-      scene.ground_truth[i] = has_truth ? truth : infinity;
+      scene.ground_truth.pixels[i] = has_truth ? truth : infinity;
       const bool is_occluded = IsOccluded(g, x, y, left_edge);
       scene.mask[i] = !has_truth ? 0 : is_occluded ? 128 : 255;
 
@@ -131,7 +131,7 @@ SyntheticScene MakeSyntheticScene(int32_t width, int32_t height,
       } else if (event < 0.065f) {
         estimate = 5.0f * static_cast<float>(width);  // beyond the range
       }
-      scene.reconstruction[i] = estimate;
+      scene.reconstruction.pixels[i] = estimate;
     }
   }
   return scene;
@@ -140,10 +140,10 @@ SyntheticScene MakeSyntheticScene(int32_t width, int32_t height,
 bool WriteSyntheticScene(const SyntheticScene& scene,
                          const std::string& directory) {
   return WritePfmImage(JoinOutputPath(directory, "ground_truth.pfm"),
-                       scene.width, scene.height, scene.ground_truth, true) &&
+                       scene.ground_truth, true) &&
          WritePfmImage(JoinOutputPath(directory, "reconstruction.pfm"),
-                       scene.width, scene.height, scene.reconstruction,
-                       false) &&
-         WritePngImage(JoinOutputPath(directory, "mask.png"), scene.width,
-                       scene.height, false, scene.mask);
+                       scene.reconstruction, false) &&
+         WritePngImage(JoinOutputPath(directory, "mask.png"),
+                       scene.ground_truth.width, scene.ground_truth.height,
+                       false, scene.mask);
 }

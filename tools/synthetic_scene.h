@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "io/image_types.h"
 
 // A synthetic stereo scene: a slanted background plane with a slanted disc in
 // front of it, the band of background that the disc hides from the other
@@ -13,11 +14,9 @@
 // disparities of about 20 to 60). Every value comes from `seed` and plain
 // float arithmetic, so a scene is the same on every machine.
 struct SyntheticScene {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<float> ground_truth;    // row-major, top row first
-  std::vector<float> reconstruction;  // row-major, top row first
-  std::vector<uint8_t> mask;          // 255 non-occluded, 128 occluded, 0 none
+  FloatImage ground_truth;
+  FloatImage reconstruction;
+  GrayImage mask;  // 255 non-occluded, 128 occluded, 0 none
 };
 
 SyntheticScene MakeSyntheticScene(int32_t width, int32_t height, uint64_t seed);

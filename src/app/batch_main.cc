@@ -11,19 +11,28 @@
 #include <thread>
 #include <vector>
 
-#include "app/batch_report.h"
-#include "app/batch_run.h"
-#include "app/html_report.h"
-#include "app/scene_list.h"
-#include "app/scene_run.h"
-#include "app/visualization_run.h"
+#include "batch/batch_run.h"
+#include "batch/csv_report.h"
+#include "batch/html_report.h"
+#include "batch/json_report.h"
+#include "batch/scene_list.h"
+#include "batch/text_tables.h"
+#include "batch/weighted_means.h"
+#include "io/directories.h"
 #include "io/output_path.h"
+#include "scene/scene_run.h"
 
 namespace {
 
 constexpr int kBatchSuccess = 0;
 constexpr int kBatchSceneFailed = 1;
 constexpr int kBatchUsage = 2;
+constexpr int kBatchOutOfMemory = 3;
+
+void ExitOutOfMemory() {
+  std::cerr << kOutOfMemoryMessage << std::endl;
+  std::exit(kBatchOutOfMemory);
+}
 
 constexpr char kUsage[] =
     "Usage: disparity-eval-batch --manifest FILE [OPTION...]\n"
@@ -235,8 +244,7 @@ int Run(BatchCommandLine command_line) {
   std::vector<BatchScene> scenes;
   if (!ListScenes(command_line, &scenes)) return kBatchUsage;
   if (HasReportConflict(command_line, scenes)) return kBatchUsage;
-  if (!command_line.report.empty() &&
-      !CreateVisualizationDirectory(command_line.report)) {
+  if (!command_line.report.empty() && !CreateDirectories(command_line.report)) {
     std::cerr << "Cannot create the report directory: " << command_line.report
               << std::endl;
     return kBatchSceneFailed;

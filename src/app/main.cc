@@ -1,15 +1,42 @@
 // disparity-eval: compares a reconstructed disparity map with the ground
 // truth and prints the metrics over the non-occluded and over all pixels.
 
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "app/scene_run.h"
 #include "evaluation/result_report.h"
+#include "scene/scene_run.h"
 
 namespace {
+
+// The exit status of each way a run can end.
+int ExitStatus(SceneFailure failure) {
+  switch (failure) {
+    case SceneFailure::kNone:
+      return 0;
+    case SceneFailure::kUsage:
+    case SceneFailure::kGroundTruth:
+    case SceneFailure::kMask:
+    case SceneFailure::kMaskSize:
+      return 1;
+    case SceneFailure::kReconstruction:
+    case SceneFailure::kSizes:
+      return 2;
+    case SceneFailure::kDirectory:
+    case SceneFailure::kMemory:
+    case SceneFailure::kImageWrite:
+      return 3;
+  }
+  return 3;
+}
+
+void ExitOutOfMemory() {
+  std::cerr << kOutOfMemoryMessage << std::endl;
+  std::exit(ExitStatus(SceneFailure::kMemory));
+}
 
 // Three to five arguments; the fifth counts only when it is exactly "true".
 bool ParseCommandLine(int argc, char** argv, SceneRequest* request) {
@@ -41,19 +68,19 @@ void PrintBlock(const char* heading, const EvaluationResult& result) {
 // fails leaves standard output empty rather than half a report.
 int Run(const SceneRequest& request) {
   SceneEvaluation evaluation;
-  int exit_status = kExitSuccess;
   std::string message;
-  if (!EvaluateScene(request, &evaluation, &exit_status, &message)) {
+  const SceneFailure failure = EvaluateScene(request, &evaluation, &message);
+  if (failure != SceneFailure::kNone) {
     std::cerr << message << std::endl;
-    return exit_status;
+    return ExitStatus(failure);
   }
   PrintBlock("Non-occluded:", evaluation.non_occluded);
   PrintBlock("All:", evaluation.all);
   std::vector<std::string> messages;
-  const bool are_images_written =
+  const SceneFailure write_failure =
       WriteSceneImages(request, evaluation, &messages, nullptr, nullptr);
   for (const std::string& line : messages) std::cerr << line << std::endl;
-  return are_images_written ? kExitSuccess : kExitOutputFailure;
+  return ExitStatus(write_failure);
 }
 
 }  // namespace
@@ -64,7 +91,7 @@ int main(int argc, char** argv) {
   if (!ParseCommandLine(argc, argv, &request)) {
     // A caller may start the program with no argument 0 at all.
     PrintUsage(argc > 0 && argv[0] ? argv[0] : "");
-    return kExitUsage;
+    return ExitStatus(SceneFailure::kUsage);
   }
   return Run(request);
 }

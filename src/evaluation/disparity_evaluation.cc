@@ -191,21 +191,17 @@ void FillResult(const Totals& totals, EvaluationResult* result) {
 
 }  // namespace
 
-void EvaluateDisparity(int32_t width, int32_t height,
-                       const std::vector<float>& reconstruction,
-                       const std::vector<float>& ground_truth,
-                       const std::vector<uint8_t>& mask,
+void EvaluateDisparity(const FloatImage& reconstruction,
+                       const FloatImage& ground_truth, const GrayImage& mask,
                        EvaluationResult* non_occluded, EvaluationResult* all,
                        BadPixelMaps* label_maps, SignedErrors* signed_errors) {
-  const size_t pixel_count = reconstruction.size();
-  const size_t capacity =
-      std::max(pixel_count, static_cast<size_t>(std::max(width, 0)) *
-                                static_cast<size_t>(std::max(height, 0)));
+  const int32_t width = ground_truth.width;
+  const size_t pixel_count = reconstruction.pixels.size();
   // Left uninitialized: every slot is written before it is read.
   ErrorLists lists;
-  lists.errors.reset(AllocateErrors(capacity));
+  lists.errors.reset(AllocateErrors(pixel_count));
   lists.front = 0;
-  lists.back = capacity;
+  lists.back = pixel_count;
   Totals non_occluded_totals;
   Totals all_totals;
   if (label_maps || signed_errors) {
@@ -220,16 +216,16 @@ void EvaluateDisparity(int32_t width, int32_t height,
     }
     errors.assign(pixel_count, 0.0f);
     outputs.signed_errors = errors.data();
-    Pass<true>(width, reconstruction, ground_truth, mask, outputs, &lists,
-               &non_occluded_totals, &all_totals);
+    Pass<true>(width, reconstruction.pixels, ground_truth.pixels, mask, outputs,
+               &lists, &non_occluded_totals, &all_totals);
   } else {
-    Pass<false>(width, reconstruction, ground_truth, mask, PerPixelOutputs{},
-                &lists, &non_occluded_totals, &all_totals);
+    Pass<false>(width, reconstruction.pixels, ground_truth.pixels, mask,
+                PerPixelOutputs{}, &lists, &non_occluded_totals, &all_totals);
   }
   float* const errors = lists.errors.get();
   // Close the gap, so that the all-pixels list is contiguous and begins with
   // the non-occluded one.
-  const size_t occluded_count = capacity - lists.back;
+  const size_t occluded_count = pixel_count - lists.back;
   std::memmove(errors + lists.front, errors + lists.back,
                occluded_count * sizeof(float));
   PrepareCounts(lists.front, &non_occluded_totals);

@@ -131,8 +131,7 @@ void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
   }
 }
 
-bool ReadOpenPfm(std::FILE* file, int32_t* width, int32_t* height,
-                 std::vector<float>* pixels, std::string* error) {
+bool ReadOpenPfm(std::FILE* file, FloatImage* image, std::string* error) {
   char line[kLineBufferSize];
   if (!std::fgets(line, sizeof(line), file)) {
     *error = kNoFormatLine;
@@ -164,8 +163,8 @@ bool ReadOpenPfm(std::FILE* file, int32_t* width, int32_t* height,
     *error = kInvalidSize;
     return false;
   }
-  *width = static_cast<int32_t>(scanned_width);
-  *height = static_cast<int32_t>(scanned_height);
+  image->width = static_cast<int32_t>(scanned_width);
+  image->height = static_cast<int32_t>(scanned_height);
   if (!std::fgets(line, sizeof(line), file)) {
     *error = kNoScaleLine;
     return false;
@@ -175,28 +174,28 @@ bool ReadOpenPfm(std::FILE* file, int32_t* width, int32_t* height,
     *error = kBadScale;
     return false;
   }
-  const size_t count = static_cast<size_t>(*width) * *height;
-  if (!ReadSamples(file, count, pixels)) {
+  const size_t count = static_cast<size_t>(image->width) * image->height;
+  if (!ReadSamples(file, count, &image->pixels)) {
     *error = kShortContent;
     return false;
   }
   // A positive scale marks big-endian samples.
   constexpr bool kHostIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
-  if ((scale > 0) != kHostIsBigEndian) SwapByteOrder(pixels);
-  FlipRows(*width, *height, pixels);
+  if ((scale > 0) != kHostIsBigEndian) SwapByteOrder(&image->pixels);
+  FlipRows(image->width, image->height, &image->pixels);
   return true;
 }
 
 }  // namespace
 
-bool ReadPfmImage(const std::string& path, int32_t* width, int32_t* height,
-                  std::vector<float>* pixels, std::string* error) {
+bool ReadPfmImage(const std::string& path, FloatImage* image,
+                  std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     *error = kCannotOpen;
     return false;
   }
-  const bool is_read = ReadOpenPfm(file, width, height, pixels, error);
+  const bool is_read = ReadOpenPfm(file, image, error);
   std::fclose(file);
   return is_read;
 }

@@ -35,11 +35,12 @@ bool WriteRows(std::FILE* file, int32_t width, int32_t height,
 
 }  // namespace
 
-bool WritePfmImage(const std::string& path, int32_t width, int32_t height,
-                   const std::vector<float>& pixels, bool is_big_endian) {
+bool WritePfmImage(const std::string& path, const FloatImage& image,
+                   bool is_big_endian) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  const bool is_written = WriteRows(file, width, height, pixels, is_big_endian);
+  const bool is_written =
+      WriteRows(file, image.width, image.height, image.pixels, is_big_endian);
   const bool is_closed = std::fclose(file) == 0;
   return is_written && is_closed;
 }

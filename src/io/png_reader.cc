@@ -45,65 +45,68 @@ void RequestGrayTransformations(png_structp png, png_infop info) {
 
 }  // namespace
 
-bool ReadPngGrayImage(const std::string& path, int32_t expected_width,
-                      int32_t expected_height, uint32_t* width,
-                      uint32_t* height, std::vector<uint8_t>* pixels) {
-  *width = 0;
-  *height = 0;
+PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,
+                               int32_t expected_height, GrayImage* pixels,
+                               uint32_t* width, uint32_t* height) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  if (!file) return PngReadResult::kUnreadable;
   png_byte signature[kSignatureSize];
   if (std::fread(signature, 1, kSignatureSize, file) != kSignatureSize ||
       png_sig_cmp(signature, 0, kSignatureSize) != 0) {
     std::fclose(file);
-    return false;
+    return PngReadResult::kUnreadable;
   }
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) {
     std::fclose(file);
-    return false;
+    return PngReadResult::kUnreadable;
   }
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
     std::fclose(file);
-    return false;
+    return PngReadResult::kUnreadable;
   }
   png_bytep* volatile rows = nullptr;
   if (setjmp(*png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
     delete[] rows;
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
-    return false;
+    return PngReadResult::kUnreadable;
   }
   png_init_io(png, file);
   png_set_sig_bytes(png, kSignatureSize);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
                               kSkippedChunkCount);
   png_read_info(png, info);
-  *width = png_get_image_width(png, info);
-  *height = png_get_image_height(png, info);
-  // Stop before allocating anything when the mask cannot belong to the maps:
-  // a header may declare a size far beyond what the file holds.
-  const bool is_expected_size =
-      *width == static_cast<uint32_t>(expected_width) &&
-      *height == static_cast<uint32_t>(expected_height);
+  const uint32_t header_width = png_get_image_width(png, info);
+  const uint32_t header_height = png_get_image_height(png, info);
+  if (width) *width = header_width;
+  if (height) *height = header_height;
   RequestGrayTransformations(png, info);
   png_read_update_info(png, info);
-  if (!is_expected_size || png_get_rowbytes(png, info) != *width) {
+  // Stop before allocating the pixels when the mask cannot belong to the
+  // maps: a header may declare a size far beyond what the file holds.
+  if (header_width != static_cast<uint32_t>(expected_width) ||
+      header_height != static_cast<uint32_t>(expected_height)) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
-    return false;
+    return PngReadResult::kOtherSize;
   }
-  pixels->resize(static_cast<size_t>(*width) * *height);
-  rows = new png_bytep[*height];
-  for (uint32_t row = 0; row < *height; ++row) {
-    rows[row] = pixels->data() + static_cast<size_t>(row) * *width;
+  if (png_get_rowbytes(png, info) != header_width) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return PngReadResult::kUnreadable;
+  }
+  pixels->resize(static_cast<size_t>(header_width) * header_height);
+  rows = new png_bytep[header_height];
+  for (uint32_t row = 0; row < header_height; ++row) {
+    rows[row] = pixels->data() + static_cast<size_t>(row) * header_width;
   }
   png_read_image(png, rows);
   delete[] rows;
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
-  return true;
+  return PngReadResult::kRead;
 }

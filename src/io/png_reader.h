@@ -3,22 +3,28 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "io/image_types.h"
 
 // Reads the PNG file at `path`, of any colour type, bit depth and interlace
 // method, as one 8-bit gray value per pixel. Transparency is dropped; colour
 // is turned into gray with libpng's default weights.
 //
-// `width` and `height` receive the size from the PNG header as soon as it is
-// read; both stay 0 when no header can be read (a PNG is never 0 wide). When
-// that size is not `expected_width` × `expected_height`, the call returns
-// false right there, before any pixel memory is allocated.
+// When the size in the PNG header is not `expected_width` ×
+// `expected_height`, the call returns kOtherSize right there, before any
+// pixel memory is allocated. kUnreadable covers everything else that stops
+// the read: no such file, not a PNG, a damaged or truncated one. `width` and
+// `height`, which may be null, receive the header's size as soon as it is
+// read, and are left alone when it cannot be.
 //
-// On success `pixels` holds exactly width × height bytes, row-major, top row
-// first. On failure, `pixels` may hold partial results. libpng's default
+// On kRead `pixels` holds exactly width × height bytes, row-major, top row
+// first. Otherwise `pixels` may hold partial results. libpng's default
 // handlers print its own diagnostics on standard error.
-bool ReadPngGrayImage(const std::string& path, int32_t expected_width,
-                      int32_t expected_height, uint32_t* width,
-                      uint32_t* height, std::vector<uint8_t>* pixels);
+enum class PngReadResult { kRead, kUnreadable, kOtherSize };
+
+PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,
+                               int32_t expected_height, GrayImage* pixels,
+                               uint32_t* width = nullptr,
+                               uint32_t* height = nullptr);
 
 #endif  // IO_PNG_READER_H_

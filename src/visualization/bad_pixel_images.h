@@ -2,25 +2,25 @@
 #define VISUALIZATION_BAD_PIXEL_IMAGES_H_
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
 
-// Paints each label of `labels` into the three bytes of its pixel in `image`:
-// kGood white, kBadOccluded grey (128), kBadNonOccluded black, kExcluded blue.
-// Any other value leaves its pixel as it was. `image` holds at least three
-// bytes per label.
-void PaintLabels(const std::vector<PixelLabel>& labels, RgbImage* image);
+// The colour (red, green, blue) of each PixelLabel, indexed by its value:
+// kGood white, kBadOccluded grey (128), kBadNonOccluded black, kExcluded
+// blue.
+constexpr int kLabelCount = 4;
+constexpr uint8_t kLabelColors[kLabelCount][3] = {
+    {255, 255, 255},  // kGood
+    {128, 128, 128},  // kBadOccluded
+    {0, 0, 0},        // kBadNonOccluded
+    {0, 0, 255},      // kExcluded
+};
 
-// Writes the four label maps (width × height each, top row first) as
-// "bad_0_5.png", "bad_1_0.png", "bad_2_0.png" and "bad_4_0.png" into
-// `directory`, in that order. Every image is attempted; the path of each one
-// that cannot be written is appended to `failed_paths`.
-void WriteBadPixelImages(int32_t width, int32_t height,
-                         const BadPixelMaps& label_maps,
-                         const std::string& directory,
-                         std::vector<std::string>* failed_paths);
+// Paints each label of `labels` into the three bytes of its pixel in `image`
+// in the colours of kLabelColors. Any other value leaves its pixel as it
+// was. `image` holds at least three bytes per label.
+void PaintLabels(const std::vector<PixelLabel>& labels, RgbImage* image);
 
 #endif  // VISUALIZATION_BAD_PIXEL_IMAGES_H_

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "io/output_path.h"
-#include "io/png_writer.h"
-
 namespace {
 
+// The gains are the ones these images have always been drawn with, so that
+// they compare byte for byte with images of earlier runs: just under 256,
+// so that a byte never needs more than the clamp, and its half, 127.995, so
+// that the signed scale spreads the same bytes over twice the range.
 constexpr float kMagnitudeGain = 255.99f;
-constexpr float kErrorSpan = 5.0f;
 constexpr float kSignedGain = 127.995f;
 constexpr float kUpperClamp = 255.0f;
 constexpr float kRoundingTerm = 0.5f;
@@ -36,38 +36,27 @@ void SetPixel(uint8_t red, uint8_t green_and_blue, uint8_t* rgb) {
 
 }  // namespace
 
-void DrawErrorImages(const SignedErrors& signed_errors, const GrayImage& mask,
-                     RgbImage* magnitude, RgbImage* signed_image) {
-  magnitude->assign(3 * signed_errors.size(), 0);
-  signed_image->assign(3 * signed_errors.size(), 0);
-  for (size_t j = 0; j < signed_errors.size(); ++j) {
-    const float e = signed_errors[j];
-    const uint8_t m = mask[j];
-    const uint8_t a = MagnitudeByte(e);
-    SetPixel(a, m == 255 ? a : 0, magnitude->data() + 3 * j);
-    const uint8_t v = SignedByte(e);
-    if (m == 0) {
-      SetPixel(kMaskedOutGrey, kMaskedOutGrey, signed_image->data() + 3 * j);
-    } else {
-      SetPixel(v, m == 255 ? v : 0, signed_image->data() + 3 * j);
-    }
+void DrawAbsoluteErrorImage(const SignedErrors& signed_errors,
+                            const GrayImage& mask, RgbImage* image) {
+  image->resize(3 * signed_errors.size());
+  uint8_t* rgb = image->data();
+  for (size_t j = 0; j < signed_errors.size(); ++j, rgb += 3) {
+    const uint8_t a = MagnitudeByte(signed_errors[j]);
+    SetPixel(a, mask[j] == 255 ? a : 0, rgb);
   }
 }
 
-void WriteErrorImages(int32_t width, int32_t height,
-                      const SignedErrors& signed_errors, const GrayImage& mask,
-                      const std::string& directory,
-                      std::vector<std::string>* failed_paths) {
-  RgbImage magnitude;
-  RgbImage signed_image;
-  DrawErrorImages(signed_errors, mask, &magnitude, &signed_image);
-  const std::string magnitude_path =
-      JoinOutputPath(directory, "abs_errors.png");
-  if (!WritePngImage(magnitude_path, width, height, true, magnitude)) {
-    failed_paths->push_back(magnitude_path);
-  }
-  const std::string signed_path = JoinOutputPath(directory, "sgn_errors.png");
-  if (!WritePngImage(signed_path, width, height, true, signed_image)) {
-    failed_paths->push_back(signed_path);
+void DrawSignedErrorImage(const SignedErrors& signed_errors,
+                          const GrayImage& mask, RgbImage* image) {
+  image->resize(3 * signed_errors.size());
+  uint8_t* rgb = image->data();
+  for (size_t j = 0; j < signed_errors.size(); ++j, rgb += 3) {
+    const uint8_t m = mask[j];
+    if (m == 0) {
+      SetPixel(kMaskedOutGrey, kMaskedOutGrey, rgb);
+    } else {
+      const uint8_t v = SignedByte(signed_errors[j]);
+      SetPixel(v, m == 255 ? v : 0, rgb);
+    }
   }
 }

@@ -1,19 +1,8 @@
 #include "visualization/reconstruction_image.h"
 
-#include "io/output_path.h"
-#include "io/png_writer.h"
+#include <cstddef>
 
 namespace {
-
-constexpr int kControlColorCount = kColorMapBinCount + 1;
-
-// Red, green and blue of each control colour, with the width of the bin it
-// begins in thousandths of the range; white only closes the last bin.
-constexpr float kControlColors[kControlColorCount][3] = {
-    {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1},
-    {0, 1, 0}, {0, 1, 1}, {1, 1, 0}, {1, 1, 1}};
-constexpr int kBinWeights[kColorMapBinCount] = {114, 185, 114, 174,
-                                                114, 185, 114};
 
 void ColorizeOne(float x, float lower_end, float range,
                  const ColorMapBins& bins, uint8_t* rgb) {
@@ -60,26 +49,4 @@ void ColorizeDisparities(const std::vector<float>& disparities, float lower_end,
   for (size_t i = 0; i < disparities.size(); ++i) {
     ColorizeOne(disparities[i], lower_end, range, bins, image->data() + 3 * i);
   }
-}
-
-void WriteDisparityImage(int32_t width, int32_t height,
-                         const std::vector<float>& disparities, float lower_end,
-                         float upper_end, const std::string& directory,
-                         const std::string& file_name,
-                         std::vector<std::string>* failed_paths) {
-  RgbImage image;
-  ColorizeDisparities(disparities, lower_end, upper_end, &image);
-  const std::string path = JoinOutputPath(directory, file_name);
-  if (!WritePngImage(path, width, height, true, image)) {
-    failed_paths->push_back(path);
-  }
-}
-
-void WriteReconstructionImage(int32_t width, int32_t height,
-                              const std::vector<float>& disparities,
-                              float lower_end, float upper_end,
-                              const std::string& directory,
-                              std::vector<std::string>* failed_paths) {
-  WriteDisparityImage(width, height, disparities, lower_end, upper_end,
-                      directory, "reconstruction.png", failed_paths);
 }

@@ -1,13 +1,20 @@
 #ifndef VISUALIZATION_RECONSTRUCTION_IMAGE_H_
 #define VISUALIZATION_RECONSTRUCTION_IMAGE_H_
 
-#include <cstdint>
-#include <string>
 #include <vector>
 
 #include "io/image_types.h"
 
+// The colour map runs through eight control colours, each bin blending one
+// into the next: red, green and blue of each, then the width of each bin in
+// thousandths of the range.
 constexpr int kColorMapBinCount = 7;
+constexpr int kControlColorCount = kColorMapBinCount + 1;
+constexpr float kControlColors[kControlColorCount][3] = {
+    {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1},
+    {0, 1, 0}, {0, 1, 1}, {1, 1, 0}, {1, 1, 1}};
+constexpr int kBinWeights[kColorMapBinCount] = {114, 185, 114, 174,
+                                                114, 185, 114};
 
 // The lower bound of each bin of the colour map (bounds[7] closes bin 6) and
 // the scale that stretches each bin over 0 to 1, in single precision.
@@ -26,21 +33,5 @@ ColorMapBins ComputeColorMapBins();
 // white, values at or below the lower end black.
 void ColorizeDisparities(const std::vector<float>& disparities, float lower_end,
                          float upper_end, RgbImage* image);
-
-// Colours `disparities` (width × height, top row first) on the given range and
-// writes the image as `file_name` into `directory`. When the file cannot be
-// written, its path is appended to `failed_paths`.
-void WriteDisparityImage(int32_t width, int32_t height,
-                         const std::vector<float>& disparities, float lower_end,
-                         float upper_end, const std::string& directory,
-                         const std::string& file_name,
-                         std::vector<std::string>* failed_paths);
-
-// WriteDisparityImage as "reconstruction.png".
-void WriteReconstructionImage(int32_t width, int32_t height,
-                              const std::vector<float>& disparities,
-                              float lower_end, float upper_end,
-                              const std::string& directory,
-                              std::vector<std::string>* failed_paths);
 
 #endif  // VISUALIZATION_RECONSTRUCTION_IMAGE_H_

@@ -1,5 +1,3 @@
-#include "app/visualization_run.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -8,48 +6,12 @@
 #include <cmath>
 #include <limits>
 
+#include "io/directories.h"
 #include "test_util.h"
 
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
-
-TEST(FindFiniteRangeTest, SkipsNonFiniteValues) {
-  struct Case {
-    const char* name;
-    std::vector<float> values;
-    float lowest;
-    float highest;
-  };
-  const Case kCases[] = {
-      {"mixed", {3, kInfinity, -2, kNan, 7, -kInfinity}, -2, 7},
-      {"one finite value", {kNan, 4.5f, kInfinity}, 4.5f, 4.5f},
-      {"zero and subnormal", {1e-45f, 0.0f, kInfinity}, 0.0f, 1e-45f},
-      {"none finite", {kNan, kInfinity, -kInfinity}, kInfinity, -kInfinity},
-      {"empty", {}, kInfinity, -kInfinity},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    float lowest = 0;
-    float highest = 0;
-    FindFiniteRange(c.values, &lowest, &highest);
-    EXPECT_EQ(c.lowest, lowest);
-    EXPECT_EQ(c.highest, highest);
-  }
-}
-
-TEST(CreateVisualizationDirectoryTest, CreatesMissingLevelsAndKeepsExisting) {
-  ScratchDirectory scratch;
-  const std::string directory = scratch.File("a/b/c");
-  EXPECT_TRUE(CreateVisualizationDirectory(directory));
-  EXPECT_TRUE(CreateVisualizationDirectory(directory));
-  EXPECT_TRUE(CreateVisualizationDirectory(directory + "/"));
-  ASSERT_TRUE(WriteFile(scratch.File("file"), "x"));
-  EXPECT_FALSE(CreateVisualizationDirectory(scratch.File("file")));
-  EXPECT_FALSE(CreateVisualizationDirectory(scratch.File("file/sub")));
-  EXPECT_FALSE(CreateVisualizationDirectory(""));
-}
 
 // A 3 × 1 scene, worked out by hand:
 //   ground truth     0     2         none
@@ -157,7 +119,7 @@ TEST(VisualizationRunTest, OnlyExactlyTrueAddsTheTrainingImages) {
 TEST(VisualizationRunTest, ReplacesImagesOfTheSameNames) {
   VisualizationScene scene;
   const std::string directory = scene.scratch.File("out");
-  ASSERT_TRUE(CreateVisualizationDirectory(directory));
+  ASSERT_TRUE(CreateDirectories(directory));
   ASSERT_TRUE(WriteFile(directory + "/reconstruction.png", "old"));
   ASSERT_TRUE(WriteFile(directory + "/sgn_errors.png", std::string(9999, 'x')));
   std::vector<std::string> arguments = scene.Arguments(directory);
@@ -206,7 +168,7 @@ TEST(VisualizationRunTest, DirectoryThatCannotBeCreatedStopsTheRun) {
 TEST(VisualizationRunTest, ImagesThatCannotBeWrittenAreReported) {
   VisualizationScene scene;
   const std::string directory = scene.scratch.File("out");
-  ASSERT_TRUE(CreateVisualizationDirectory(directory));
+  ASSERT_TRUE(CreateDirectories(directory));
   // Directories stand in the way of two files; the third goes to a full disk.
   ASSERT_EQ(0, mkdir((directory + "/reconstruction.png").c_str(), 0700));
   ASSERT_EQ(0, mkdir((directory + "/bad_2_0.png").c_str(), 0700));

@@ -11,6 +11,18 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 constexpr double kDoubleInfinity = std::numeric_limits<double>::infinity();
 
+// EvaluateDisparity on maps of the given size made of the given pixels.
+void EvaluateMaps(int32_t width, int32_t height,
+                  const std::vector<float>& reconstruction,
+                  const std::vector<float>& ground_truth,
+                  const std::vector<uint8_t>& mask,
+                  EvaluationResult* non_occluded, EvaluationResult* all,
+                  BadPixelMaps* label_maps, SignedErrors* signed_errors) {
+  EvaluateDisparity(FloatImage{width, height, reconstruction},
+                    FloatImage{width, height, ground_truth}, mask, non_occluded,
+                    all, label_maps, signed_errors);
+}
+
 // Both evaluations of maps given row by row; the mask defaults to all 255.
 struct Evaluation {
   EvaluationResult non_occluded;
@@ -25,9 +37,9 @@ Evaluation Evaluate(int32_t width, const std::vector<float>& reconstruction,
   if (mask.empty()) mask.assign(reconstruction.size(), 255);
   const int32_t height = static_cast<int32_t>(reconstruction.size()) / width;
   Evaluation evaluation;
-  EvaluateDisparity(width, height, reconstruction, ground_truth, mask,
-                    &evaluation.non_occluded, &evaluation.all,
-                    &evaluation.label_maps, &evaluation.signed_errors);
+  EvaluateMaps(width, height, reconstruction, ground_truth, mask,
+               &evaluation.non_occluded, &evaluation.all,
+               &evaluation.label_maps, &evaluation.signed_errors);
   return evaluation;
 }
 
@@ -93,9 +105,9 @@ TEST(EvaluateDisparityTest, PercentilesTakeSinglePrecisionIndices) {
     const std::vector<float> ground_truth(c.n, 0.0f);
     EvaluationResult non_occluded;
     EvaluationResult result;
-    EvaluateDisparity(width, 1, reconstruction, ground_truth,
-                      std::vector<uint8_t>(c.n, 255), &non_occluded, &result,
-                      nullptr, nullptr);
+    EvaluateMaps(width, 1, reconstruction, ground_truth,
+                 std::vector<uint8_t>(c.n, 255), &non_occluded, &result,
+                 nullptr, nullptr);
     EXPECT_EQ(static_cast<double>(c.a50), result.a50);
     EXPECT_EQ(static_cast<double>(c.a90), result.a90);
     EXPECT_EQ(static_cast<double>(c.a95), result.a95);
@@ -146,9 +158,9 @@ TEST(EvaluateDisparityTest, NothingEvaluatedOrNothingCovered) {
     SCOPED_TRACE(c.name);
     Evaluation evaluation;
     evaluation.all.coverage = evaluation.all.avgerr = kNan;
-    EvaluateDisparity(3, 1, c.reconstruction, c.ground_truth, c.mask,
-                      &evaluation.non_occluded, &evaluation.all,
-                      &evaluation.label_maps, &evaluation.signed_errors);
+    EvaluateMaps(3, 1, c.reconstruction, c.ground_truth, c.mask,
+                 &evaluation.non_occluded, &evaluation.all,
+                 &evaluation.label_maps, &evaluation.signed_errors);
     EXPECT_EQ(c.non_occluded_coverage, evaluation.non_occluded.coverage);
     EXPECT_EQ(c.all_coverage, evaluation.all.coverage);
     for (const EvaluationResult* r :
@@ -288,14 +300,14 @@ TEST(EvaluateDisparityTest, HugeErrorMakesOnlyRmsInfinite) {
 
 TEST(EvaluateDisparityTest, SumsInDoublePrecision) {
   // A float total would stay at 2^24 when the errors of 1 are added to it.
-  // The width makes 2^24 a covered value; with height 0 the working memory
-  // is sized by the pixel count alone.
+  // The width makes 2^24 a covered value; the height does not count, as
+  // the pixels are what the pass visits.
   const std::vector<float> reconstruction = {16777216.0f, 1, 1, 1, 1};
   EvaluationResult non_occluded;
   EvaluationResult all;
-  EvaluateDisparity(1 << 25, 0, reconstruction, std::vector<float>(5, 0.0f),
-                    std::vector<uint8_t>(5, 255), &non_occluded, &all, nullptr,
-                    nullptr);
+  EvaluateMaps(1 << 25, 0, reconstruction, std::vector<float>(5, 0.0f),
+               std::vector<uint8_t>(5, 255), &non_occluded, &all, nullptr,
+               nullptr);
   EXPECT_EQ((16777216.0 + 4.0) / 5.0, all.avgerr);
   EXPECT_EQ((16777216.0 + 4.0) / 5.0, non_occluded.avgerr);
 }
@@ -306,8 +318,8 @@ TEST(EvaluateDisparityTest, ResetsTheOutputsItIsGiven) {
   SignedErrors signed_errors(9, 5.0f);
   EvaluationResult non_occluded;
   EvaluationResult all;
-  EvaluateDisparity(2, 1, {1, 2}, {1, 2}, {255, 255}, &non_occluded, &all,
-                    &label_maps, &signed_errors);
+  EvaluateMaps(2, 1, {1, 2}, {1, 2}, {255, 255}, &non_occluded, &all,
+               &label_maps, &signed_errors);
   for (const std::vector<PixelLabel>& map : label_maps) {
     EXPECT_EQ(std::vector<PixelLabel>(2, kGood), map);
   }

@@ -24,8 +24,11 @@ PfmRead ReadBytes(const std::string& bytes) {
   const std::string path = scratch.File("map.pfm");
   EXPECT_TRUE(WriteFile(path, bytes));
   PfmRead read;
-  read.is_read =
-      ReadPfmImage(path, &read.width, &read.height, &read.pixels, &read.error);
+  FloatImage image{-1, -1, {}};
+  read.is_read = ReadPfmImage(path, &image, &read.error);
+  read.width = image.width;
+  read.height = image.height;
+  read.pixels = image.pixels;
   return read;
 }
 
@@ -242,12 +245,9 @@ TEST(ReadPfmImageTest, SamplesStartRightAfterTheScaleLine) {
 
 TEST(ReadPfmImageTest, MissingFileCannotBeOpened) {
   ScratchDirectory scratch;
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<float> pixels;
+  FloatImage image;
   std::string error;
-  EXPECT_FALSE(ReadPfmImage(scratch.File("missing.pfm"), &width, &height,
-                            &pixels, &error));
+  EXPECT_FALSE(ReadPfmImage(scratch.File("missing.pfm"), &image, &error));
   EXPECT_EQ("File cannot be opened.", error);
 }
 
@@ -255,11 +255,9 @@ TEST(ReadPfmImageTest, LeavesErrorAloneOnSuccess) {
   ScratchDirectory scratch;
   const std::string path = scratch.File("map.pfm");
   ASSERT_TRUE(WriteFile(path, PfmFile(3, 2, kSixSamples)));
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<float> pixels;
+  FloatImage image;
   std::string error = "earlier";
-  EXPECT_TRUE(ReadPfmImage(path, &width, &height, &pixels, &error));
+  EXPECT_TRUE(ReadPfmImage(path, &image, &error));
   EXPECT_EQ("earlier", error);
 }
 
@@ -281,15 +279,12 @@ TEST(ReadPfmImageTest, ReadsFromAPipe) {
     ASSERT_EQ(static_cast<ssize_t>(c.bytes.size()),
               write(ends[1], c.bytes.data(), c.bytes.size()));
     close(ends[1]);
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<float> pixels;
+    FloatImage image;
     std::string error;
     const std::string path = "/dev/fd/" + std::to_string(ends[0]);
-    EXPECT_EQ(c.is_read, ReadPfmImage(path, &width, &height, &pixels, &error))
-        << error;
+    EXPECT_EQ(c.is_read, ReadPfmImage(path, &image, &error)) << error;
     if (c.is_read) {
-      EXPECT_EQ(kSixSamples, pixels);
+      EXPECT_EQ(kSixSamples, image.pixels);
     }
     close(ends[0]);
   }

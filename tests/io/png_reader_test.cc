@@ -8,17 +8,19 @@
 namespace {
 
 struct MaskRead {
+  PngReadResult result = PngReadResult::kUnreadable;
   bool is_read = false;
-  uint32_t width = 99;
-  uint32_t height = 99;
+  uint32_t width = 0;  // stays 0 when the header is not read
+  uint32_t height = 0;
   std::vector<uint8_t> pixels;
 };
 
 MaskRead ReadMask(const std::string& path, int32_t expected_width,
                   int32_t expected_height) {
   MaskRead read;
-  read.is_read = ReadPngGrayImage(path, expected_width, expected_height,
-                                  &read.width, &read.height, &read.pixels);
+  read.result = ReadPngGrayImage(path, expected_width, expected_height,
+                                 &read.pixels, &read.width, &read.height);
+  read.is_read = read.result == PngReadResult::kRead;
   return read;
 }
 
@@ -221,7 +223,7 @@ TEST(ReadPngGrayImageTest, StopsAtAnotherSizeWithoutReadingPixels) {
     SCOPED_TRACE(std::to_string(size.width) + "x" +
                  std::to_string(size.height));
     const MaskRead read = ReadMask(path, size.width, size.height);
-    EXPECT_FALSE(read.is_read);
+    EXPECT_EQ(PngReadResult::kOtherSize, read.result);
     EXPECT_EQ(3u, read.width);
     EXPECT_EQ(2u, read.height);
     EXPECT_TRUE(read.pixels.empty());
@@ -235,7 +237,7 @@ TEST(ReadPngGrayImageTest, HugeDeclaredSizeCostsNoMemory) {
   ASSERT_TRUE(
       WriteFile(path, WithPngHeaderSize(ReadFile(path), 100000, 100000)));
   const MaskRead read = ReadMask(path, 3, 2);
-  EXPECT_FALSE(read.is_read);
+  EXPECT_EQ(PngReadResult::kOtherSize, read.result);
   EXPECT_EQ(100000u, read.width);
   EXPECT_EQ(0u, read.pixels.capacity());
 }
@@ -267,10 +269,11 @@ TEST(ReadPngGrayImageTest, RefusesWhatIsNotAWholePng) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(WriteFile(path, c.bytes));
     const MaskRead read = ReadMask(path, 3, 2);
-    EXPECT_FALSE(read.is_read);
+    EXPECT_EQ(PngReadResult::kUnreadable, read.result);
     EXPECT_EQ(c.is_header_read ? 3u : 0u, read.width);
   }
-  EXPECT_FALSE(ReadMask(scratch.File("missing.png"), 3, 2).is_read);
+  EXPECT_EQ(PngReadResult::kUnreadable,
+            ReadMask(scratch.File("missing.png"), 3, 2).result);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "visualization/error_images.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -17,7 +16,8 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 void BytesOf(float error, uint8_t* a, uint8_t* v) {
   RgbImage magnitude;
   RgbImage signed_image;
-  DrawErrorImages({error}, {255}, &magnitude, &signed_image);
+  DrawAbsoluteErrorImage({error}, {255}, &magnitude);
+  DrawSignedErrorImage({error}, {255}, &signed_image);
   ASSERT_EQ(3u, magnitude.size());
   EXPECT_EQ(magnitude[0], magnitude[1]);
   EXPECT_EQ(magnitude[0], magnitude[2]);
@@ -27,7 +27,7 @@ void BytesOf(float error, uint8_t* a, uint8_t* v) {
   *v = signed_image[0];
 }
 
-TEST(DrawErrorImagesTest, BytesOfErrors) {
+TEST(ErrorImagesTest, BytesOfErrors) {
   struct Case {
     float error;
     int a;
@@ -73,7 +73,7 @@ TEST(DrawErrorImagesTest, BytesOfErrors) {
   }
 }
 
-TEST(DrawErrorImagesTest, MaskDecidesTheColouring) {
+TEST(ErrorImagesTest, MaskDecidesTheColouring) {
   // Error 1 gives A = 51 and V = 154; error 0 gives A = 0 and V = 128.
   struct Case {
     float error;
@@ -95,35 +95,11 @@ TEST(DrawErrorImagesTest, MaskDecidesTheColouring) {
     SCOPED_TRACE(std::to_string(c.error) + " mask " + std::to_string(c.mask));
     RgbImage magnitude;
     RgbImage signed_image;
-    DrawErrorImages({c.error}, {c.mask}, &magnitude, &signed_image);
+    DrawAbsoluteErrorImage({c.error}, {c.mask}, &magnitude);
+    DrawSignedErrorImage({c.error}, {c.mask}, &signed_image);
     EXPECT_EQ(c.magnitude, magnitude);
     EXPECT_EQ(c.signed_pixel, signed_image);
   }
-}
-
-TEST(WriteErrorImagesTest, WritesBothImages) {
-  ScratchDirectory scratch;
-  std::vector<std::string> failed_paths;
-  WriteErrorImages(2, 1, {1.0f, -1.0f}, {255, 0}, scratch.path(),
-                   &failed_paths);
-  EXPECT_TRUE(failed_paths.empty());
-  DecodedPng magnitude;
-  ASSERT_TRUE(DecodePng(scratch.File("abs_errors.png"), &magnitude));
-  EXPECT_EQ((std::vector<uint8_t>{51, 51, 51, 51, 0, 0}), magnitude.bytes);
-  DecodedPng signed_png;
-  ASSERT_TRUE(DecodePng(scratch.File("sgn_errors.png"), &signed_png));
-  EXPECT_EQ((std::vector<uint8_t>{154, 154, 154, 128, 128, 128}),
-            signed_png.bytes);
-}
-
-TEST(WriteErrorImagesTest, SecondImageIsWrittenWhenTheFirstFails) {
-  ScratchDirectory scratch;
-  ASSERT_EQ(0, mkdir(scratch.File("abs_errors.png").c_str(), 0700));
-  std::vector<std::string> failed_paths;
-  WriteErrorImages(1, 1, {1.0f}, {255}, scratch.path(), &failed_paths);
-  EXPECT_EQ(std::vector<std::string>{scratch.File("abs_errors.png")},
-            failed_paths);
-  EXPECT_TRUE(FileExists(scratch.File("sgn_errors.png")));
 }
 
 }  // namespace

@@ -95,26 +95,4 @@ TEST(ColorizeDisparitiesTest, KeepsTheOrderOfTheValues) {
   EXPECT_TRUE(Colorize({}, 0, 1).empty());
 }
 
-TEST(WriteReconstructionImageTest, WritesTheColoursAsReconstructionPng) {
-  ScratchDirectory scratch;
-  std::vector<std::string> failed_paths;
-  WriteReconstructionImage(2, 2, {0, 1, 2, 4}, 0, 4, scratch.path(),
-                           &failed_paths);
-  EXPECT_TRUE(failed_paths.empty());
-  DecodedPng png;
-  ASSERT_TRUE(DecodePng(scratch.File("reconstruction.png"), &png));
-  EXPECT_EQ(2u, png.width);
-  EXPECT_EQ(2u, png.height);
-  EXPECT_EQ(Colorize({0, 1, 2, 4}, 0, 4), png.bytes);
-}
-
-TEST(WriteReconstructionImageTest, ReportsThePathItCannotWrite) {
-  ScratchDirectory scratch;
-  const std::string directory = scratch.File("missing");
-  std::vector<std::string> failed_paths;
-  WriteReconstructionImage(1, 1, {0}, 0, 1, directory, &failed_paths);
-  EXPECT_EQ(std::vector<std::string>{directory + "/reconstruction.png"},
-            failed_paths);
-}
-
 }  // namespace

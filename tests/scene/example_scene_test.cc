@@ -3,12 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/scene_run.h"
-#include "app/visualization_run.h"
+#include "scene/scene_run.h"
 #include "test_util.h"
-#include "visualization/bad_pixel_images.h"
-#include "visualization/error_images.h"
-#include "visualization/reconstruction_image.h"
+#include "visualization/scene_images.h"
 
 namespace {
 
@@ -59,33 +56,25 @@ TEST(ExampleSceneTest, TrainingImagesShowTheExample) {
   request.visualization_directory = scratch.path();
   request.create_training_visualizations = true;
   SceneEvaluation evaluation;
-  int exit_status = 0;
   std::string message;
-  ASSERT_TRUE(EvaluateScene(request, &evaluation, &exit_status, &message));
-  const FloatImage& reconstruction = evaluation.reconstruction;
-  const FloatImage& ground_truth = evaluation.ground_truth;
-  const GrayImage& mask = evaluation.mask;
-  const BadPixelMaps& label_maps = evaluation.label_maps;
-  const SignedErrors& signed_errors = evaluation.signed_errors;
+  ASSERT_EQ(SceneFailure::kNone, EvaluateScene(request, &evaluation, &message));
+  SceneMaps maps;
+  maps.reconstruction = &evaluation.reconstruction;
+  maps.ground_truth = &evaluation.ground_truth;
+  maps.mask = &evaluation.mask;
+  maps.label_maps = &evaluation.label_maps;
+  maps.signed_errors = &evaluation.signed_errors;
+  SetFiniteRange(&maps);
 
-  std::vector<std::pair<std::string, RgbImage>> expected(7);
-  float lowest;
-  float highest;
-  FindFiniteRange(ground_truth.pixels, &lowest, &highest);
-  expected[0].first = "reconstruction.png";
-  ColorizeDisparities(reconstruction.pixels, lowest, highest,
-                      &expected[0].second);
-  const char* kBadNames[] = {"bad_0_5.png", "bad_1_0.png", "bad_2_0.png",
-                             "bad_4_0.png"};
-  for (int t = 0; t < kThresholdCount; ++t) {
-    expected[1 + t].first = kBadNames[t];
-    expected[1 + t].second.assign(3 * mask.size(), 0);
-    PaintLabels(label_maps[t], &expected[1 + t].second);
+  // Each image drawn apart from the others, on a blank buffer.
+  std::vector<std::pair<std::string, RgbImage>> expected;
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (entry.group == SceneImageGroup::kReport) continue;
+    RgbImage image;
+    entry.draw(maps, &image);
+    expected.push_back({entry.file_name, image});
   }
-  expected[5].first = "abs_errors.png";
-  expected[6].first = "sgn_errors.png";
-  DrawErrorImages(signed_errors, mask, &expected[5].second,
-                  &expected[6].second);
+  ASSERT_EQ(7u, expected.size());
 
   for (const auto& image : expected) {
     SCOPED_TRACE(image.first);

@@ -1,10 +1,10 @@
-#ifndef APP_BATCH_RUN_H_
-#define APP_BATCH_RUN_H_
+#ifndef BATCH_BATCH_RUN_H_
+#define BATCH_BATCH_RUN_H_
 
 #include <string>
 #include <vector>
 
-#include "app/scene_list.h"
+#include "batch/scene_list.h"
 #include "evaluation/evaluation_types.h"
 
 // How one scene of a batch ended. `messages` are the lines disparity-eval
@@ -40,4 +40,4 @@ void RunScenes(const std::vector<BatchScene>& scenes,
                const BatchOptions& options,
                std::vector<SceneOutcome>* outcomes);
 
-#endif  // APP_BATCH_RUN_H_
+#endif  // BATCH_BATCH_RUN_H_

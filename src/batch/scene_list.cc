@@ -1,4 +1,4 @@
-#include "app/scene_list.h"
+#include "batch/scene_list.h"
 
 #include <algorithm>
 #include <boost/filesystem.hpp>

@@ -1,4 +1,4 @@
-#include "app/batch_run.h"
+#include "batch/batch_run.h"
 
 #include <atomic>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/scene_run.h"
 #include "io/output_path.h"
+#include "scene/scene_run.h"
 
 namespace {
 
@@ -72,9 +72,8 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options) {
 
   SceneOutcome outcome;
   SceneEvaluation evaluation;
-  int exit_status = kExitSuccess;
   std::string message;
-  if (!EvaluateScene(request, &evaluation, &exit_status, &message)) {
+  if (EvaluateScene(request, &evaluation, &message) != SceneFailure::kNone) {
     outcome.messages.push_back(message);
     return outcome;
   }

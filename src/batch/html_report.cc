@@ -1,5 +1,6 @@
-#include "app/html_report.h"
+#include "batch/html_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -7,8 +8,10 @@
 
 #include "evaluation/result_report.h"
 #include "io/output_path.h"
+#include "visualization/bad_pixel_images.h"
 #include "visualization/error_images.h"
 #include "visualization/reconstruction_image.h"
+#include "visualization/scene_images.h"
 
 namespace {
 
@@ -253,22 +256,43 @@ void WriteErrorScales(std::ostream& out) {
   SignedErrors magnitudes;
   SignedErrors signed_errors;
   for (int i = 0; i < 128; ++i) {
-    magnitudes.push_back(5.0f * static_cast<float>(i) / 127.0f);
-    signed_errors.push_back(-5.0f + 10.0f * static_cast<float>(i) / 127.0f);
+    magnitudes.push_back(kErrorSpan * static_cast<float>(i) / 127.0f);
+    signed_errors.push_back(-kErrorSpan +
+                            2 * kErrorSpan * static_cast<float>(i) / 127.0f);
   }
   const GrayImage mask(128, 255);
   RgbImage magnitude_colors;
-  RgbImage unused;
-  DrawErrorImages(magnitudes, mask, &magnitude_colors, &unused);
+  DrawAbsoluteErrorImage(magnitudes, mask, &magnitude_colors);
   RgbImage signed_colors;
-  DrawErrorImages(signed_errors, mask, &unused, &signed_colors);
+  DrawSignedErrorImage(signed_errors, mask, &signed_colors);
+  const std::string span = DisplayNumber(kErrorSpan);
   out << "<p>Absolute error: 0 ";
   WriteScale(magnitude_colors, out);
-  out << " 5 and more. Signed error: &minus;5 ";
+  out << " " << span << " and more. Signed error: &minus;" << span << " ";
   WriteScale(signed_colors, out);
-  out << " +5 (reconstruction minus ground truth). Grey levels on "
+  out << " +" << span
+      << " (reconstruction minus ground truth). Grey levels on "
          "non-occluded pixels, red elsewhere; flat grey where the mask is "
          "0.</p>\n";
+}
+
+// A colour in CSS hex notation, in its three-digit form where it has one.
+std::string CssColor(const uint8_t* rgb) {
+  static const char kHex[] = "0123456789abcdef";
+  const bool is_short = std::all_of(
+      rgb, rgb + 3, [](uint8_t byte) { return (byte >> 4) == (byte & 15); });
+  std::string text = "#";
+  for (int channel = 0; channel < 3; ++channel) {
+    text += kHex[rgb[channel] >> 4];
+    if (!is_short) text += kHex[rgb[channel] & 15];
+  }
+  return text;
+}
+
+// A square of the colour of `label`, then what the label means.
+void WriteSwatch(PixelLabel label, const char* meaning, std::ostream& out) {
+  out << "<span class=\"swatch\" style=\"background:"
+      << CssColor(kLabelColors[label]) << "\"></span>" << meaning;
 }
 
 void WriteLegend(std::ostream& out) {
@@ -276,15 +300,12 @@ void WriteLegend(std::ostream& out) {
   WriteColorMapScale(out);
   out << " from the lowest to the highest finite ground-truth value of the "
          "scene (given with each scene); no value is white.</p>\n"
-      << "<p>Bad pixels:"
-      << "<span class=\"swatch\" style=\"background:#fff\"></span>good or "
-         "not covered"
-      << "<span class=\"swatch\" style=\"background:#000\"></span>bad, "
-         "non-occluded"
-      << "<span class=\"swatch\" style=\"background:#808080\"></span>bad, "
-         "occluded"
-      << "<span class=\"swatch\" style=\"background:#00f\"></span>no ground "
-         "truth</p>\n";
+      << "<p>Bad pixels:";
+  WriteSwatch(kGood, "good or not covered", out);
+  WriteSwatch(kBadNonOccluded, "bad, non-occluded", out);
+  WriteSwatch(kBadOccluded, "bad, occluded", out);
+  WriteSwatch(kExcluded, "no ground truth", out);
+  out << "</p>\n";
   WriteErrorScales(out);
   out << "</section>\n";
 }

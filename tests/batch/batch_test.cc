@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/scene_run.h"
 #include "evaluation/result_report.h"
+#include "scene/scene_run.h"
 #include "test_util.h"
 #include "tools/synthetic_scene.h"
 
@@ -34,8 +34,9 @@ struct Benchmark {
       EXPECT_EQ(0, mkdir(folder.c_str(), 0700));
       SyntheticScene scene = MakeSyntheticScene(40, 30, 11 + i);
       if (names[i] == "gamma") {
-        scene.reconstruction.assign(scene.reconstruction.size(),
-                                    std::numeric_limits<float>::quiet_NaN());
+        scene.reconstruction.pixels.assign(
+            scene.reconstruction.pixels.size(),
+            std::numeric_limits<float>::quiet_NaN());
       }
       EXPECT_TRUE(WriteSyntheticScene(scene, folder));
       if (names[i] == "broken") {
@@ -128,10 +129,9 @@ TEST(BatchTest, ManifestRunMatchesTheSingleTool) {
     request.ground_truth_path = benchmark.Path(name, "ground_truth.pfm");
     request.mask_path = benchmark.Path(name, "mask.png");
     SceneEvaluation evaluation;
-    int exit_status = 0;
     std::string message;
     const bool is_evaluated =
-        EvaluateScene(request, &evaluation, &exit_status, &message);
+        EvaluateScene(request, &evaluation, &message) == SceneFailure::kNone;
     const RunResult single =
         RunTool({request.reconstruction_path, request.ground_truth_path,
                  request.mask_path});

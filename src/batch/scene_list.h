@@ -1,5 +1,5 @@
-#ifndef APP_SCENE_LIST_H_
-#define APP_SCENE_LIST_H_
+#ifndef BATCH_SCENE_LIST_H_
+#define BATCH_SCENE_LIST_H_
 
 #include <string>
 #include <vector>
@@ -40,4 +40,4 @@ bool FindScenes(const std::string& root, const std::string& reconstruction,
 bool ReadWeights(const std::string& path, std::vector<BatchScene>* scenes,
                  std::string* error);
 
-#endif  // APP_SCENE_LIST_H_
+#endif  // BATCH_SCENE_LIST_H_

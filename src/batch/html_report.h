@@ -1,12 +1,12 @@
-#ifndef APP_HTML_REPORT_H_
-#define APP_HTML_REPORT_H_
+#ifndef BATCH_HTML_REPORT_H_
+#define BATCH_HTML_REPORT_H_
 
 #include <string>
 #include <vector>
 
-#include "app/batch_report.h"
-#include "app/batch_run.h"
-#include "app/scene_list.h"
+#include "batch/batch_run.h"
+#include "batch/scene_list.h"
+#include "batch/weighted_means.h"
 
 // Writes `directory`/index.html: one page that works offline, with no
 // script, style sheet or font from elsewhere. It holds a summary table (a
@@ -33,4 +33,4 @@ std::string EscapeHtml(const std::string& text);
 // segment of a link.
 std::string EncodePathSegment(const std::string& text);
 
-#endif  // APP_HTML_REPORT_H_
+#endif  // BATCH_HTML_REPORT_H_

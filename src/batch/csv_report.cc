@@ -1,0 +1,51 @@
+#include "batch/csv_report.h"
+
+#include <charconv>
+#include <fstream>
+
+#include "evaluation/result_report.h"
+
+namespace {
+
+// The shortest text that reads back to the same double.
+std::string ShortestText(double value) {
+  char text[64];
+  const std::to_chars_result result =
+      std::to_chars(text, text + sizeof(text), value);
+  return std::string(text, result.ptr);
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+bool WriteCsvReport(const std::string& path,
+                    const std::vector<BatchScene>& scenes,
+                    const std::vector<SceneOutcome>& outcomes) {
+  std::ofstream out(path, std::ios::binary);
+  out << "scene,block,weight";
+  for (const MetricField& metric : kMetricFields) out << ',' << metric.key;
+  out << '\n';
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    if (!outcomes[i].is_evaluated) continue;
+    const std::pair<const char*, const EvaluationResult*> blocks[] = {
+        {"non_occluded", &outcomes[i].non_occluded}, {"all", &outcomes[i].all}};
+    for (const auto& block : blocks) {
+      out << CsvField(scenes[i].name) << ',' << block.first << ','
+          << ShortestText(scenes[i].weight);
+      for (const MetricField& metric : kMetricFields) {
+        out << ',' << ShortestText(block.second->*metric.field);
+      }
+      out << '\n';
+    }
+  }
+  return static_cast<bool>(out.flush());
+}

@@ -1,0 +1,18 @@
+#ifndef BATCH_CSV_REPORT_H_
+#define BATCH_CSV_REPORT_H_
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/scene_list.h"
+
+// Writes a CSV file with a header line (scene, block, weight and the eleven
+// keys) and one line per evaluated scene and block ("non_occluded", "all").
+// Numbers read back to the same double; infinity is "inf". Returns false
+// when the file cannot be written.
+bool WriteCsvReport(const std::string& path,
+                    const std::vector<BatchScene>& scenes,
+                    const std::vector<SceneOutcome>& outcomes);
+
+#endif  // BATCH_CSV_REPORT_H_

@@ -1,0 +1,52 @@
+#include "batch/json_report.h"
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "evaluation/result_report.h"
+
+namespace {
+
+nlohmann::json BlockJson(const EvaluationResult& result) {
+  nlohmann::json block = nlohmann::json::object();
+  for (const MetricField& metric : kMetricFields) {
+    const double value = result.*metric.field;
+    block[metric.key] =
+        std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
+  }
+  return block;
+}
+
+}  // namespace
+
+bool WriteJsonReport(const std::string& path,
+                     const std::vector<BatchScene>& scenes,
+                     const std::vector<SceneOutcome>& outcomes,
+                     const WeightedMeans& means) {
+  nlohmann::json report;
+  report["scenes"] = nlohmann::json::array();
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    nlohmann::json scene;
+    scene["scene"] = scenes[i].name;
+    scene["weight"] = scenes[i].weight;
+    scene["evaluated"] = outcomes[i].is_evaluated;
+    if (outcomes[i].is_evaluated) {
+      scene["non_occluded"] = BlockJson(outcomes[i].non_occluded);
+      scene["all"] = BlockJson(outcomes[i].all);
+    }
+    scene["messages"] = outcomes[i].messages;
+    report["scenes"].push_back(scene);
+  }
+  if (means.has_means) {
+    report["weighted_mean"]["non_occluded"] = BlockJson(means.non_occluded);
+    report["weighted_mean"]["all"] = BlockJson(means.all);
+  } else {
+    report["weighted_mean"] = nullptr;
+  }
+  std::ofstream out(path, std::ios::binary);
+  // Invalid UTF-8 in a scene name or message is replaced, not thrown at.
+  out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+      << '\n';
+  return static_cast<bool>(out.flush());
+}

@@ -1,0 +1,20 @@
+#ifndef BATCH_JSON_REPORT_H_
+#define BATCH_JSON_REPORT_H_
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/scene_list.h"
+#include "batch/weighted_means.h"
+
+// Writes every scene (its weight, whether it was evaluated, its two blocks
+// or its messages) and the weighted means as JSON. Numbers read back to the
+// same double; an infinite value is written as null. Returns false when
+// the file cannot be written.
+bool WriteJsonReport(const std::string& path,
+                     const std::vector<BatchScene>& scenes,
+                     const std::vector<SceneOutcome>& outcomes,
+                     const WeightedMeans& means);
+
+#endif  // BATCH_JSON_REPORT_H_

@@ -1,0 +1,19 @@
+#ifndef BATCH_TEXT_TABLES_H_
+#define BATCH_TEXT_TABLES_H_
+
+#include <ostream>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/scene_list.h"
+#include "batch/weighted_means.h"
+
+// Writes the two tables, "Non-occluded:" and "All:": a header line "scene"
+// and the eleven keys, a line per evaluated scene and a last line "weighted
+// mean", tab-separated, numbers as disparity-eval writes them, and an empty
+// line after each table.
+void PrintTables(const std::vector<BatchScene>& scenes,
+                 const std::vector<SceneOutcome>& outcomes,
+                 const WeightedMeans& means, std::ostream& out);
+
+#endif  // BATCH_TEXT_TABLES_H_

@@ -1,0 +1,23 @@
+#ifndef BATCH_WEIGHTED_MEANS_H_
+#define BATCH_WEIGHTED_MEANS_H_
+
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/scene_list.h"
+#include "evaluation/evaluation_types.h"
+
+// The weighted means of the evaluated scenes: for each metric,
+// sum(weight × value) ÷ sum(weight). A scene of weight 0 has no part in
+// them; an infinite value of a scene that has makes the mean infinite.
+// `has_means` is false when no evaluated scene has a weight above 0.
+struct WeightedMeans {
+  bool has_means = false;
+  EvaluationResult non_occluded;
+  EvaluationResult all;
+};
+
+WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
+                                   const std::vector<SceneOutcome>& outcomes);
+
+#endif  // BATCH_WEIGHTED_MEANS_H_

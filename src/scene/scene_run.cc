@@ -1,0 +1,138 @@
+#include "scene/scene_run.h"
+
+#include "evaluation/disparity_evaluation.h"
+#include "io/directories.h"
+#include "io/output_path.h"
+#include "io/pfm_reader.h"
+#include "io/png_reader.h"
+#include "io/png_writer.h"
+#include "visualization/scene_images.h"
+
+namespace {
+
+SceneFailure Fail(SceneFailure failure, const std::string& text,
+                  std::string* message) {
+  *message = text;
+  return failure;
+}
+
+bool IsTraining(const SceneRequest& request) {
+  return request.has_visualization_directory &&
+         request.create_training_visualizations;
+}
+
+bool IsWanted(const SceneRequest& request, SceneImageGroup group) {
+  switch (group) {
+    case SceneImageGroup::kAlways:
+      return true;
+    case SceneImageGroup::kTraining:
+      return IsTraining(request);
+    case SceneImageGroup::kReport:
+      return request.has_ground_truth_image;
+  }
+  return false;
+}
+
+SceneFailure ReadMaps(const SceneRequest& request, SceneEvaluation* evaluation,
+                      std::string* message) {
+  std::string error;
+  if (!ReadPfmImage(request.reconstruction_path, &evaluation->reconstruction,
+                    &error)) {
+    return Fail(SceneFailure::kReconstruction,
+                "Cannot open or parse the reconstruction PFM file: " +
+                    request.reconstruction_path + " (Error: " + error + ")",
+                message);
+  }
+  if (!ReadPfmImage(request.ground_truth_path, &evaluation->ground_truth,
+                    &error)) {
+    return Fail(SceneFailure::kGroundTruth,
+                "Cannot open or parse the ground truth PFM file: " +
+                    request.ground_truth_path + " (Error: " + error + ")",
+                message);
+  }
+  if (evaluation->reconstruction.width != evaluation->ground_truth.width ||
+      evaluation->reconstruction.height != evaluation->ground_truth.height) {
+    return Fail(SceneFailure::kSizes,
+                "Reconstruction image size does not fit the ground truth "
+                "image size.",
+                message);
+  }
+  return SceneFailure::kNone;
+}
+
+SceneFailure ReadMask(const SceneRequest& request, SceneEvaluation* evaluation,
+                      std::string* message) {
+  switch (ReadPngGrayImage(request.mask_path, evaluation->ground_truth.width,
+                           evaluation->ground_truth.height,
+                           &evaluation->mask)) {
+    case PngReadResult::kRead:
+      return SceneFailure::kNone;
+    case PngReadResult::kOtherSize:
+      return Fail(SceneFailure::kMaskSize,
+                  "Non-occluded mask size does not fit the ground truth "
+                  "image size.",
+                  message);
+    case PngReadResult::kUnreadable:
+      break;
+  }
+  return Fail(
+      SceneFailure::kMask,
+      "Cannot open or parse the non-occluded mask file: " + request.mask_path,
+      message);
+}
+
+}  // namespace
+
+SceneFailure EvaluateScene(const SceneRequest& request,
+                           SceneEvaluation* evaluation, std::string* message) {
+  if (request.has_visualization_directory &&
+      !CreateDirectories(request.visualization_directory)) {
+    return Fail(SceneFailure::kDirectory,
+                "Cannot create the visualization directory: " +
+                    request.visualization_directory,
+                message);
+  }
+  SceneFailure failure = ReadMaps(request, evaluation, message);
+  if (failure != SceneFailure::kNone) return failure;
+  failure = ReadMask(request, evaluation, message);
+  if (failure != SceneFailure::kNone) return failure;
+  // The label maps and signed errors are only made for the images that
+  // show them.
+  const bool is_training = IsTraining(request);
+  EvaluateDisparity(evaluation->reconstruction, evaluation->ground_truth,
+                    evaluation->mask, &evaluation->non_occluded,
+                    &evaluation->all,
+                    is_training ? &evaluation->label_maps : nullptr,
+                    is_training ? &evaluation->signed_errors : nullptr);
+  return SceneFailure::kNone;
+}
+
+SceneFailure WriteSceneImages(const SceneRequest& request,
+                              const SceneEvaluation& evaluation,
+                              std::vector<std::string>* messages, float* lowest,
+                              float* highest) {
+  if (!request.has_visualization_directory) return SceneFailure::kNone;
+  SceneMaps maps;
+  maps.reconstruction = &evaluation.reconstruction;
+  maps.ground_truth = &evaluation.ground_truth;
+  maps.mask = &evaluation.mask;
+  maps.label_maps = &evaluation.label_maps;
+  maps.signed_errors = &evaluation.signed_errors;
+  SetFiniteRange(&maps);
+  if (lowest) *lowest = maps.lowest;
+  if (highest) *highest = maps.highest;
+  SceneFailure failure = SceneFailure::kNone;
+  RgbImage image;
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (!IsWanted(request, entry.group)) continue;
+    entry.draw(maps, &image);
+    const std::string path =
+        JoinOutputPath(request.visualization_directory, entry.file_name);
+    if (!WritePngImage(path, evaluation.ground_truth.width,
+                       evaluation.ground_truth.height, true, image)) {
+      messages->push_back("Cannot write the visualization image: " + path);
+      failure = SceneFailure::kImageWrite;
+    }
+  }
+  return failure;
+}

@@ -1,0 +1,75 @@
+#ifndef SCENE_SCENE_RUN_H_
+#define SCENE_SCENE_RUN_H_
+
+#include <string>
+#include <vector>
+
+#include "evaluation/evaluation_types.h"
+#include "io/image_types.h"
+
+// How the run of one scene ended. The tools turn each kind into their own
+// exit status; kUsage and kMemory are never returned by the functions here,
+// but belong to the same list: a wrong command line, and an allocation that
+// failed, which the tools catch with their new-handler.
+enum class SceneFailure {
+  kNone,
+  kUsage,
+  kDirectory,       // the visualization directory cannot be created
+  kReconstruction,  // the reconstruction cannot be read
+  kGroundTruth,     // the ground truth cannot be read
+  kSizes,           // the two maps differ in size
+  kMask,            // the mask cannot be read
+  kMaskSize,        // the mask differs in size from the maps
+  kMemory,
+  kImageWrite,  // an image cannot be written
+};
+
+// The line a tool prints when memory runs out.
+constexpr char kOutOfMemoryMessage[] =
+    "Not enough memory to evaluate the maps.";
+
+// One scene, as disparity-eval takes it from its command line.
+struct SceneRequest {
+  std::string reconstruction_path;
+  std::string ground_truth_path;
+  std::string mask_path;
+  bool has_visualization_directory = false;
+  std::string visualization_directory;
+  bool create_training_visualizations = false;
+  // Also "ground_truth.png", for the batch tool's report.
+  bool has_ground_truth_image = false;
+};
+
+// What the evaluation of one scene reads and computes. The label maps and
+// signed errors are only filled when the training images are asked for.
+struct SceneEvaluation {
+  FloatImage reconstruction;
+  FloatImage ground_truth;
+  GrayImage mask;
+  EvaluationResult non_occluded;
+  EvaluationResult all;
+  BadPixelMaps label_maps;
+  SignedErrors signed_errors;
+};
+
+// Creates the visualization directory when one is asked for, then reads and
+// checks the inputs in disparity-eval's order and evaluates both blocks.
+// On failure returns its kind, with the one line for standard error
+// (without its line end) in `message`; only the first failure counts.
+SceneFailure EvaluateScene(const SceneRequest& request,
+                           SceneEvaluation* evaluation, std::string* message);
+
+// Writes the images of an evaluated scene into its visualization directory,
+// if it has one: "reconstruction.png", with the training images the other
+// six, and "ground_truth.png" when asked for. Each image is drawn and
+// written before the next one is drawn, so one image's buffer is all the
+// memory it takes. Every image is attempted; returns kImageWrite when any
+// failed, with one message line per failed image appended to `messages`.
+// `lowest` and `highest`, which may be null, receive the ground truth's
+// finite range on which the disparities are drawn.
+SceneFailure WriteSceneImages(const SceneRequest& request,
+                              const SceneEvaluation& evaluation,
+                              std::vector<std::string>* messages, float* lowest,
+                              float* highest);
+
+#endif  // SCENE_SCENE_RUN_H_

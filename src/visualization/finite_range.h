@@ -1,0 +1,11 @@
+#ifndef VISUALIZATION_FINITE_RANGE_H_
+#define VISUALIZATION_FINITE_RANGE_H_
+
+#include <vector>
+
+// Finds the lowest and the highest finite value of `values`. When there is
+// none, `lowest` is +infinity and `highest` -infinity.
+void FindFiniteRange(const std::vector<float>& values, float* lowest,
+                     float* highest);
+
+#endif  // VISUALIZATION_FINITE_RANGE_H_

@@ -1,0 +1,65 @@
+#include "visualization/scene_images.h"
+
+#include "visualization/bad_pixel_images.h"
+#include "visualization/error_images.h"
+#include "visualization/finite_range.h"
+#include "visualization/reconstruction_image.h"
+
+namespace {
+
+void DrawReconstruction(const SceneMaps& maps, RgbImage* image) {
+  ColorizeDisparities(maps.reconstruction->pixels, maps.lowest, maps.highest,
+                      image);
+}
+
+void DrawGroundTruth(const SceneMaps& maps, RgbImage* image) {
+  ColorizeDisparities(maps.ground_truth->pixels, maps.lowest, maps.highest,
+                      image);
+}
+
+template <int kThreshold>
+void DrawBadPixels(const SceneMaps& maps, RgbImage* image) {
+  const std::vector<PixelLabel>& labels = (*maps.label_maps)[kThreshold];
+  if (!kSceneImages[1 + kThreshold].paints_over_previous ||
+      image->size() != 3 * labels.size()) {
+    image->assign(3 * labels.size(), 0);
+  }
+  PaintLabels(labels, image);
+}
+
+void DrawAbsoluteErrors(const SceneMaps& maps, RgbImage* image) {
+  DrawAbsoluteErrorImage(*maps.signed_errors, *maps.mask, image);
+}
+
+void DrawSignedErrors(const SceneMaps& maps, RgbImage* image) {
+  DrawSignedErrorImage(*maps.signed_errors, *maps.mask, image);
+}
+
+}  // namespace
+
+const SceneImageEntry kSceneImages[kSceneImageCount] = {
+    {SceneImage::kReconstruction, "reconstruction.png",
+     SceneImageGroup::kAlways, -1, false, DrawReconstruction},
+    {SceneImage::kBad0_5, "bad_0_5.png", SceneImageGroup::kTraining, 0, false,
+     DrawBadPixels<0>},
+    {SceneImage::kBad1_0, "bad_1_0.png", SceneImageGroup::kTraining, 1, true,
+     DrawBadPixels<1>},
+    {SceneImage::kBad2_0, "bad_2_0.png", SceneImageGroup::kTraining, 2, true,
+     DrawBadPixels<2>},
+    {SceneImage::kBad4_0, "bad_4_0.png", SceneImageGroup::kTraining, 3, true,
+     DrawBadPixels<3>},
+    {SceneImage::kAbsoluteErrors, "abs_errors.png", SceneImageGroup::kTraining,
+     -1, false, DrawAbsoluteErrors},
+    {SceneImage::kSignedErrors, "sgn_errors.png", SceneImageGroup::kTraining,
+     -1, false, DrawSignedErrors},
+    {SceneImage::kGroundTruth, "ground_truth.png", SceneImageGroup::kReport, -1,
+     false, DrawGroundTruth},
+};
+
+const SceneImageEntry& SceneImageOf(SceneImage image) {
+  return kSceneImages[static_cast<int>(image)];
+}
+
+void SetFiniteRange(SceneMaps* maps) {
+  FindFiniteRange(maps->ground_truth->pixels, &maps->lowest, &maps->highest);
+}
