@@ -1,6 +1,6 @@
-// The encode floor: loads the first COUNT of a scene's seven images as raw
-// RGB bytes and encodes them as PNG files with the tool's own writer and
-// settings. The images of a run cannot be written faster.
+// The encode floor: loads the first COUNT of the images of a run with "true"
+// as raw RGB bytes and encodes them as PNG files with the tool's own writer
+// and settings. The images of a run cannot be written faster.
 //
 // Usage: encode_floor SCENE_DIRECTORY OUTPUT_DIRECTORY WIDTH HEIGHT COUNT
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   const int count = std::atoi(argv[5]);
   const size_t size = size_t{3} * width * height;
   RgbImage image;
-  for (int i = 0; i < count && i < kBenchImageCount; ++i) {
+  for (int i = 0; i < count && i < BenchImageCount(); ++i) {
     if (!ReadRaw(BenchRawImagePath(scene, i), size, &image) ||
         !WritePngImage(output + "/image" + std::to_string(i) + ".png", width,
                        height, true, image)) {
