@@ -11,6 +11,7 @@
 #include <string>
 
 #include "evaluation/disparity_evaluation.h"
+#include "evaluation/threaded_evaluation.h"
 #include "io/pfm_reader.h"
 #include "io/png_reader.h"
 #include "io/png_writer.h"
@@ -105,6 +106,32 @@ void BM_EvaluateMetricsOnly(benchmark::State& state) {
   SetPixels(state);
 }
 BENCHMARK(BM_EvaluateMetricsOnly)->Unit(benchmark::kMillisecond);
+
+// The same, split over the argument's number of threads.
+void BM_EvaluateMetricsOnThreads(benchmark::State& state) {
+  const SceneEvaluation& scene = Loaded().evaluation;
+  const FloatImageView reconstruction{scene.reconstruction.width,
+                                      scene.reconstruction.height,
+                                      scene.reconstruction.pixels.data()};
+  const FloatImageView ground_truth{scene.ground_truth.width,
+                                    scene.ground_truth.height,
+                                    scene.ground_truth.pixels.data()};
+  EvaluationResult non_occluded;
+  EvaluationResult all;
+  for (auto _ : state) {
+    EvaluateDisparityOnThreads(reconstruction, ground_truth, scene.mask.data(),
+                               static_cast<int>(state.range(0)), &non_occluded,
+                               &all);
+    benchmark::DoNotOptimize(all);
+  }
+  SetPixels(state);
+}
+BENCHMARK(BM_EvaluateMetricsOnThreads)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_EvaluateWithPerPixelOutputs(benchmark::State& state) {
   const SceneEvaluation& scene = Loaded().evaluation;

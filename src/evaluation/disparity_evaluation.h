@@ -1,8 +1,19 @@
 #ifndef EVALUATION_DISPARITY_EVALUATION_H_
 #define EVALUATION_DISPARITY_EVALUATION_H_
 
+#include <cstdint>
+
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
+
+// A map whose floats are held elsewhere, such as in another language's
+// array: width × height floats at `pixels`, row-major, top row first, as in
+// FloatImage. The view owns nothing.
+struct FloatImageView {
+  int32_t width = 0;
+  int32_t height = 0;
+  const float* pixels = nullptr;
+};
 
 // Compares `reconstruction` with `ground_truth` pixel by pixel, in one pass
 // for both report blocks, and writes every field of `non_occluded` and
@@ -24,6 +35,15 @@
 // elsewhere).
 void EvaluateDisparity(const FloatImage& reconstruction,
                        const FloatImage& ground_truth, const GrayImage& mask,
+                       EvaluationResult* non_occluded, EvaluationResult* all,
+                       BadPixelMaps* label_maps, SignedErrors* signed_errors);
+
+// The same evaluation over maps and a mask held elsewhere, read in place:
+// the pass visits the reconstruction's width × height pixels, and the
+// ground truth's pixels and `mask` hold at least as many values. Both
+// versions run the same code.
+void EvaluateDisparity(const FloatImageView& reconstruction,
+                       const FloatImageView& ground_truth, const uint8_t* mask,
                        EvaluationResult* non_occluded, EvaluationResult* all,
                        BadPixelMaps* label_maps, SignedErrors* signed_errors);
 

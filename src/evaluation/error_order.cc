@@ -5,6 +5,7 @@
 namespace {
 
 constexpr uint32_t kLowerMask = 0xFFFF;
+constexpr uint32_t kSignBit = 0x80000000;
 
 // The group of equal upper halves in which the entry at `rank` lies, and the
 // number of values in the groups below it.
@@ -64,6 +65,46 @@ void CountLowerHalves(const float* values, size_t inner_count, size_t count,
     if (inner_group >= 0)
       ++inner_counts[ErrorOrder::kHalves * inner_group + lower];
   }
+}
+
+void CountMarkedLowerHalves(const float* values, size_t count,
+                            ErrorOrder* inner, ErrorOrder* outer) {
+  const int8_t* const inner_group_of = inner->group_of.data();
+  const int8_t* const outer_group_of = outer->group_of.data();
+  uint32_t* const inner_counts = inner->lower_counts.data();
+  uint32_t* const outer_counts = outer->lower_counts.data();
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t marked_bits = BitPattern(values[i]);
+    const uint32_t bits = marked_bits & ~kSignBit;
+    const size_t lower = bits & kLowerMask;
+    const int outer_group = outer_group_of[bits >> 16];
+    if (outer_group >= 0)
+      ++outer_counts[ErrorOrder::kHalves * outer_group + lower];
+    if (marked_bits & kSignBit) continue;
+    const int inner_group = inner_group_of[bits >> 16];
+    if (inner_group >= 0)
+      ++inner_counts[ErrorOrder::kHalves * inner_group + lower];
+  }
+}
+
+size_t KeepMarkedValuesInGroups(float* values, size_t count,
+                                const ErrorOrder& inner,
+                                const ErrorOrder& outer) {
+  const int8_t* const inner_group_of = inner.group_of.data();
+  const int8_t* const outer_group_of = outer.group_of.data();
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t marked_bits = BitPattern(values[i]);
+    const uint32_t half = (marked_bits & ~kSignBit) >> 16;
+    // Only an unmarked value looks into the inner order, which has groups
+    // whenever such a value exists.
+    const bool is_kept =
+        outer_group_of[half] >= 0 ||
+        (!(marked_bits & kSignBit) && inner_group_of[half] >= 0);
+    values[kept] = values[i];
+    kept += is_kept;
+  }
+  return kept;
 }
 
 float EntryAtRank(const ErrorOrder& order, size_t rank) {

@@ -50,6 +50,21 @@ void PrepareLowerCounts(const size_t* ranks, int rank_count,
 void CountLowerHalves(const float* values, size_t inner_count, size_t count,
                       ErrorOrder* inner, ErrorOrder* outer);
 
+// The same count for values that are not split into two lists but marked:
+// a value whose sign bit is set belongs to `outer` only, the others to both
+// orders, and each is counted by its magnitude. Adds to the counts, so a
+// list may be shown in parts, one call each.
+void CountMarkedLowerHalves(const float* values, size_t count,
+                            ErrorOrder* inner, ErrorOrder* outer);
+
+// Moves those of the `count` marked `values` whose magnitudes fall in a
+// chosen group of `inner` or `outer` to the front, in their order, and
+// returns their number. Only they count in CountMarkedLowerHalves, so
+// threads can shorten the parts of a list before one thread counts them.
+size_t KeepMarkedValuesInGroups(float* values, size_t count,
+                                const ErrorOrder& inner,
+                                const ErrorOrder& outer);
+
 // The entry at `rank` (counting from 0) of the ascending order; `rank` was
 // given to PrepareLowerCounts.
 float EntryAtRank(const ErrorOrder& order, size_t rank);

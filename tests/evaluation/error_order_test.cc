@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -126,6 +127,50 @@ TEST(ErrorOrderTest, ManyScatteredValues) {
   const size_t n = values.size();
   ExpectSameAnswers(values, {n / 2, n * 9 / 10, n * 95 / 100, n - 1},
                     kThresholds);
+}
+
+TEST(ErrorOrderTest, MarkedValuesCountAsTheirMagnitudeInTheOuterOrderOnly) {
+  // Marked values (sign bit set, -0 among them) interleave with the others
+  // and the list arrives in two parts; the outer order must answer as a
+  // sort of all magnitudes, the inner one as a sort of the unmarked values.
+  const std::vector<float> marked = {0.25f, -3.0f,  1.0f, -0.0f, 4.0f,  -4.0f,
+                                     0.5f,  -0.75f, 2.0f, 8.0f,  -1e-3f};
+  std::vector<float> magnitudes;
+  std::vector<float> unmarked;
+  ErrorOrder inner;
+  ErrorOrder outer;
+  for (float value : marked) {
+    const float magnitude = std::fabs(value);
+    magnitudes.push_back(magnitude);
+    ++outer.upper_counts[BitPattern(magnitude) >> 16];
+    if (std::signbit(value)) continue;
+    unmarked.push_back(value);
+    ++inner.upper_counts[BitPattern(value) >> 16];
+  }
+  inner.value_count = unmarked.size();
+  outer.value_count = magnitudes.size();
+  const std::vector<size_t> inner_ranks = {0, 2, 3, 5};
+  const std::vector<size_t> outer_ranks = {0, 5, 9, 10};
+  PrepareLowerCounts(inner_ranks.data(), 4, kThresholds.data(), 4, &inner);
+  PrepareLowerCounts(outer_ranks.data(), 4, kThresholds.data(), 4, &outer);
+  CountMarkedLowerHalves(marked.data(), 4, &inner, &outer);
+  CountMarkedLowerHalves(marked.data() + 4, marked.size() - 4, &inner, &outer);
+  for (const bool is_inner : {true, false}) {
+    SCOPED_TRACE(is_inner ? "inner" : "outer");
+    const ErrorOrder& order = is_inner ? inner : outer;
+    const std::vector<size_t>& ranks = is_inner ? inner_ranks : outer_ranks;
+    const Answers expected =
+        Expected(is_inner ? unmarked : magnitudes, ranks, kThresholds);
+    Answers counted;
+    for (size_t rank : ranks) {
+      counted.entries.push_back(EntryAtRank(order, rank));
+    }
+    for (float threshold : kThresholds) {
+      counted.counts_above.push_back(CountAbove(order, threshold));
+    }
+    EXPECT_EQ(expected.entries, counted.entries);
+    EXPECT_EQ(expected.counts_above, counted.counts_above);
+  }
 }
 
 }  // namespace

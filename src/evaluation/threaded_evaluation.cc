@@ -1,0 +1,293 @@
+#include "evaluation/threaded_evaluation.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "evaluation/error_order.h"
+#include "evaluation/evaluation_totals.h"
+
+namespace {
+
+// The pixels are counted in chunks, about four per thread, of at most this
+// many pixels: small enough that the sums can follow close behind.
+constexpr size_t kMaxChunkPixels = size_t{1} << 18;
+
+// One range of pixels and what the pass found in it. Its covered pixels'
+// absolute errors are at errors[begin, begin + covered), in pixel order; an
+// occluded pixel's error has its sign bit set, which an absolute value
+// leaves free.
+struct Chunk {
+  size_t begin = 0;
+  size_t end = 0;
+  size_t covered = 0;
+  size_t covered_non_occluded = 0;
+  uint64_t all_evaluated = 0;
+  uint64_t non_occluded_evaluated = 0;
+  std::atomic<bool> is_counted{false};
+  // After the sums: how many errors at the front of the chunk's are left
+  // to count by lower bit half.
+  size_t kept = 0;
+};
+
+// What one thread counts on its own in the pass: the errors by upper bit
+// half.
+struct ThreadCounts {
+  std::vector<uint32_t> non_occluded_upper;
+  std::vector<uint32_t> other_upper;
+};
+
+struct Split {
+  int32_t width = 0;
+  const float* reconstruction = nullptr;
+  const float* ground_truth = nullptr;
+  const uint8_t* mask = nullptr;
+  float* errors = nullptr;
+  std::unique_ptr<Chunk[]> chunks;
+  size_t chunk_count = 0;
+  std::atomic<size_t> next_chunk{0};
+  std::vector<ThreadCounts> threads;
+  EvaluationTotals non_occluded;
+  EvaluationTotals all;
+};
+
+// The pass of EvaluateDisparity over one chunk, without the sums.
+void CountChunk(const Split& split, Chunk* chunk, ThreadCounts* counts) {
+  const float upper_bound = static_cast<float>(split.width);
+  const float lower_bound = -upper_bound;
+  uint32_t* const non_occluded_upper = counts->non_occluded_upper.data();
+  uint32_t* const other_upper = counts->other_upper.data();
+  float* const errors = split.errors + chunk->begin;
+  size_t covered = 0;
+  size_t covered_non_occluded = 0;
+  uint64_t all_evaluated = 0;
+  uint64_t non_occluded_evaluated = 0;
+  for (size_t i = chunk->begin; i < chunk->end; ++i) {
+    const float g = split.ground_truth[i];
+    if (!std::isfinite(g)) continue;
+    const bool is_non_occluded = split.mask[i] == kNonOccluded;
+    ++all_evaluated;
+    non_occluded_evaluated += is_non_occluded;
+    const float r = split.reconstruction[i];
+    if (!std::isfinite(r) || r > upper_bound || r < lower_bound) continue;
+    const float a = std::fabs(r - g);
+    uint32_t* const upper = is_non_occluded ? non_occluded_upper : other_upper;
+    ++upper[BitPattern(a) >> 16];
+    errors[covered++] = is_non_occluded ? a : -a;
+    covered_non_occluded += is_non_occluded;
+  }
+  chunk->covered = covered;
+  chunk->covered_non_occluded = covered_non_occluded;
+  chunk->all_evaluated = all_evaluated;
+  chunk->non_occluded_evaluated = non_occluded_evaluated;
+  chunk->is_counted.store(true, std::memory_order_release);
+}
+
+// Counts chunks not yet taken; false when none is left.
+bool CountNextChunk(Split* split, ThreadCounts* counts) {
+  if (split->next_chunk.load(std::memory_order_relaxed) >= split->chunk_count) {
+    return false;
+  }
+  const size_t c = split->next_chunk.fetch_add(1);
+  if (c >= split->chunk_count) return false;
+  CountChunk(*split, &split->chunks[c], counts);
+  return true;
+}
+
+// The four sums of the two evaluations.
+struct Sums {
+  double all_absolute = 0;
+  double all_squared = 0;
+  double non_occluded_absolute = 0;
+  double non_occluded_squared = 0;
+};
+
+// Adds the terms of `count` marked errors to `sums` in their order, as the
+// one pass of EvaluateDisparity adds them: 0 to the non-occluded sums for
+// an occluded pixel. Kept out of line, so that the sums stay in registers
+// (inlined beside a call, GCC keeps them in memory, at a third the speed).
+__attribute__((noinline)) void AddInOrder(const float* errors, size_t count,
+                                          Sums* sums) {
+  double all_absolute = sums->all_absolute;
+  double all_squared = sums->all_squared;
+  double non_occluded_absolute = sums->non_occluded_absolute;
+  double non_occluded_squared = sums->non_occluded_squared;
+  for (size_t k = 0; k < count; ++k) {
+    const float marked = errors[k];
+    const bool is_non_occluded = !std::signbit(marked);
+    const float a = std::fabs(marked);
+    // a × a is the float e × e of the one pass: the same product.
+    const double absolute = a;
+    const double squared = a * a;
+    all_absolute += absolute;
+    all_squared += squared;
+    non_occluded_absolute += is_non_occluded ? absolute : 0.0;
+    non_occluded_squared += is_non_occluded ? squared : 0.0;
+  }
+  sums->all_absolute = all_absolute;
+  sums->all_squared = all_squared;
+  sums->non_occluded_absolute = non_occluded_absolute;
+  sums->non_occluded_squared = non_occluded_squared;
+}
+
+// The sums in pixel order. Double addition is not associative, so they
+// cannot be split; they follow the counting threads chunk by chunk,
+// reading four bytes per covered pixel, and count a chunk themselves
+// rather than wait for one.
+void SumInPixelOrder(Split* split, ThreadCounts* counts) {
+  Sums sums;
+  for (size_t c = 0; c < split->chunk_count; ++c) {
+    const Chunk& chunk = split->chunks[c];
+    while (!chunk.is_counted.load(std::memory_order_acquire)) {
+      if (!CountNextChunk(split, counts)) sched_yield();
+    }
+    AddInOrder(split->errors + chunk.begin, chunk.covered, &sums);
+  }
+  split->all.sum_of_absolute_errors = sums.all_absolute;
+  split->all.sum_of_squared_errors = sums.all_squared;
+  split->non_occluded.sum_of_absolute_errors = sums.non_occluded_absolute;
+  split->non_occluded.sum_of_squared_errors = sums.non_occluded_squared;
+}
+
+// Adds up what the chunks and threads counted, which comes out the same in
+// any order, and chooses the groups to count by lower bit half.
+void PrepareOrders(Split* split) {
+  uint32_t* const all_upper = split->all.order.upper_counts.data();
+  uint32_t* const non_occluded_upper =
+      split->non_occluded.order.upper_counts.data();
+  for (const ThreadCounts& counts : split->threads) {
+    for (size_t h = 0; h < ErrorOrder::kHalves; ++h) {
+      non_occluded_upper[h] += counts.non_occluded_upper[h];
+      all_upper[h] += counts.non_occluded_upper[h] + counts.other_upper[h];
+    }
+  }
+  size_t covered = 0;
+  size_t covered_non_occluded = 0;
+  for (size_t c = 0; c < split->chunk_count; ++c) {
+    const Chunk& chunk = split->chunks[c];
+    covered += chunk.covered;
+    covered_non_occluded += chunk.covered_non_occluded;
+    split->all.evaluated += chunk.all_evaluated;
+    split->non_occluded.evaluated += chunk.non_occluded_evaluated;
+  }
+  PrepareErrorOrder(covered_non_occluded, &split->non_occluded);
+  PrepareErrorOrder(covered, &split->all);
+}
+
+// Leaves in chunks not yet taken only the errors that the lower-half
+// counts need, which are few unless many errors are alike.
+void KeepErrorsToCount(Split* split) {
+  for (size_t c; (c = split->next_chunk.fetch_add(1)) < split->chunk_count;) {
+    Chunk& chunk = split->chunks[c];
+    chunk.kept =
+        KeepMarkedValuesInGroups(split->errors + chunk.begin, chunk.covered,
+                                 split->non_occluded.order, split->all.order);
+  }
+}
+
+void CountLowerHalvesOfChunks(Split* split) {
+  for (size_t c = 0; c < split->chunk_count; ++c) {
+    const Chunk& chunk = split->chunks[c];
+    CountMarkedLowerHalves(split->errors + chunk.begin, chunk.kept,
+                           &split->non_occluded.order, &split->all.order);
+  }
+}
+
+// Runs `run(split, i, count)` for every i below `count`: 0 on the calling
+// thread, each other on a thread of its own, or on the calling thread as
+// well when its thread cannot be started.
+void RunOnThreads(int count, void (*run)(Split*, int, int), Split* split) {
+  struct Task {
+    void (*run)(Split*, int, int);
+    Split* split;
+    int index;
+    int count;
+  };
+  std::vector<Task> tasks;
+  for (int i = 0; i < count; ++i) tasks.push_back(Task{run, split, i, count});
+  std::vector<pthread_t> threads(count);
+  std::vector<char> is_started(count, 0);
+  auto start = [](void* task) -> void* {
+    const Task& t = *static_cast<Task*>(task);
+    t.run(t.split, t.index, t.count);
+    return nullptr;
+  };
+  for (int i = 1; i < count; ++i) {
+    is_started[i] = pthread_create(&threads[i], nullptr, start, &tasks[i]) == 0;
+  }
+  run(split, 0, count);
+  for (int i = 1; i < count; ++i) {
+    if (is_started[i]) {
+      pthread_join(threads[i], nullptr);
+    } else {
+      run(split, i, count);
+    }
+  }
+}
+
+void RunPass(Split* split, int index, int) {
+  ThreadCounts* const counts = &split->threads[index];
+  if (index == 0) {
+    SumInPixelOrder(split, counts);
+  } else {
+    while (CountNextChunk(split, counts)) {
+    }
+  }
+}
+
+void RunKeepErrors(Split* split, int, int) { KeepErrorsToCount(split); }
+
+}  // namespace
+
+void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
+                                const FloatImageView& ground_truth,
+                                const uint8_t* mask, int thread_count,
+                                EvaluationResult* non_occluded,
+                                EvaluationResult* all) {
+  const size_t pixel_count =
+      static_cast<size_t>(reconstruction.width) * reconstruction.height;
+  const int wanted = std::min(thread_count, kMaxEvaluationThreads);
+  const size_t chunk_pixels = std::clamp<size_t>(
+      pixel_count / (4 * static_cast<size_t>(std::max(wanted, 1))), 1,
+      kMaxChunkPixels);
+  const size_t chunk_count = (pixel_count + chunk_pixels - 1) / chunk_pixels;
+  const int threads =
+      static_cast<int>(std::min<size_t>(std::max(wanted, 1), chunk_count));
+  if (threads <= 1) {
+    EvaluateDisparity(reconstruction, ground_truth, mask, non_occluded, all,
+                      nullptr, nullptr);
+    return;
+  }
+  // Everything the threads use is allocated here, before any of them
+  // starts, so running out of memory ends the call as any allocation does.
+  const ErrorBuffer errors = AllocateErrorBuffer(pixel_count);
+  Split split;
+  split.width = ground_truth.width;
+  split.reconstruction = reconstruction.pixels;
+  split.ground_truth = ground_truth.pixels;
+  split.mask = mask;
+  split.errors = errors.get();
+  split.chunks.reset(new Chunk[chunk_count]);
+  split.chunk_count = chunk_count;
+  for (size_t c = 0; c < chunk_count; ++c) {
+    split.chunks[c].begin = c * chunk_pixels;
+    split.chunks[c].end = std::min(pixel_count, (c + 1) * chunk_pixels);
+  }
+  split.threads.resize(threads);
+  for (ThreadCounts& counts : split.threads) {
+    counts.non_occluded_upper.assign(ErrorOrder::kHalves, 0);
+    counts.other_upper.assign(ErrorOrder::kHalves, 0);
+  }
+  RunOnThreads(threads, RunPass, &split);
+  PrepareOrders(&split);
+  split.next_chunk = 0;
+  RunOnThreads(threads, RunKeepErrors, &split);
+  CountLowerHalvesOfChunks(&split);
+  FillEvaluationResult(split.non_occluded, non_occluded);
+  FillEvaluationResult(split.all, all);
+}

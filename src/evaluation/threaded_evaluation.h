@@ -1,0 +1,27 @@
+#ifndef EVALUATION_THREADED_EVALUATION_H_
+#define EVALUATION_THREADED_EVALUATION_H_
+
+#include <cstdint>
+
+#include "evaluation/disparity_evaluation.h"
+#include "evaluation/evaluation_types.h"
+
+// More threads than this add nothing; each costs half a MiB of counts.
+constexpr int kMaxEvaluationThreads = 64;
+
+// The metrics of EvaluateDisparity over views (no per-pixel outputs), with
+// the pass split over up to `thread_count` threads, at most
+// kMaxEvaluationThreads; 1 or less runs EvaluateDisparity itself. Every
+// field is the same, bit for bit, as EvaluateDisparity gives: the threads
+// count and collect the errors of their parts of the pixels, and the sums
+// are then formed over the errors in pixel order, as one pass forms them.
+//
+// A thread that cannot be started is no failure: the calling thread does
+// its part.
+void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
+                                const FloatImageView& ground_truth,
+                                const uint8_t* mask, int thread_count,
+                                EvaluationResult* non_occluded,
+                                EvaluationResult* all);
+
+#endif  // EVALUATION_THREADED_EVALUATION_H_

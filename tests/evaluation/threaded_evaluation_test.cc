@@ -1,0 +1,169 @@
+// The evaluation split over threads against the one-thread evaluation: every
+// metric the same bit pattern, on random scenes and thread counts.
+
+#include "evaluation/threaded_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/synthetic_scene.h"
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+
+// Compares bit patterns, so that -0 and 0 or two NaNs are not confused.
+std::vector<uint64_t> BitsOf(const EvaluationResult& r) {
+  std::vector<uint64_t> bits;
+  for (double value : {r.coverage, r.bad_0_5, r.bad_1_0, r.bad_2_0, r.bad_4_0,
+                       r.avgerr, r.rms, r.a50, r.a90, r.a95, r.a99}) {
+    uint64_t pattern;
+    std::memcpy(&pattern, &value, sizeof(pattern));
+    bits.push_back(pattern);
+  }
+  return bits;
+}
+
+void ExpectSameOnThreads(const FloatImage& reconstruction,
+                         const FloatImage& ground_truth, const GrayImage& mask,
+                         const std::vector<int>& thread_counts) {
+  const FloatImageView r{reconstruction.width, reconstruction.height,
+                         reconstruction.pixels.data()};
+  const FloatImageView g{ground_truth.width, ground_truth.height,
+                         ground_truth.pixels.data()};
+  EvaluationResult non_occluded;
+  EvaluationResult all;
+  EvaluateDisparity(r, g, mask.data(), &non_occluded, &all, nullptr, nullptr);
+  for (int threads : thread_counts) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    EvaluationResult split_non_occluded;
+    EvaluationResult split_all;
+    split_non_occluded.avgerr = split_all.a50 = std::nan("");
+    EvaluateDisparityOnThreads(r, g, mask.data(), threads, &split_non_occluded,
+                               &split_all);
+    EXPECT_EQ(BitsOf(non_occluded), BitsOf(split_non_occluded));
+    EXPECT_EQ(BitsOf(all), BitsOf(split_all));
+  }
+}
+
+// A float of any magnitude from 2^-20 to 2^20, either sign, so that the
+// double sums round at almost every step.
+float ScatteredValue(std::mt19937* random) {
+  std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+  std::uniform_int_distribution<int> exponent(-20, 20);
+  std::bernoulli_distribution is_negative(0.5);
+  const float value = std::ldexp(mantissa(*random), exponent(*random));
+  return is_negative(*random) ? -value : value;
+}
+
+// Maps with holes (NaN, both infinities) in either map, values beyond the
+// width, and a mask of 255, 0 and values in between.
+struct RandomScene {
+  FloatImage reconstruction;
+  FloatImage ground_truth;
+  GrayImage mask;
+};
+
+RandomScene MakeRandomScene(int32_t width, int32_t height, uint32_t seed) {
+  std::mt19937 random(seed);
+  const size_t count = static_cast<size_t>(width) * height;
+  RandomScene scene{{width, height, {}}, {width, height, {}}, {}};
+  const float kHoles[] = {kNan, kInfinity, -kInfinity};
+  std::uniform_int_distribution<int> kind(0, 19);
+  std::uniform_int_distribution<int> mask_value(0, 5);
+  for (size_t i = 0; i < count; ++i) {
+    const float truth = std::fabs(ScatteredValue(&random));
+    const int k = kind(random);
+    scene.ground_truth.pixels.push_back(k == 0 ? kHoles[i % 3] : truth);
+    float reconstruction = truth + ScatteredValue(&random);
+    if (k == 1) reconstruction = kHoles[i % 3];
+    if (k == 2) reconstruction = static_cast<float>(width) * 1.5f;
+    scene.reconstruction.pixels.push_back(reconstruction);
+    const int m = mask_value(random);
+    scene.mask.push_back(m < 3 ? 255 : m == 3 ? 0 : 128);
+  }
+  return scene;
+}
+
+TEST(EvaluateDisparityOnThreadsTest, SameBitsOnRandomScenes) {
+  struct Size {
+    int32_t width;
+    int32_t height;
+  };
+  const Size kSizes[] = {{1, 1},  {2, 1},   {3, 3},   {7, 5},
+                         {64, 1}, {31, 17}, {97, 61}, {400, 300}};
+  const std::vector<int> kThreadCounts = {0, 1, 2, 3, 4, 5, 8, 13, 100};
+  uint32_t seed = 1;
+  for (const Size& size : kSizes) {
+    for (int repeat = 0; repeat < 3; ++repeat, ++seed) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" +
+                   std::to_string(size.height) + " seed " +
+                   std::to_string(seed));
+      const RandomScene scene = MakeRandomScene(size.width, size.height, seed);
+      ExpectSameOnThreads(scene.reconstruction, scene.ground_truth, scene.mask,
+                          kThreadCounts);
+    }
+  }
+}
+
+TEST(EvaluateDisparityOnThreadsTest, ScenesWhosePartSumsWouldDiffer) {
+  // If each thread summed its own part and the parts were added, these
+  // scenes would show it: the check below makes sure that such sums really
+  // differ from the one in pixel order.
+  const RandomScene scene = MakeRandomScene(500, 400, 2026);
+  double in_order = 0;
+  double by_halves[2] = {0, 0};
+  const size_t count = scene.reconstruction.pixels.size();
+  for (size_t i = 0; i < count; ++i) {
+    const float g = scene.ground_truth.pixels[i];
+    const float r = scene.reconstruction.pixels[i];
+    if (!std::isfinite(g) || !std::isfinite(r) || std::fabs(r) > 500) continue;
+    in_order += std::fabs(r - g);
+    by_halves[i < count / 2] += std::fabs(r - g);
+  }
+  ASSERT_NE(in_order, by_halves[0] + by_halves[1]);
+  ExpectSameOnThreads(scene.reconstruction, scene.ground_truth, scene.mask,
+                      {2, 3, 8});
+}
+
+TEST(EvaluateDisparityOnThreadsTest, SameBitsOnASyntheticScene) {
+  const SyntheticScene scene = MakeSyntheticScene(1500, 1000, 7);
+  ExpectSameOnThreads(scene.reconstruction, scene.ground_truth, scene.mask,
+                      {2, 4, 8, 15});
+}
+
+TEST(EvaluateDisparityOnThreadsTest, AllErrorsAlike) {
+  // Every error falls in the groups of the percentiles, so none is left out
+  // before the lower halves are counted.
+  const int32_t width = 300;
+  const int32_t height = 200;
+  const size_t count = static_cast<size_t>(width) * height;
+  const FloatImage truth{width, height, std::vector<float>(count, 10.0f)};
+  for (const float error : {0.0f, 0.5f}) {
+    SCOPED_TRACE(error);
+    const FloatImage reconstruction{width, height,
+                                    std::vector<float>(count, 10.0f + error)};
+    GrayImage mask(count, 255);
+    for (size_t i = 0; i < count; i += 3) mask[i] = 0;
+    ExpectSameOnThreads(reconstruction, truth, mask, {2, 8});
+  }
+}
+
+TEST(EvaluateDisparityOnThreadsTest, EmptyAndUncoveredMaps) {
+  // Nothing evaluated, and evaluated but nothing covered.
+  const FloatImage empty{0, 0, {}};
+  ExpectSameOnThreads(empty, empty, {}, {1, 4});
+  const FloatImage truth{3, 2, {1, 2, 3, 4, 5, 6}};
+  const FloatImage holes{3, 2, std::vector<float>(6, kNan)};
+  ExpectSameOnThreads(holes, truth, GrayImage(6, 255), {2, 6});
+  ExpectSameOnThreads(truth, holes, GrayImage(6, 255), {2, 6});
+}
+
+}  // namespace
