@@ -1,5 +1,6 @@
 #include "io/pfm_reader.h"
 
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -58,11 +59,15 @@ bool IsValidSize(int64_t width, int64_t height) {
   return height == 0 || width <= kMaxPixelCount / height;
 }
 
-// Parses the scale line like "%f" does. strtof is used because it is defined
-// for every input, also one that overflows a float.
+// Parses the scale line like "%f" does in the C locale, whatever locale the
+// process has set: in one with a decimal comma, strtof would stop at the
+// point of "0.5" and read a big-endian file as little-endian. strtof is used
+// because it is defined for every input, also one that overflows a float.
 bool ScanScale(const char* line, float* scale) {
+  static const locale_t c_locale =
+      newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
   char* end = nullptr;
-  *scale = std::strtof(line, &end);
+  *scale = c_locale ? strtof_l(line, &end, c_locale) : std::strtof(line, &end);
   return end != line;
 }
 

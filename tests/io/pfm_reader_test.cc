@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -82,6 +83,36 @@ TEST(ReadPfmImageTest, ScaleSignSelectsByteOrder) {
     ASSERT_TRUE(read.is_read) << read.error;
     EXPECT_EQ(kSixSamples, read.pixels);
   }
+}
+
+TEST(ReadPfmImageTest, ReadsTheScaleTheSameInACommaLocale) {
+  // With a decimal comma, a locale-bound parse reads "0.5" as 0, which
+  // would select little-endian samples.
+  const std::string previous = setlocale(LC_NUMERIC, nullptr);
+  const char* kCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8",  "fr_FR.UTF-8",
+                                 "fr_FR.utf8",  "nl_NL.UTF-8", "ru_RU.UTF-8"};
+  const char* comma_locale = nullptr;
+  for (const char* name : kCommaLocales) {
+    if (setlocale(LC_NUMERIC, name) && *localeconv()->decimal_point == ',') {
+      comma_locale = name;
+      break;
+    }
+  }
+  if (!comma_locale) {
+    setlocale(LC_NUMERIC, previous.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma is installed "
+                    "(scripts/install-deps makes de_DE.UTF-8)";
+  }
+  const PfmRead big =
+      ReadBytes(PfmHeader(2, 1, "0.5") + PfmSamples(2, {1.5f, -2.0f}, true));
+  const PfmRead little =
+      ReadBytes(PfmHeader(2, 1, "-0.25") + PfmSamples(2, {1.5f, -2.0f}, false));
+  setlocale(LC_NUMERIC, previous.c_str());
+  SCOPED_TRACE(comma_locale);
+  ASSERT_TRUE(big.is_read) << big.error;
+  EXPECT_EQ((std::vector<float>{1.5f, -2.0f}), big.pixels);
+  ASSERT_TRUE(little.is_read) << little.error;
+  EXPECT_EQ((std::vector<float>{1.5f, -2.0f}), little.pixels);
 }
 
 TEST(ReadPfmImageTest, KeepsSampleValuesAsStored) {
