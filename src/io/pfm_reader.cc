@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+const char kPfmCannotOpen[] = "File cannot be opened.";
+
 namespace {
 
-constexpr char kCannotOpen[] = "File cannot be opened.";
 constexpr char kNoFormatLine[] = "Cannot read start of file content (1).";
 constexpr char kNotPf[] = "Format code is not Pf.";
 constexpr char kNoSizeLine[] = "Cannot read start of file content (2).";
@@ -197,7 +198,7 @@ bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
-    *error = kCannotOpen;
+    *error = kPfmCannotOpen;
     return false;
   }
   const bool is_read = ReadOpenPfm(file, image, error);

@@ -20,4 +20,8 @@
 bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error);
 
+// The reason ReadPfmImage gives when the file cannot be opened at all; every
+// other reason is about the file's content.
+extern const char kPfmCannotOpen[];
+
 #endif  // IO_PFM_READER_H_

@@ -110,3 +110,15 @@ PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,
   std::fclose(file);
   return PngReadResult::kRead;
 }
+
+bool ReadPngGrayImageOfAnySize(const std::string& path, GrayImage* pixels,
+                               uint32_t* width, uint32_t* height) {
+  // No PNG is 0 wide, so the first read stops at the header with its size.
+  if (ReadPngGrayImage(path, 0, 0, pixels, width, height) !=
+      PngReadResult::kOtherSize) {
+    return false;
+  }
+  return ReadPngGrayImage(path, static_cast<int32_t>(*width),
+                          static_cast<int32_t>(*height), pixels, width,
+                          height) == PngReadResult::kRead;
+}

@@ -27,4 +27,10 @@ PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,
                                uint32_t* width = nullptr,
                                uint32_t* height = nullptr);
 
+// Reads the PNG file at `path` as ReadPngGrayImage does, at the size its
+// header gives, which fills `width` and `height`: for a mask whose maps are
+// not known yet. Returns false when the file cannot be read.
+bool ReadPngGrayImageOfAnySize(const std::string& path, GrayImage* pixels,
+                               uint32_t* width, uint32_t* height);
+
 #endif  // IO_PNG_READER_H_

@@ -242,6 +242,23 @@ TEST(ReadPngGrayImageTest, HugeDeclaredSizeCostsNoMemory) {
   EXPECT_EQ(0u, read.pixels.capacity());
 }
 
+TEST(ReadPngGrayImageOfAnySizeTest, TakesTheSizeOfTheHeader) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("mask.png");
+  ASSERT_TRUE(WriteGrayPng(path, 3, 2, {0, 1, 2, 253, 254, 255}));
+  GrayImage pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  ASSERT_TRUE(ReadPngGrayImageOfAnySize(path, &pixels, &width, &height));
+  EXPECT_EQ(3u, width);
+  EXPECT_EQ(2u, height);
+  EXPECT_EQ((GrayImage{0, 1, 2, 253, 254, 255}), pixels);
+  ASSERT_TRUE(WriteFile(path, ReadFile(path).substr(0, 40)));
+  EXPECT_FALSE(ReadPngGrayImageOfAnySize(path, &pixels, &width, &height));
+  EXPECT_FALSE(ReadPngGrayImageOfAnySize(scratch.File("missing.png"), &pixels,
+                                         &width, &height));
+}
+
 TEST(ReadPngGrayImageTest, RefusesWhatIsNotAWholePng) {
   ScratchDirectory scratch;
   const std::string valid_path = scratch.File("valid.png");
