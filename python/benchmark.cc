@@ -1,0 +1,172 @@
+#include <locale.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/scene_list.h"
+#include "batch/weighted_means.h"
+#include "python/arrays.h"
+#include "python/bindings.h"
+#include "python/gil.h"
+#include "python/results.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Holds the C locale for this thread while it lives, so that a number in a
+// manifest reads the same whatever locale the Python process has set.
+class CLocaleOnThisThread {
+ public:
+  CLocaleOnThisThread()
+      : c_locale_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))),
+        previous_(c_locale_ ? uselocale(c_locale_) : static_cast<locale_t>(0)) {
+  }
+  ~CLocaleOnThisThread() {
+    if (!c_locale_) return;
+    uselocale(previous_);
+    freelocale(c_locale_);
+  }
+  CLocaleOnThisThread(const CLocaleOnThisThread&) = delete;
+  CLocaleOnThisThread& operator=(const CLocaleOnThisThread&) = delete;
+
+ private:
+  const locale_t c_locale_;
+  const locale_t previous_;
+};
+
+std::vector<BatchScene> ReadManifestArgument(py::handle path_object) {
+  const std::string path = ToPath(path_object);
+  std::vector<BatchScene> scenes;
+  std::string error;
+  const bool is_read = WithoutGil([&] {
+    CLocaleOnThisThread c_locale;
+    return ReadManifest(path, &scenes, &error);
+  });
+  if (!is_read) {
+    throw py::value_error("Cannot read the manifest: " + path + " (" + error +
+                          ")");
+  }
+  return scenes;
+}
+
+std::string SceneField(const py::handle& scene, const char* key, size_t index) {
+  if (!scene.contains(key)) {
+    throw py::value_error("scene " + std::to_string(index) + " has no \"" +
+                          key + "\"");
+  }
+  return ToPath(scene[key]);
+}
+
+// Scenes given as mappings with the manifest's columns: "scene",
+// "reconstruction", "ground_truth", "mask" and optionally "weight".
+std::vector<BatchScene> ToScenes(py::handle list) {
+  std::vector<BatchScene> scenes;
+  size_t index = 0;
+  for (const py::handle scene : list) {
+    if (!py::isinstance<py::dict>(scene)) {
+      throw py::value_error("scene " + std::to_string(index) +
+                            " must be a dict with the keys scene, "
+                            "reconstruction, ground_truth, mask and "
+                            "optionally weight");
+    }
+    BatchScene batch_scene;
+    batch_scene.name =
+        py::str(scene["scene"].cast<py::object>()).cast<std::string>();
+    batch_scene.reconstruction_path =
+        SceneField(scene, "reconstruction", index);
+    batch_scene.ground_truth_path = SceneField(scene, "ground_truth", index);
+    batch_scene.mask_path = SceneField(scene, "mask", index);
+    if (scene.contains("weight")) {
+      batch_scene.weight = scene["weight"].cast<double>();
+    }
+    // The weighted means need what a manifest allows.
+    if (!std::isfinite(batch_scene.weight) || batch_scene.weight < 0) {
+      throw py::value_error("scene " + std::to_string(index) +
+                            ": the weight must be a finite number of at "
+                            "least 0");
+    }
+    scenes.push_back(batch_scene);
+    ++index;
+  }
+  return scenes;
+}
+
+// A block as the JSON holds it, with inf where the JSON has null.
+py::dict SceneDict(const BatchScene& scene, const SceneOutcome& outcome) {
+  py::dict dict;
+  dict["scene"] = scene.name;
+  dict["weight"] = scene.weight;
+  dict["evaluated"] = outcome.is_evaluated;
+  if (outcome.is_evaluated) {
+    dict["non_occluded"] = BlockDict(outcome.non_occluded);
+    dict["all"] = BlockDict(outcome.all);
+  }
+  py::list messages;
+  for (const std::string& message : outcome.messages) messages.append(message);
+  dict["messages"] = messages;
+  return dict;
+}
+
+py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object) {
+  int jobs = std::max(1u, std::thread::hardware_concurrency());
+  if (!jobs_object.is_none()) {
+    jobs = jobs_object.cast<int>();
+    if (jobs < 1) {
+      throw py::value_error("jobs must be 1 or more, not " +
+                            std::to_string(jobs));
+    }
+  }
+  const bool is_path = py::isinstance<py::str>(scenes_object) ||
+                       py::isinstance<py::bytes>(scenes_object) ||
+                       py::hasattr(scenes_object, "__fspath__");
+  const std::vector<BatchScene> scenes =
+      is_path ? ReadManifestArgument(scenes_object) : ToScenes(scenes_object);
+  BatchOptions options;
+  options.jobs = jobs;
+  std::vector<SceneOutcome> outcomes;
+  WithoutGil([&] { RunScenes(scenes, options, &outcomes); });
+  const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
+  py::list scene_list;
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    scene_list.append(SceneDict(scenes[i], outcomes[i]));
+  }
+  py::dict report;
+  report["scenes"] = scene_list;
+  if (means.has_means) {
+    py::dict mean;
+    mean["non_occluded"] = BlockDict(means.non_occluded);
+    mean["all"] = BlockDict(means.all);
+    report["weighted_mean"] = mean;
+  } else {
+    report["weighted_mean"] = py::none();
+  }
+  return report;
+}
+
+}  // namespace
+
+void BindBenchmark(py::module_& module) {
+  module.def(
+      "evaluate_benchmark", &EvaluateBenchmark, py::arg("scenes"),
+      py::kw_only(), py::arg("jobs") = py::none(),
+      R"doc(Evaluates every scene of a benchmark as disparity-eval-batch does.
+
+scenes: the path of a manifest (as disparity-eval-batch --manifest takes
+  it), or a list of dicts with the manifest's columns: "scene",
+  "reconstruction", "ground_truth", "mask" (paths, relative to the working
+  directory) and optionally "weight" (default 1).
+jobs: scenes evaluated at a time (default: the number of cores); the
+  results do not depend on it.
+
+Returns what disparity-eval-batch --json writes, as Python objects:
+{"scenes": [{"scene", "weight", "evaluated", "non_occluded", "all",
+"messages"}, ...], "weighted_mean": {"non_occluded", "all"} or None}, every
+number the same double, with inf where the JSON has null. A scene that
+cannot be read is "evaluated": False with the tool's message, as in the
+JSON. Raises ValueError for a manifest that cannot be read. The GIL is
+released while the scenes run.)doc");
+}

@@ -1,0 +1,45 @@
+"""Exact evaluation of stereo disparity maps on numpy arrays.
+
+The numbers and images of disparity-eval and disparity-eval-batch, bit for
+bit, without files or processes: evaluate(), the PFM and PNG files, the
+images as arrays, and whole benchmarks. See help(disparity_eval.evaluate).
+"""
+
+from disparity_eval._core import (
+    METRICS,
+    THRESHOLDS,
+    Block,
+    Result,
+    __version__,
+    absolute_error_image,
+    bad_pixel_image,
+    evaluate,
+    evaluate_benchmark,
+    ground_truth_image,
+    images,
+    read_mask,
+    read_pfm,
+    reconstruction_image,
+    signed_error_image,
+    write_pfm,
+    write_png,
+)
+
+__all__ = [
+    "METRICS",
+    "THRESHOLDS",
+    "Block",
+    "Result",
+    "absolute_error_image",
+    "bad_pixel_image",
+    "evaluate",
+    "evaluate_benchmark",
+    "ground_truth_image",
+    "images",
+    "read_mask",
+    "read_pfm",
+    "reconstruction_image",
+    "signed_error_image",
+    "write_pfm",
+    "write_png",
+]

@@ -1,0 +1,74 @@
+#include "evaluation/disparity_evaluation.h"
+#include "evaluation/threaded_evaluation.h"
+#include "python/arrays.h"
+#include "python/bindings.h"
+#include "python/gil.h"
+#include "python/results.h"
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr char kEvaluateDoc[] =
+    R"doc(Evaluates a disparity map against the ground truth.
+
+Gives the same numbers, to the bit, as disparity-eval and
+disparity-eval-batch --json on the same maps.
+
+reconstruction, ground_truth: 2-D arrays of the same shape (rows top first,
+  as read_pfm gives them). float32 in C order is read in place; any other
+  float or integer array (or strided view, or list) is converted to a
+  float32 copy first, as numpy's astype(float32) does. A pixel without a
+  value holds inf or NaN.
+mask: uint8 of the same shape, 255 marking a non-occluded pixel, read in
+  place when in C order; or bool, where True means 255 (converted into a new
+  array).
+threads: split the pass over this many threads (at most 64); every value
+  stays the same bit for bit.
+
+A pixel is evaluated in the "all" block when its ground-truth value is
+finite, and in the "non_occluded" block when its mask value is also 255. An
+evaluated pixel is covered when its reconstruction is finite and within
+-width to +width. Per block: coverage, the fractions of covered pixels whose
+absolute error is above 0.5, 1, 2 and 4 (bad_0_5 .. bad_4_0), the mean and
+root-mean-square error (avgerr, rms), and the absolute error at 50, 90, 95
+and 99 % of the ascending order (a50 .. a99, no interpolation). When nothing
+is covered, the bad fractions are 1 and the other six inf.
+
+The GIL is released while the pixels are evaluated.
+Raises ValueError for a wrong shape, dtype or thread count.)doc";
+
+EvaluationBlocks Evaluate(py::handle reconstruction_object,
+                          py::handle ground_truth_object,
+                          py::handle mask_object, int threads) {
+  if (threads < 1) {
+    throw py::value_error("threads must be 1 or more, not " +
+                          std::to_string(threads));
+  }
+  const MapArgument reconstruction =
+      ToMap(reconstruction_object, "reconstruction");
+  const MapArgument ground_truth = ToMap(ground_truth_object, "ground_truth");
+  CheckSameShape(reconstruction, "reconstruction", ground_truth,
+                 "ground_truth");
+  const MaskArgument mask = ToMask(mask_object, "mask", ground_truth);
+  EvaluationBlocks blocks;
+  WithoutGil([&] {
+    if (threads == 1) {
+      EvaluateDisparity(reconstruction.view, ground_truth.view, mask.pixels,
+                        &blocks.non_occluded, &blocks.all, nullptr, nullptr);
+    } else {
+      EvaluateDisparityOnThreads(reconstruction.view, ground_truth.view,
+                                 mask.pixels, threads, &blocks.non_occluded,
+                                 &blocks.all);
+    }
+  });
+  return blocks;
+}
+
+}  // namespace
+
+void BindEvaluate(py::module_& module) {
+  module.def("evaluate", &Evaluate, py::arg("reconstruction"),
+             py::arg("ground_truth"), py::arg("mask"), py::kw_only(),
+             py::arg("threads") = 1, kEvaluateDoc);
+}

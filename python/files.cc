@@ -1,0 +1,123 @@
+#include <string>
+
+#include "io/pfm_reader.h"
+#include "io/pfm_writer.h"
+#include "io/png_reader.h"
+#include "io/png_writer.h"
+#include "python/arrays.h"
+#include "python/bindings.h"
+#include "python/gil.h"
+
+namespace py = pybind11;
+
+namespace {
+
+py::array_t<float> ReadPfm(py::handle path_object) {
+  const std::string path = ToPath(path_object);
+  FloatImage image;
+  std::string error;
+  const bool is_read =
+      WithoutGil([&] { return ReadPfmImage(path, &image, &error); });
+  if (!is_read) {
+    const std::string message = "Cannot open or parse the PFM file: " + path +
+                                " (Error: " + error + ")";
+    if (error == kPfmCannotOpen) ThrowOsError(message);
+    throw py::value_error(message);
+  }
+  return MapArray(std::move(image));
+}
+
+void WritePfm(py::handle path_object, py::handle map_object, bool big_endian) {
+  const std::string path = ToPath(path_object);
+  const MapArgument map = ToMap(map_object, "array");
+  const bool is_written = WithoutGil(
+      [&] { return WritePfmImage(path, ToFloatImage(map), big_endian); });
+  if (!is_written) {
+    ThrowOsError("Cannot write the PFM file: " + path);
+  }
+}
+
+py::array_t<uint8_t> ReadMask(py::handle path_object) {
+  const std::string path = ToPath(path_object);
+  GrayImage pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  const bool is_read = WithoutGil([&] {
+    return ReadPngGrayImageOfAnySize(path, &pixels, &width, &height);
+  });
+  if (!is_read) {
+    ThrowOsError("Cannot open or parse the non-occluded mask file: " + path);
+  }
+  return GrayArray(std::move(pixels), width, height);
+}
+
+void WritePng(py::handle path_object, py::handle image_object) {
+  const std::string path = ToPath(path_object);
+  const py::array image =
+      py::module_::import("numpy").attr("asarray")(image_object);
+  const bool is_color = image.ndim() == 3 && image.shape(2) == 3;
+  if (!(image.ndim() == 2 || is_color) || image.dtype().kind() != 'u' ||
+      image.itemsize() != 1) {
+    throw py::value_error(
+        "image must be a uint8 array of shape (height, width, 3) or (height, "
+        "width), not " +
+        py::str(image.dtype()).cast<std::string>() + " of shape " +
+        py::str(py::tuple(image.attr("shape"))).cast<std::string>());
+  }
+  if (image.shape(0) == 0 || image.shape(1) == 0 ||
+      image.shape(0) > INT32_MAX || image.shape(1) > INT32_MAX) {
+    throw py::value_error(
+        "image must have a height and width from 1 to "
+        "2147483647, not shape " +
+        py::str(py::tuple(image.attr("shape"))).cast<std::string>());
+  }
+  const auto contiguous =
+      py::array_t<uint8_t, py::array::c_style | py::array::forcecast>::ensure(
+          image);
+  const std::vector<uint8_t> pixels(contiguous.data(),
+                                    contiguous.data() + contiguous.size());
+  const int32_t height = static_cast<int32_t>(image.shape(0));
+  const int32_t width = static_cast<int32_t>(image.shape(1));
+  const bool is_written = WithoutGil(
+      [&] { return WritePngImage(path, width, height, is_color, pixels); });
+  if (!is_written) {
+    ThrowOsError("Cannot write the PNG file: " + path);
+  }
+}
+
+}  // namespace
+
+void BindFiles(py::module_& module) {
+  module.def("read_pfm", &ReadPfm, py::arg("path"),
+             R"doc(Reads a grayscale PFM file ("Pf") as a 2-D float32 array.
+
+Rows come top first, as arrays hold them (the file stores the bottom row
+first), in the host's byte order whatever the file's. Nothing depends on the
+process's locale: the scale line 0.5 is one half in any locale.
+Raises OSError when the file cannot be opened and ValueError when it cannot
+be parsed, with disparity-eval's reason, e.g.
+"Cannot open or parse the PFM file: x.pfm (Error: Format code is not Pf.)".)doc");
+  module.def("write_pfm", &WritePfm, py::arg("path"), py::arg("array"),
+             py::kw_only(), py::arg("big_endian") = false,
+             R"doc(Writes a 2-D array as a grayscale PFM file.
+
+The array is converted to float32 as evaluate() converts its maps. The
+samples go out little-endian (scale -1) or, with big_endian=True,
+big-endian (scale 1), bottom row first. Raises OSError when the file cannot
+be written.)doc");
+  module.def(
+      "read_mask", &ReadMask, py::arg("path"),
+      R"doc(Reads a PNG file as a 2-D uint8 array, one gray value per pixel.
+
+Any colour type and bit depth is reduced as disparity-eval reduces its
+mask: low bit depths are expanded (1-bit gives 0 and 255), 16 bits scaled
+down, transparency dropped, colour turned gray with the standard weights.
+Raises OSError when the file cannot be opened or decoded.)doc");
+  module.def(
+      "write_png", &WritePng, py::arg("path"), py::arg("image"),
+      R"doc(Writes a uint8 array as an 8-bit PNG file, as the tools write their images.
+
+An (H, W, 3) array gives an RGB file, an (H, W) array a gray one; libpng's
+default compression. Raises ValueError for another shape or dtype and
+OSError when the file cannot be written (no partial file is left).)doc");
+}
