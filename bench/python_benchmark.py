@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Times evaluate() from Python beside the library's own stage benchmark,
+a numpy version of the same 22 values, and the file-and-process route.
+
+Usage (scripts/bench with PYTHON=1 runs it after building build/release):
+  PYTHONPATH=build/release/python python3 bench/python_benchmark.py \
+      BUILD_DIRECTORY LARGE_SCENE SMALL_SCENE
+
+The scenes are folders that make_bench_scene wrote (6000x4000 and 960x544
+in scripts/bench). Prints a Markdown table; every figure is a median.
+"""
+
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import numpy as np
+
+import disparity_eval as de
+
+PERCENTILES = (0.5, 0.9, 0.95, 0.99)
+
+
+def numpy_evaluate(reconstruction, ground_truth, mask, select):
+    """The 22 values as a user would write them in numpy, on one thread.
+
+    select: np.partition or np.sort, to find the percentiles.
+    """
+    width = ground_truth.shape[1]
+    has_truth = np.isfinite(ground_truth)
+    covered = (has_truth & np.isfinite(reconstruction) &
+               (reconstruction <= width) & (reconstruction >= -width))
+    result = {}
+    for name, evaluated in (("non_occluded", has_truth & (mask == 255)),
+                            ("all", has_truth)):
+        evaluated_count = np.count_nonzero(evaluated)
+        where = covered & evaluated
+        n = np.count_nonzero(where)
+        errors = np.abs(reconstruction[where] - ground_truth[where])
+        block = {"coverage": 1.0 if n == evaluated_count else n / evaluated_count}
+        for threshold, key in zip(de.THRESHOLDS, de.METRICS[1:5]):
+            block[key] = np.count_nonzero(errors > threshold) / n
+        block["avgerr"] = float(np.sum(errors, dtype=np.float64)) / n
+        mean_square = np.float32(np.sum(np.square(errors), dtype=np.float64) / n)
+        block["rms"] = float(np.sqrt(mean_square))
+        ranks = [int(np.floor(np.float32(n) * np.float32(f))) for f in PERCENTILES]
+        if select is np.partition:
+            ordered = np.partition(errors, ranks)
+        else:
+            ordered = np.sort(errors)
+        for rank, key in zip(ranks, de.METRICS[7:]):
+            block[key] = float(ordered[rank])
+        result[name] = block
+    return result
+
+
+def median_seconds(call, runs):
+    # A few calls first: the kernel makes the huge pages of the error buffer
+    # ready only over the first calls, as the C++ benchmark's own first
+    # iterations do.
+    for _ in range(3):
+        call()
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        call()
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def stage_benchmark(build, scene, runs):
+    """The C++ stage benchmark's medians, in seconds, by case name."""
+    output = subprocess.run(
+        [str(build / "stages_benchmark"),
+         "--benchmark_filter=BM_EvaluateMetrics(Only|OnThreads/8)",
+         f"--benchmark_repetitions={runs}", "--benchmark_format=json"],
+        env={**os.environ, "BENCH_SCENE": str(scene)},
+        capture_output=True, text=True, check=True).stdout
+    medians = {}
+    for case in json.loads(output)["benchmarks"]:
+        if case.get("aggregate_name") == "median":
+            medians[case["run_name"].split("/real_time")[0]] = \
+                case["real_time"] / 1000.0
+    return medians
+
+
+def load(scene):
+    return (de.read_pfm(scene / "reconstruction.pfm"),
+            de.read_pfm(scene / "ground_truth.pfm"),
+            de.read_mask(scene / "mask.png"))
+
+
+def largest_difference(ours, theirs):
+    return max(abs(ours[b][k] - theirs[b][k]) / max(abs(ours[b][k]), 1e-300)
+               for b in ours for k in de.METRICS)
+
+
+def file_and_process(build, maps, directory):
+    """What calling the tool costs: write the files, run it, parse its text."""
+    reconstruction, ground_truth, mask = maps
+    paths = [directory / n for n in ("r.pfm", "g.pfm", "m.png")]
+    de.write_pfm(paths[0], reconstruction)
+    de.write_pfm(paths[1], ground_truth)
+    de.write_png(paths[2], mask)
+    text = subprocess.run([str(build / "disparity-eval"), *map(str, paths)],
+                          capture_output=True, text=True, check=True).stdout
+    return [float(line.split(": ")[1]) for line in text.splitlines() if ": " in line]
+
+
+def main():
+    build, large, small = (Path(a) for a in sys.argv[1:4])
+    rows = []
+    maps = load(large)
+    pixels = f"{maps[0].shape[1]}x{maps[0].shape[0]}"
+    ours = de.evaluate(*maps).to_dict()
+    assert de.evaluate(*maps, threads=8).to_dict() == ours
+    stages = stage_benchmark(build, large, 9)
+    one = median_seconds(lambda: de.evaluate(*maps), 15)
+    eight = median_seconds(lambda: de.evaluate(*maps, threads=8), 15)
+    by_partition = median_seconds(
+        lambda: numpy_evaluate(*maps, np.partition), 5)
+    by_sort = median_seconds(lambda: numpy_evaluate(*maps, np.sort), 3)
+    difference = largest_difference(ours, numpy_evaluate(*maps, np.partition))
+    rows += [
+        (pixels, "evaluate(), 1 thread", one, stages["BM_EvaluateMetricsOnly"]),
+        (pixels, "evaluate(threads=8)", eight,
+         stages["BM_EvaluateMetricsOnThreads/8"]),
+        (pixels, "numpy, np.partition", by_partition, None),
+        (pixels, "numpy, np.sort", by_sort, None),
+    ]
+    maps = load(small)
+    pixels = f"{maps[0].shape[1]}x{maps[0].shape[0]}"
+    stages = stage_benchmark(build, small, 25)
+    with tempfile.TemporaryDirectory() as directory:
+        route = median_seconds(
+            lambda: file_and_process(build, maps, Path(directory)), 25)
+    rows += [
+        (pixels, "evaluate(), 1 thread", median_seconds(
+            lambda: de.evaluate(*maps), 201), stages["BM_EvaluateMetricsOnly"]),
+        (pixels, "numpy, np.partition", median_seconds(
+            lambda: numpy_evaluate(*maps, np.partition), 51), None),
+        (pixels, "files and a disparity-eval process", route, None),
+    ]
+    print(f"disparity_eval from Python; {os.cpu_count()} cores; "
+          f"numpy {np.__version__}; {time.strftime('%Y-%m-%d')}")
+    print()
+    print("| Scene | Way | Time | C++ stage benchmark | Ratio |")
+    print("|---|---|---|---|---|")
+    for scene, way, seconds, stage in rows:
+        stage_text = f"{stage * 1e3:.1f} ms" if stage else ""
+        ratio = f"{seconds / stage:.3f}" if stage else ""
+        print(f"| {scene} | {way} | {seconds * 1e3:.1f} ms | {stage_text} | {ratio} |")
+    print()
+    print(f"At {rows[0][0]}, numpy with np.partition takes {by_partition / one:.1f} "
+          f"times as long as evaluate() on one thread and {by_partition / eight:.1f} "
+          f"times as long as evaluate(threads=8).")
+    print(f"numpy and the module differ by at most {difference:.1e} (relative) "
+          f"at {rows[0][0]}: numpy sums in pairs, the module in pixel order.")
+
+
+if __name__ == "__main__":
+    main()

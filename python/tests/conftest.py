@@ -1,0 +1,81 @@
+"""Shared helpers of the module's tests.
+
+The tests import disparity_eval from PYTHONPATH (build/plain/python after
+the plain CMake build) and run the batch tool named by
+DISPARITY_EVAL_BATCH_BINARY (default: build/plain/disparity-eval-batch).
+"""
+
+import json
+import math
+import os
+import subprocess
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import disparity_eval as de
+
+SOURCE = Path(__file__).resolve().parents[2]
+
+
+@pytest.fixture(scope="session")
+def batch_binary():
+    path = Path(
+        os.environ.get(
+            "DISPARITY_EVAL_BATCH_BINARY",
+            SOURCE / "build" / "plain" / "disparity-eval-batch",
+        )
+    )
+    if not path.exists():
+        pytest.fail(f"no batch tool at {path}; set DISPARITY_EVAL_BATCH_BINARY")
+    return path
+
+
+def write_scene(directory, name, scene):
+    """Writes a scene's maps with write_pfm and its mask with write_png."""
+    folder = Path(directory) / name
+    folder.mkdir(parents=True)
+    de.write_pfm(folder / "reconstruction.pfm", scene.reconstruction,
+                 big_endian=scene.big_endian[0])
+    de.write_pfm(folder / "ground_truth.pfm", scene.ground_truth,
+                 big_endian=scene.big_endian[1])
+    de.write_png(folder / "mask.png", scene.mask)
+    return folder
+
+
+def write_manifest(path, rows):
+    """rows: (scene, folder, weight); the files are named as write_scene names them."""
+    lines = ["scene\treconstruction\tground_truth\tmask\tweight"]
+    for name, folder, weight in rows:
+        lines.append(
+            f"{name}\t{folder}/reconstruction.pfm\t{folder}/ground_truth.pfm\t"
+            f"{folder}/mask.png\t{weight}"
+        )
+    Path(path).write_text("\n".join(lines) + "\n")
+
+
+def run_batch(binary, *arguments):
+    return subprocess.run([str(binary), *map(str, arguments)],
+                          capture_output=True, text=True, check=False)
+
+
+def read_json(path):
+    """The batch tool's JSON, with inf for its nulls in the blocks."""
+    def blocks(value):
+        if isinstance(value, dict):
+            return {k: math.inf if v is None and k in de.METRICS else blocks(v)
+                    for k, v in value.items()}
+        if isinstance(value, list):
+            return [blocks(v) for v in value]
+        return value
+    return blocks(json.loads(Path(path).read_text()))
+
+
+def bits(value):
+    """A float's bit pattern, so that the comparison is exact and tells -0 from 0."""
+    return float(value).hex()
+
+
+def block_bits(block):
+    return {key: bits(block[key]) for key in de.METRICS}

@@ -1,0 +1,128 @@
+"""The file functions: PFM and PNG, their failures, and the locale."""
+
+import locale
+import struct
+
+import numpy as np
+import pytest
+
+import disparity_eval as de
+
+
+def pfm_bytes(width, height, scale, samples, big_endian):
+    """A PFM file of rows given top first."""
+    rows = np.asarray(samples, np.float32).reshape(height, width)[::-1]
+    order = ">" if big_endian else "<"
+    return (f"Pf\n{width} {height}\n{scale}\n".encode() +
+            rows.astype(order + "f4").tobytes())
+
+
+def test_pfm_round_trip_in_both_byte_orders(tmp_path):
+    array = np.array([[1, 2, 3], [4, np.inf, np.nan]], np.float32)
+    for big_endian, scale in ((False, b"-1"), (True, b"1")):
+        path = tmp_path / f"map{int(big_endian)}.pfm"
+        de.write_pfm(path, array, big_endian=big_endian)
+        data = path.read_bytes()
+        assert data.startswith(b"Pf\n3 2\n" + scale + b"\n")
+        # The bottom row is stored first.
+        first = struct.unpack(">f" if big_endian else "<f", data[-24:-20])[0]
+        assert first == 4
+        read = de.read_pfm(path)
+        assert read.dtype == np.float32 and read.flags.c_contiguous
+        np.testing.assert_array_equal(read, array)
+
+
+def test_write_pfm_converts_as_evaluate_does(tmp_path):
+    de.write_pfm(tmp_path / "m.pfm", [[0.1, 2], [3, 4]])
+    np.testing.assert_array_equal(
+        de.read_pfm(tmp_path / "m.pfm"), np.array([[0.1, 2], [3, 4]], np.float32))
+
+
+@pytest.mark.parametrize("contents, reason", [
+    (b"", "Cannot read start of file content (1)."),
+    (b"PF\n1 1\n-1\n" + b"\0" * 12, "Format code is not Pf."),
+    (b"Pf\n", "Cannot read start of file content (2)."),
+    (b"Pf\n# only a comment\n", "Cannot read start of file content (3)."),
+    (b"Pf\nwide high\n-1\n", "Cannot read width and height."),
+    (b"Pf\n-1 1\n-1\n", "Invalid width or height."),
+    (b"Pf\n1 1\n", "Cannot read start of file content (4)."),
+    (b"Pf\n1 1\nscale\n\0\0\0\0", "Cannot read scale."),
+    (b"Pf\n2 1\n-1\n\0\0\0\0", "Cannot read image content."),
+], ids=["empty", "colour", "no size", "comments only", "bad size",
+        "negative size", "no scale", "bad scale", "short"])
+def test_pfm_failures_raise_value_error_with_the_reason(tmp_path, contents,
+                                                         reason):
+    path = tmp_path / "broken.pfm"
+    path.write_bytes(contents)
+    with pytest.raises(ValueError) as error:
+        de.read_pfm(path)
+    assert str(error.value) == \
+        f"Cannot open or parse the PFM file: {path} (Error: {reason})"
+
+
+def test_missing_files_raise_os_error(tmp_path):
+    missing = tmp_path / "missing"
+    with pytest.raises(OSError, match=r"\(Error: File cannot be opened.\)$"):
+        de.read_pfm(missing)
+    with pytest.raises(OSError, match="Cannot open or parse the non-occluded mask file: "):
+        de.read_mask(missing)
+    with pytest.raises(OSError, match="Cannot write the PFM file: "):
+        de.write_pfm(missing / "m.pfm", np.zeros((1, 1)))
+    with pytest.raises(OSError, match="Cannot write the PNG file: "):
+        de.write_png(missing / "m.png", np.zeros((1, 1), np.uint8))
+    (tmp_path / "damaged.png").write_bytes(b"\x89PNG\r\n\x1a\n" + b"\0" * 20)
+    with pytest.raises(OSError):
+        de.read_mask(tmp_path / "damaged.png")
+
+
+def test_png_round_trip_and_refused_images(tmp_path):
+    gray = np.array([[0, 1, 2], [127, 254, 255]], np.uint8)
+    de.write_png(tmp_path / "gray.png", gray)
+    np.testing.assert_array_equal(de.read_mask(tmp_path / "gray.png"), gray)
+    # Equal channels read back as the same gray.
+    de.write_png(tmp_path / "rgb.png", np.repeat(gray[:, :, None], 3, axis=2))
+    np.testing.assert_array_equal(de.read_mask(tmp_path / "rgb.png"), gray)
+    de.write_png(tmp_path / "strided.png", np.repeat(gray, 2, axis=1)[:, ::2])
+    np.testing.assert_array_equal(de.read_mask(tmp_path / "strided.png"), gray)
+    for image in (np.zeros((2, 2), np.float32), np.zeros((2, 2, 4), np.uint8),
+                  np.zeros(3, np.uint8), np.zeros((0, 3), np.uint8)):
+        with pytest.raises(ValueError, match="image must"):
+            de.write_png(tmp_path / "refused.png", image)
+        assert not (tmp_path / "refused.png").exists()
+
+
+COMMA_LOCALES = ["de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
+                 "nl_NL.UTF-8", "ru_RU.UTF-8"]
+
+
+@pytest.fixture
+def comma_locale():
+    previous = locale.setlocale(locale.LC_ALL)
+    for name in COMMA_LOCALES:
+        try:
+            locale.setlocale(locale.LC_ALL, name)
+        except locale.Error:
+            continue
+        if locale.localeconv()["decimal_point"] == ",":
+            break
+    else:
+        locale.setlocale(locale.LC_ALL, previous)
+        pytest.skip("no locale with a decimal comma is installed "
+                    "(scripts/install-deps makes de_DE.UTF-8)")
+    yield name
+    locale.setlocale(locale.LC_ALL, previous)
+
+
+def test_nothing_depends_on_a_comma_locale(tmp_path, comma_locale):
+    assert locale.atof("0,5") == 0.5
+    path = tmp_path / "half.pfm"
+    path.write_bytes(pfm_bytes(2, 1, "0.5", [1.5, -2], True))
+    np.testing.assert_array_equal(de.read_pfm(path), [[1.5, -2]])
+    de.write_png(tmp_path / "mask.png", np.full((1, 2), 255, np.uint8))
+    (tmp_path / "m.tsv").write_text(
+        "scene\treconstruction\tground_truth\tmask\tweight\n"
+        "a\thalf.pfm\thalf.pfm\tmask.png\t0.5\n"
+        "b\thalf.pfm\thalf.pfm\tmask.png\t1.25\n")
+    result = de.evaluate_benchmark(tmp_path / "m.tsv", jobs=2)
+    assert [s["weight"] for s in result["scenes"]] == [0.5, 1.25]
+    assert result["weighted_mean"]["all"]["coverage"] == 1.0
