@@ -1,8 +1,8 @@
 """Shared helpers of the module's tests.
 
-The tests import disparity_eval from PYTHONPATH (build/plain/python after
-the plain CMake build) and run the batch tool named by
-DISPARITY_EVAL_BATCH_BINARY (default: build/plain/disparity-eval-batch).
+The tests import disparity_eval from PYTHONPATH (BUILD/python after a CMake
+build) and run the batch tool named by DISPARITY_EVAL_BATCH_BINARY, by
+default the one of the same build (BUILD/disparity-eval-batch).
 """
 
 import json
@@ -21,12 +21,9 @@ SOURCE = Path(__file__).resolve().parents[2]
 
 @pytest.fixture(scope="session")
 def batch_binary():
-    path = Path(
-        os.environ.get(
-            "DISPARITY_EVAL_BATCH_BINARY",
-            SOURCE / "build" / "plain" / "disparity-eval-batch",
-        )
-    )
+    build = Path(de.__file__).resolve().parents[2]
+    path = Path(os.environ.get("DISPARITY_EVAL_BATCH_BINARY",
+                               build / "disparity-eval-batch"))
     if not path.exists():
         pytest.fail(f"no batch tool at {path}; set DISPARITY_EVAL_BATCH_BINARY")
     return path

@@ -49,15 +49,18 @@ def test_the_readme_validation_loop_runs():
         "model": lambda left, right: FakeTensor(batches.pop(0)[0]),
         "print": printed.append,
     }
-    exec(compile(example, "README.md", "exec"), namespace)
+    exec(compile(example, "the README's validation loop", "exec"), namespace)
     assert printed and "bad_1_0" in printed[0]
 
 
 class FakeTensor:
-    """Stands for a torch tensor: the example calls .cpu().numpy()."""
+    """Stands for a torch tensor: the example calls .detach().cpu().numpy()."""
 
     def __init__(self, array):
         self.array = array
+
+    def detach(self):
+        return self
 
     def cpu(self):
         return self
