@@ -1,5 +1,6 @@
 #include "evaluation/error_order.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -24,9 +25,25 @@ void AddGroup(uint32_t half, ErrorOrder* order) {
   order->groups[order->group_count++] = half;
 }
 
-const uint32_t* LowerCountsOf(const ErrorOrder& order, uint32_t half) {
-  return order.lower_counts.data() +
-         ErrorOrder::kHalves * static_cast<size_t>(order.group_of[half]);
+// Counts or lists the lower half of one value of group `group`. A list has
+// room for exactly the values of its group's upper count.
+inline void AddLowerHalf(int group, uint32_t lower, ErrorOrder* order) {
+  const size_t start = order->group_start[group];
+  if (!order->is_listed[group]) {
+    ++order->lower_counts[start + lower];
+    return;
+  }
+  if (order->group_filled[group] < order->upper_counts[order->groups[group]]) {
+    order->lower_lists[start + order->group_filled[group]++] =
+        static_cast<uint16_t>(lower);
+  }
+}
+
+// The lower halves listed for group `group`.
+std::vector<uint16_t> ListedLowerHalves(const ErrorOrder& order, int group) {
+  const auto first = order.lower_lists.begin() +
+                     static_cast<std::ptrdiff_t>(order.group_start[group]);
+  return std::vector<uint16_t>(first, first + order.group_filled[group]);
 }
 
 }  // namespace
@@ -45,25 +62,36 @@ void PrepareLowerCounts(const size_t* ranks, int rank_count,
   for (int t = 0; t < threshold_count; ++t) {
     AddGroup(BitPattern(thresholds[t]) >> 16, order);
   }
-  order->lower_counts.assign(ErrorOrder::kHalves * order->group_count, 0);
+  size_t counts_size = 0;
+  size_t lists_size = 0;
+  for (int g = 0; g < order->group_count; ++g) {
+    const uint32_t size = order->upper_counts[order->groups[g]];
+    order->is_listed[g] = size <= ErrorOrder::kMaxListed;
+    order->group_filled[g] = 0;
+    if (order->is_listed[g]) {
+      order->group_start[g] = lists_size;
+      lists_size += size;
+    } else {
+      order->group_start[g] = counts_size;
+      counts_size += ErrorOrder::kHalves;
+    }
+  }
+  order->lower_counts.assign(counts_size, 0);
+  order->lower_lists.assign(lists_size, 0);
 }
 
 void CountLowerHalves(const float* values, size_t inner_count, size_t count,
                       ErrorOrder* inner, ErrorOrder* outer) {
   const int8_t* const inner_group_of = inner->group_of.data();
   const int8_t* const outer_group_of = outer->group_of.data();
-  uint32_t* const inner_counts = inner->lower_counts.data();
-  uint32_t* const outer_counts = outer->lower_counts.data();
   for (size_t i = 0; i < count; ++i) {
     const uint32_t bits = BitPattern(values[i]);
-    const size_t lower = bits & kLowerMask;
+    const uint32_t lower = bits & kLowerMask;
     const int outer_group = outer_group_of[bits >> 16];
-    if (outer_group >= 0)
-      ++outer_counts[ErrorOrder::kHalves * outer_group + lower];
+    if (outer_group >= 0) AddLowerHalf(outer_group, lower, outer);
     if (i >= inner_count) continue;
     const int inner_group = inner_group_of[bits >> 16];
-    if (inner_group >= 0)
-      ++inner_counts[ErrorOrder::kHalves * inner_group + lower];
+    if (inner_group >= 0) AddLowerHalf(inner_group, lower, inner);
   }
 }
 
@@ -71,19 +99,15 @@ void CountMarkedLowerHalves(const float* values, size_t count,
                             ErrorOrder* inner, ErrorOrder* outer) {
   const int8_t* const inner_group_of = inner->group_of.data();
   const int8_t* const outer_group_of = outer->group_of.data();
-  uint32_t* const inner_counts = inner->lower_counts.data();
-  uint32_t* const outer_counts = outer->lower_counts.data();
   for (size_t i = 0; i < count; ++i) {
     const uint32_t marked_bits = BitPattern(values[i]);
     const uint32_t bits = marked_bits & ~kSignBit;
-    const size_t lower = bits & kLowerMask;
+    const uint32_t lower = bits & kLowerMask;
     const int outer_group = outer_group_of[bits >> 16];
-    if (outer_group >= 0)
-      ++outer_counts[ErrorOrder::kHalves * outer_group + lower];
+    if (outer_group >= 0) AddLowerHalf(outer_group, lower, outer);
     if (marked_bits & kSignBit) continue;
     const int inner_group = inner_group_of[bits >> 16];
-    if (inner_group >= 0)
-      ++inner_counts[ErrorOrder::kHalves * inner_group + lower];
+    if (inner_group >= 0) AddLowerHalf(inner_group, lower, inner);
   }
 }
 
@@ -111,9 +135,18 @@ float EntryAtRank(const ErrorOrder& order, size_t rank) {
   uint32_t half;
   size_t below;
   FindUpperHalf(order.upper_counts, rank, &half, &below);
-  const uint32_t* lower = LowerCountsOf(order, half);
+  const int group = order.group_of[half];
   uint32_t low = 0;
-  while (below + lower[low] <= rank) below += lower[low++];
+  if (order.is_listed[group]) {
+    std::vector<uint16_t> lows = ListedLowerHalves(order, group);
+    const auto entry = lows.begin() + static_cast<std::ptrdiff_t>(rank - below);
+    std::nth_element(lows.begin(), entry, lows.end());
+    low = *entry;
+  } else {
+    const uint32_t* lower =
+        order.lower_counts.data() + order.group_start[group];
+    while (below + lower[low] <= rank) below += lower[low++];
+  }
   const uint32_t bits = (half << 16) | low;
   float entry;
   std::memcpy(&entry, &bits, sizeof(entry));
@@ -125,9 +158,18 @@ uint64_t CountAbove(const ErrorOrder& order, float threshold) {
   const uint32_t half = bits >> 16;
   uint64_t at_most = 0;
   for (uint32_t h = 0; h < half; ++h) at_most += order.upper_counts[h];
-  const uint32_t* lower = LowerCountsOf(order, half);
-  for (uint32_t low = 0; low <= (bits & kLowerMask); ++low) {
-    at_most += lower[low];
+  const int group = order.group_of[half];
+  const uint32_t threshold_low = bits & kLowerMask;
+  if (order.is_listed[group]) {
+    const uint16_t* const lows =
+        order.lower_lists.data() + order.group_start[group];
+    for (uint32_t i = 0; i < order.group_filled[group]; ++i) {
+      at_most += lows[i] <= threshold_low;
+    }
+  } else {
+    const uint32_t* lower =
+        order.lower_counts.data() + order.group_start[group];
+    for (uint32_t low = 0; low <= threshold_low; ++low) at_most += lower[low];
   }
   return order.value_count - at_most;
 }

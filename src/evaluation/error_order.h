@@ -20,6 +20,10 @@
 struct ErrorOrder {
   static constexpr size_t kHalves = size_t{1} << 16;
   static constexpr int kMaxGroups = 8;
+  // A group of at most this many values lists their lower halves instead of
+  // counting them in kHalves bins: its list is never larger than the bins,
+  // and a small one spares clearing and touching them on every evaluation.
+  static constexpr uint32_t kMaxListed = kHalves * 2;
 
   size_t value_count = 0;  // the number of values counted
   std::vector<uint32_t> upper_counts = std::vector<uint32_t>(kHalves, 0);
@@ -28,7 +32,14 @@ struct ErrorOrder {
   uint32_t groups[kMaxGroups] = {};
   int group_count = 0;
   std::vector<int8_t> group_of;
-  std::vector<uint32_t> lower_counts;  // kHalves per group
+  // Group g has kHalves counts in lower_counts from group_start[g] on, or,
+  // when is_listed[g], the lower halves of its values in lower_lists from
+  // group_start[g] on, group_filled[g] of them so far.
+  bool is_listed[kMaxGroups] = {};
+  size_t group_start[kMaxGroups] = {};
+  uint32_t group_filled[kMaxGroups] = {};
+  std::vector<uint32_t> lower_counts;
+  std::vector<uint16_t> lower_lists;
 };
 
 inline uint32_t BitPattern(float value) {

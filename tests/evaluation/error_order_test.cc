@@ -129,6 +129,24 @@ TEST(ErrorOrderTest, ManyScatteredValues) {
                     kThresholds);
 }
 
+TEST(ErrorOrderTest, GroupsListedOrCountedAgree) {
+  // A group of up to kMaxListed values lists its lower halves, a larger one
+  // counts them in bins: both sides of the bound, with the ranks and the
+  // thresholds 1 and 2 inside the crowded group of 1.0 to 1.0078.
+  for (const uint32_t size :
+       {ErrorOrder::kMaxListed, ErrorOrder::kMaxListed + 1}) {
+    SCOPED_TRACE(size);
+    std::vector<float> values;
+    for (uint32_t i = 0; i < size; ++i) {
+      values.push_back(FromBits(0x3F800000u | ((i * 7919u) & 0xFFFFu)));
+    }
+    for (float extra : {0.25f, 3.0f, 2.0f, 100.0f}) values.push_back(extra);
+    const size_t n = values.size();
+    ExpectSameAnswers(values, {0, 1, n / 2, n - 3, n - 1},
+                      {1.0f, FromBits(0x3F800800u), 2.0f, 4.0f});
+  }
+}
+
 TEST(ErrorOrderTest, MarkedValuesCountAsTheirMagnitudeInTheOuterOrderOnly) {
   // Marked values (sign bit set, -0 among them) interleave with the others
   // and the list arrives in two parts; the outer order must answer as a
