@@ -35,7 +35,8 @@ void CheckTwoDimensional(const py::array& array, const char* name) {
                           " must be a 2-D array, not one of shape " +
                           ShapeText(array));
   }
-  if (array.shape(0) * array.shape(1) > kMaxPixelCount) {
+  if (array.shape(0) > kMaxPixelCount || array.shape(1) > kMaxPixelCount ||
+      array.shape(0) * array.shape(1) > kMaxPixelCount) {
     throw py::value_error(std::string(name) + " has shape " + ShapeText(array) +
                           ", more than 2147483647 pixels");
   }

@@ -73,6 +73,10 @@ std::vector<BatchScene> ToScenes(py::handle list) {
                             "reconstruction, ground_truth, mask and "
                             "optionally weight");
     }
+    if (!scene.contains("scene")) {
+      throw py::value_error("scene " + std::to_string(index) +
+                            " has no \"scene\"");
+    }
     BatchScene batch_scene;
     batch_scene.name =
         py::str(scene["scene"].cast<py::object>()).cast<std::string>();

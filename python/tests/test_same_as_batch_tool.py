@@ -116,6 +116,31 @@ def test_evaluate_benchmark_gives_the_whole_json(benchmark):
     assert de.evaluate_benchmark(scenes) == expected
 
 
+def test_scene_lists_and_manifests_that_are_refused(tmp_path):
+    good = {"scene": "a", "reconstruction": "r.pfm", "ground_truth": "g.pfm",
+            "mask": "m.png"}
+    cases = [
+        ([("a", "r.pfm")], "scene 0 must be a dict"),
+        ([{k: v for k, v in good.items() if k != "mask"}], 'scene 0 has no "mask"'),
+        ([good, {k: v for k, v in good.items() if k != "scene"}],
+         'scene 1 has no "scene"'),
+        ([{**good, "weight": -1}], "scene 0: the weight must be a finite number"),
+        ([{**good, "weight": float("nan")}], "scene 0: the weight must be"),
+    ]
+    for scenes, message in cases:
+        with pytest.raises(ValueError, match=message):
+            de.evaluate_benchmark(scenes)
+    with pytest.raises(ValueError, match="jobs must be 1 or more, not 0"):
+        de.evaluate_benchmark([good], jobs=0)
+    (tmp_path / "m.tsv").write_text("scene\treconstruction\n")
+    with pytest.raises(ValueError) as error:
+        de.evaluate_benchmark(tmp_path / "m.tsv")
+    assert str(error.value) == \
+        f'Cannot read the manifest: {tmp_path / "m.tsv"} (line 1: no column "ground_truth")'
+    with pytest.raises(ValueError, match=r"Cannot read the manifest: .* \(cannot be opened\)"):
+        de.evaluate_benchmark(tmp_path / "missing.tsv")
+
+
 def test_a_failed_scene_is_reported_as_in_the_json(tmp_path, batch_binary):
     folder = write_scene(tmp_path, "good", SCENES["random 13x7, little-endian"])
     (tmp_path / "bad").mkdir()
