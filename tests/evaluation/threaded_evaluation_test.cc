@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "evaluation/result_report.h"
 #include "tools/synthetic_scene.h"
 
 namespace {
@@ -19,14 +21,12 @@ namespace {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
-// Compares bit patterns, so that -0 and 0 or two NaNs are not confused.
-std::vector<uint64_t> BitsOf(const EvaluationResult& r) {
-  std::vector<uint64_t> bits;
-  for (double value : {r.coverage, r.bad_0_5, r.bad_1_0, r.bad_2_0, r.bad_4_0,
-                       r.avgerr, r.rms, r.a50, r.a90, r.a95, r.a99}) {
-    uint64_t pattern;
-    std::memcpy(&pattern, &value, sizeof(pattern));
-    bits.push_back(pattern);
+// Each metric's bit pattern by its report key, so that -0 and 0 or two
+// NaNs are not confused and a failure names the metric.
+std::map<std::string, uint64_t> BitsOf(const EvaluationResult& result) {
+  std::map<std::string, uint64_t> bits;
+  for (const MetricField& metric : kMetricFields) {
+    std::memcpy(&bits[metric.key], &(result.*metric.field), sizeof(uint64_t));
   }
   return bits;
 }
