@@ -59,7 +59,7 @@ def numpy_evaluate(reconstruction, ground_truth, mask, select):
     return result
 
 
-def median_seconds(call, runs):
+def times_of(call, runs):
     # A few calls first: the kernel makes the huge pages of the error buffer
     # ready only over the first calls, as the C++ benchmark's own first
     # iterations do.
@@ -70,7 +70,26 @@ def median_seconds(call, runs):
         start = time.perf_counter()
         call()
         times.append(time.perf_counter() - start)
-    return statistics.median(times)
+    return times
+
+
+def median_seconds(call, runs):
+    return statistics.median(times_of(call, runs))
+
+
+def side_by_side(build, scene, calls, rounds=3, runs=7):
+    """Medians of the Python calls and of the stage benchmark's cases, taken
+    in alternating rounds, so that a change in the machine's load weighs on
+    both alike."""
+    python = {name: [] for name in calls}
+    stages = {}
+    for _ in range(rounds):
+        for name, seconds in stage_benchmark(build, scene, runs).items():
+            stages.setdefault(name, []).append(seconds)
+        for name, call in calls.items():
+            python[name] += times_of(call, runs)
+    return ({n: statistics.median(t) for n, t in python.items()},
+            {n: statistics.median(t) for n, t in stages.items()})
 
 
 def stage_benchmark(build, scene, runs):
@@ -119,9 +138,10 @@ def main():
     pixels = f"{maps[0].shape[1]}x{maps[0].shape[0]}"
     ours = de.evaluate(*maps).to_dict()
     assert de.evaluate(*maps, threads=8).to_dict() == ours
-    stages = stage_benchmark(build, large, 9)
-    one = median_seconds(lambda: de.evaluate(*maps), 15)
-    eight = median_seconds(lambda: de.evaluate(*maps, threads=8), 15)
+    python, stages = side_by_side(build, large, {
+        "one": lambda: de.evaluate(*maps),
+        "eight": lambda: de.evaluate(*maps, threads=8)})
+    one, eight = python["one"], python["eight"]
     by_partition = median_seconds(
         lambda: numpy_evaluate(*maps, np.partition), 5)
     by_sort = median_seconds(lambda: numpy_evaluate(*maps, np.sort), 3)
@@ -135,13 +155,14 @@ def main():
     ]
     maps = load(small)
     pixels = f"{maps[0].shape[1]}x{maps[0].shape[0]}"
-    stages = stage_benchmark(build, small, 25)
+    python, stages = side_by_side(build, small,
+                                  {"one": lambda: de.evaluate(*maps)}, runs=51)
     with tempfile.TemporaryDirectory() as directory:
         route = median_seconds(
             lambda: file_and_process(build, maps, Path(directory)), 25)
     rows += [
-        (pixels, "evaluate(), 1 thread", median_seconds(
-            lambda: de.evaluate(*maps), 201), stages["BM_EvaluateMetricsOnly"]),
+        (pixels, "evaluate(), 1 thread", python["one"],
+         stages["BM_EvaluateMetricsOnly"]),
         (pixels, "numpy, np.partition", median_seconds(
             lambda: numpy_evaluate(*maps, np.partition), 51), None),
         (pixels, "files and a disparity-eval process", route, None),
@@ -159,8 +180,10 @@ def main():
     print(f"At {rows[0][0]}, numpy with np.partition takes {by_partition / one:.1f} "
           f"times as long as evaluate() on one thread and {by_partition / eight:.1f} "
           f"times as long as evaluate(threads=8).")
-    print(f"numpy and the module differ by at most {difference:.1e} (relative) "
-          f"at {rows[0][0]}: numpy sums in pairs, the module in pixel order.")
+    # numpy sums in pairs, the module in pixel order, so the two means may
+    # part in their last bits; every other value must agree exactly.
+    print(f"The numpy values differ from the module's by at most "
+          f"{difference:.1e} (relative) at {rows[0][0]}.")
 
 
 if __name__ == "__main__":
