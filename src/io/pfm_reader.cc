@@ -131,7 +131,8 @@ void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
   }
 }
 
-bool ReadOpenPfm(std::FILE* file, FloatImage* image, std::string* error) {
+bool ReadOpenPfm(std::FILE* file, int64_t max_pixels, FloatImage* image,
+                 std::string* error) {
   char line[kLineBufferSize];
   if (!std::fgets(line, sizeof(line), file)) {
     *error = kNoFormatLine;
@@ -163,6 +164,11 @@ bool ReadOpenPfm(std::FILE* file, FloatImage* image, std::string* error) {
     *error = kInvalidSize;
     return false;
   }
+  if (scanned_width * scanned_height > max_pixels) {
+    *error =
+        "More pixels than the limit of " + std::to_string(max_pixels) + ".";
+    return false;
+  }
   image->width = static_cast<int32_t>(scanned_width);
   image->height = static_cast<int32_t>(scanned_height);
   if (!std::fgets(line, sizeof(line), file)) {
@@ -190,12 +196,17 @@ bool ReadOpenPfm(std::FILE* file, FloatImage* image, std::string* error) {
 
 bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error) {
+  return ReadPfmImage(path, kMaxPixelCount, image, error);
+}
+
+bool ReadPfmImage(const std::string& path, int64_t max_pixels,
+                  FloatImage* image, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     *error = kCannotOpen;
     return false;
   }
-  const bool is_read = ReadOpenPfm(file, image, error);
+  const bool is_read = ReadOpenPfm(file, max_pixels, image, error);
   std::fclose(file);
   return is_read;
 }

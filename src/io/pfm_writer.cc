@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/whole_file.h"
+
 namespace {
 
 void EncodeSample(float value, bool is_big_endian, unsigned char* bytes) {
@@ -37,10 +39,12 @@ bool WriteRows(std::FILE* file, int32_t width, int32_t height,
 
 bool WritePfmImage(const std::string& path, const FloatImage& image,
                    bool is_big_endian) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool is_written =
-      WriteRows(file, image.width, image.height, image.pixels, is_big_endian);
-  const bool is_closed = std::fclose(file) == 0;
-  return is_written && is_closed;
+  WholeFile whole;
+  if (!OpenWholeFile(path, FolderLink::kFollow, &whole)) return false;
+  if (!WriteRows(whole.file, image.width, image.height, image.pixels,
+                 is_big_endian)) {
+    AbandonWholeFile(&whole);
+    return false;
+  }
+  return CommitWholeFile(&whole);
 }

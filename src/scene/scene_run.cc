@@ -2,6 +2,7 @@
 
 #include "evaluation/disparity_evaluation.h"
 #include "io/directories.h"
+#include "io/file_identity.h"
 #include "io/output_path.h"
 #include "io/pfm_reader.h"
 #include "io/png_reader.h"
@@ -36,15 +37,15 @@ bool IsWanted(const SceneRequest& request, SceneImageGroup group) {
 SceneFailure ReadMaps(const SceneRequest& request, SceneEvaluation* evaluation,
                       std::string* message) {
   std::string error;
-  if (!ReadPfmImage(request.reconstruction_path, &evaluation->reconstruction,
-                    &error)) {
+  if (!ReadPfmImage(request.reconstruction_path, request.max_pixels,
+                    &evaluation->reconstruction, &error)) {
     return Fail(SceneFailure::kReconstruction,
                 "Cannot open or parse the reconstruction PFM file: " +
                     request.reconstruction_path + " (Error: " + error + ")",
                 message);
   }
-  if (!ReadPfmImage(request.ground_truth_path, &evaluation->ground_truth,
-                    &error)) {
+  if (!ReadPfmImage(request.ground_truth_path, request.max_pixels,
+                    &evaluation->ground_truth, &error)) {
     return Fail(SceneFailure::kGroundTruth,
                 "Cannot open or parse the ground truth PFM file: " +
                     request.ground_truth_path + " (Error: " + error + ")",
@@ -81,17 +82,47 @@ SceneFailure ReadMask(const SceneRequest& request, SceneEvaluation* evaluation,
       message);
 }
 
+// The first image to be written whose path is one of the inputs'.
+bool FindImageOverInput(const SceneRequest& request, std::string* path) {
+  const PathIdentity inputs[] = {IdentifyInput(request.reconstruction_path),
+                                 IdentifyInput(request.ground_truth_path),
+                                 IdentifyInput(request.mask_path)};
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (!IsWanted(request, entry.group)) continue;
+    const std::string image =
+        JoinOutputPath(request.visualization_directory, entry.file_name);
+    const PathIdentity output = IdentifyOutput(image);
+    for (const PathIdentity& input : inputs) {
+      if (WouldReplace(output, input)) {
+        *path = image;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 SceneFailure EvaluateScene(const SceneRequest& request,
                            SceneEvaluation* evaluation, std::string* message) {
-  if (request.has_visualization_directory &&
-      !CreateDirectories(request.visualization_directory)) {
-    return Fail(SceneFailure::kDirectory,
-                "Cannot create the visualization directory: " +
-                    request.visualization_directory,
+  if (!request.has_visualization_directory) {
+    return EvaluateSceneInputs(request, evaluation, message);
+  }
+  const SceneFailure failure = CreateVisualizationDirectory(request, message);
+  if (failure != SceneFailure::kNone) return failure;
+  std::string image;
+  if (FindImageOverInput(request, &image)) {
+    return Fail(SceneFailure::kImageOverInput,
+                "The visualization image would replace an input: " + image,
                 message);
   }
+  return EvaluateSceneInputs(request, evaluation, message);
+}
+
+SceneFailure EvaluateSceneInputs(const SceneRequest& request,
+                                 SceneEvaluation* evaluation,
+                                 std::string* message) {
   SceneFailure failure = ReadMaps(request, evaluation, message);
   if (failure != SceneFailure::kNone) return failure;
   failure = ReadMask(request, evaluation, message);
@@ -105,6 +136,17 @@ SceneFailure EvaluateScene(const SceneRequest& request,
                     is_training ? &evaluation->label_maps : nullptr,
                     is_training ? &evaluation->signed_errors : nullptr);
   return SceneFailure::kNone;
+}
+
+SceneFailure CreateVisualizationDirectory(const SceneRequest& request,
+                                          std::string* message) {
+  if (CreateDirectories(request.visualization_directory)) {
+    return SceneFailure::kNone;
+  }
+  return Fail(SceneFailure::kDirectory,
+              "Cannot create the visualization directory: " +
+                  request.visualization_directory,
+              message);
 }
 
 SceneFailure WriteSceneImages(const SceneRequest& request,
@@ -129,7 +171,8 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
     const std::string path =
         JoinOutputPath(request.visualization_directory, entry.file_name);
     if (!WritePngImage(path, evaluation.ground_truth.width,
-                       evaluation.ground_truth.height, true, image)) {
+                       evaluation.ground_truth.height, true, image,
+                       request.folder_link)) {
       messages->push_back("Cannot write the visualization image: " + path);
       failure = SceneFailure::kImageWrite;
     }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "io/directories.h"
+#include "process_control.h"
 #include "test_util.h"
 
 namespace {
@@ -169,10 +170,11 @@ TEST(VisualizationRunTest, ImagesThatCannotBeWrittenAreReported) {
   VisualizationScene scene;
   const std::string directory = scene.scratch.File("out");
   ASSERT_TRUE(CreateDirectories(directory));
-  // Directories stand in the way of two files; the third goes to a full disk.
+  // Directories stand in the way of two files, a FIFO of the third: none is
+  // replaced, and the FIFO is not written into.
   ASSERT_EQ(0, mkdir((directory + "/reconstruction.png").c_str(), 0700));
   ASSERT_EQ(0, mkdir((directory + "/bad_2_0.png").c_str(), 0700));
-  ASSERT_EQ(0, symlink("/dev/full", (directory + "/sgn_errors.png").c_str()));
+  ASSERT_EQ(0, mkfifo((directory + "/sgn_errors.png").c_str(), 0600));
   std::vector<std::string> arguments = scene.Arguments(directory);
   arguments.push_back("true");
   const RunResult run = RunTool(arguments);
@@ -188,13 +190,38 @@ TEST(VisualizationRunTest, ImagesThatCannotBeWrittenAreReported) {
                 "Cannot write the visualization image: " +
                 directory + "/sgn_errors.png\n",
             run.standard_error);
-  // The others are written all the same; nothing is left under the full disk.
+  // The others are written all the same; no temporary file is left.
   for (int i = 0; i < 5; ++i) {
     if (i != 2) {
       ExpectImage(directory, kTrainingImages[i]);
     }
   }
-  EXPECT_FALSE(FileExists(directory + "/sgn_errors.png"));
+  EXPECT_EQ((std::vector<std::string>{
+                "abs_errors.png", "bad_0_5.png", "bad_1_0.png", "bad_2_0.png",
+                "bad_4_0.png", "reconstruction.png", "sgn_errors.png"}),
+            ListDirectory(directory));
+}
+
+TEST(VisualizationRunTest, FullDiskLeavesNoImage) {
+  VisualizationScene scene;
+  const std::string directory = scene.scratch.File("out");
+  ProcessSetup setup;
+  // Standard output is a device, which the limit does not bind.
+  setup.standard_output = "/dev/null";
+  setup.file_size_limit = 0;
+  std::vector<std::string> arguments = scene.Arguments(directory);
+  arguments.push_back("true");
+  const RunResult run = RunSingleToolWith(arguments, setup);
+  EXPECT_EQ(3, run.exit_status);
+  std::string expected;
+  for (const char* name :
+       {"reconstruction.png", "bad_0_5.png", "bad_1_0.png", "bad_2_0.png",
+        "bad_4_0.png", "abs_errors.png", "sgn_errors.png"}) {
+    expected += "Cannot write the visualization image: " + directory + "/" +
+                name + "\n";
+  }
+  EXPECT_EQ(expected, run.standard_error);
+  EXPECT_TRUE(ListDirectory(directory).empty());
 }
 
 }  // namespace

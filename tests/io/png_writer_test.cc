@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "process_control.h"
 #include "test_util.h"
 
 namespace {
@@ -89,14 +91,29 @@ TEST(WritePngImageTest, FailedWriteLeavesNoFile) {
   }
 }
 
-TEST(WritePngImageTest, FullDiskLeavesNoFile) {
+TEST(WritePngImageTest, FullDiskKeepsTheOldImage) {
   ScratchDirectory scratch;
   const std::string path = scratch.File("image.png");
-  // Every write to /dev/full fails with "no space left on device".
-  ASSERT_EQ(0, symlink("/dev/full", path.c_str()));
-  EXPECT_FALSE(
-      WritePngImage(path, 64, 64, true, std::vector<uint8_t>(3 * 64 * 64, 1)));
-  EXPECT_FALSE(FileExists(path));
+  ASSERT_TRUE(WriteFile(path, "old"));
+  {
+    // Writes beyond 100 bytes fail as they do on a full disk.
+    const FileSizeLimit limit(100);
+    EXPECT_FALSE(WritePngImage(path, 64, 64, true,
+                               std::vector<uint8_t>(3 * 64 * 64, 1)));
+  }
+  EXPECT_EQ("old", ReadFile(path));
+  EXPECT_EQ(std::vector<std::string>{"image.png"},
+            ListDirectory(scratch.path()));
+}
+
+TEST(WritePngImageTest, RefusesALinkedFolderWhenAsked) {
+  ScratchDirectory scratch;
+  const std::string real = scratch.File("real");
+  ASSERT_EQ(0, mkdir(real.c_str(), 0700));
+  ASSERT_EQ(0, symlink(real.c_str(), scratch.File("link").c_str()));
+  EXPECT_FALSE(WritePngImage(scratch.File("link/image.png"), 1, 1, false, {7},
+                             FolderLink::kRefuse));
+  EXPECT_TRUE(ListDirectory(real).empty());
 }
 
 }  // namespace
