@@ -1,9 +1,10 @@
 #include "batch/csv_report.h"
 
 #include <charconv>
-#include <fstream>
+#include <sstream>
 
 #include "evaluation/result_report.h"
+#include "io/whole_file.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string CsvField(const std::string& text) {
 bool WriteCsvReport(const std::string& path,
                     const std::vector<BatchScene>& scenes,
                     const std::vector<SceneOutcome>& outcomes) {
-  std::ofstream out(path, std::ios::binary);
+  std::ostringstream out;
   out << "scene,block,weight";
   for (const MetricField& metric : kMetricFields) out << ',' << metric.key;
   out << '\n';
@@ -47,5 +48,5 @@ bool WriteCsvReport(const std::string& path,
       out << '\n';
     }
   }
-  return static_cast<bool>(out.flush());
+  return WriteWholeFile(path, out.str());
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "evaluation/result_report.h"
 #include "io/output_path.h"
+#include "io/whole_file.h"
 #include "visualization/bad_pixel_images.h"
 #include "visualization/error_images.h"
 #include "visualization/reconstruction_image.h"
@@ -393,7 +393,9 @@ bool WriteHtmlReport(const std::string& directory,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,
                      const WeightedMeans& means) {
-  std::ofstream out(JoinOutputPath(directory, "index.html"), std::ios::binary);
+  // The page is made in memory and then written whole, so a stopped run
+  // leaves no half page.
+  std::ostringstream out;
   out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       << "<title>disparity-eval report</title><style>" << kStyle
       << "</style></head>\n<body>\n<h1>disparity-eval report</h1>\n";
@@ -410,5 +412,5 @@ bool WriteHtmlReport(const std::string& directory,
       WriteSceneSection(i, scenes[i], outcomes[i], out);
   }
   out << "<script>" << kScript << "</script>\n</body></html>\n";
-  return static_cast<bool>(out.flush());
+  return WriteWholeFile(JoinOutputPath(directory, "index.html"), out.str());
 }

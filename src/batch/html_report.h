@@ -19,8 +19,10 @@
 // "reconstruction.png", the bad-pixel image of a threshold chosen on the
 // page, "abs_errors.png" and "sgn_errors.png".
 //
-// Every text from outside is escaped and every link percent-encoded.
-// Returns false when the page cannot be written.
+// Every text from outside is escaped and every link percent-encoded. The
+// page is written whole (see OpenWholeFile): a page of the same name stays
+// as it was until the new one replaces it. Returns false when the page
+// cannot be written.
 bool WriteHtmlReport(const std::string& directory,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,
