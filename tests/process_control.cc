@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
@@ -21,6 +22,10 @@ int ExecChild(const std::vector<std::string>& command,
   if (output < 0) output = open(setup.standard_output.c_str(), O_WRONLY);
   if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
       dup2(error, 2) < 0) {
+    return 127;
+  }
+  if (!setup.working_directory.empty() &&
+      chdir(setup.working_directory.c_str()) != 0) {
     return 127;
   }
   signal(SIGPIPE, setup.ignores_sigpipe ? SIG_IGN : SIG_DFL);
@@ -157,4 +162,20 @@ std::vector<std::string> HiddenFiles(const std::string& directory) {
     if (name[0] == '.') hidden.push_back(name);
   }
   return hidden;
+}
+
+int OpenFifoOnceRead(const std::string& path, pid_t pid) {
+  for (;;) {
+    // Without a reader, a non-blocking open for writing fails with ENXIO.
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (descriptor >= 0) return descriptor;
+    if (errno != ENXIO) return -1;
+    // WNOWAIT leaves an ended process to FinishProcess.
+    siginfo_t info = {};
+    if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0) {
+      return -1;
+    }
+    usleep(1000);
+  }
 }

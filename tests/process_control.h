@@ -23,6 +23,8 @@ struct ProcessSetup {
   rlim_t file_size_limit = RLIM_INFINITY;
   // The stack limit, from which new threads take their stack size.
   rlim_t stack_limit = RLIM_INFINITY;
+  // The working directory; the test's own when empty.
+  std::string working_directory;
 };
 
 // A program started by StartProcess. Its captured output arrives through
@@ -75,5 +77,10 @@ class FileSizeLimit {
 
 // The names in `directory` that start with a dot: temporary files left.
 std::vector<std::string> HiddenFiles(const std::string& directory);
+
+// Opens the FIFO `path` for writing once the process `pid` has opened it
+// for reading, without blocking on a process that never does. Returns -1
+// when the process ends first.
+int OpenFifoOnceRead(const std::string& path, pid_t pid);
 
 #endif  // PROCESS_CONTROL_H_

@@ -50,7 +50,7 @@ bool ReadManifest(const std::string& path, std::vector<BatchScene>* scenes,
 // files but not all, or whose files cannot be checked, and an entry that
 // cannot be followed, are scenes that fail with a message naming the
 // missing files or the reason. Returns false when `root` cannot be read,
-// when no folder holds any of the files, or when a folder's name has a tab,
+// when no folder holds all three files, or when a folder's name has a tab,
 // line feed or carriage return or is "weighted mean".
 bool FindScenes(const std::string& root, const std::string& reconstruction,
                 const std::string& ground_truth, const std::string& mask,

@@ -350,12 +350,13 @@ TEST(FindScenesTest, RefusesFoldersThatCannotBeScenes) {
        "folder name \"ab\r\" has a tab, line feed or carriage return"},
       {"the means' row", "weighted mean",
        "a folder named \"weighted mean\" would pass for the means' row"},
-      {"no scene at all", "", "no folder holds r.pfm, g.pfm or m.png"},
+      {"no scene at all", "", "no folder holds all of r.pfm, g.pfm and m.png"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory scratch;
-    MakeSceneFolder(scratch.path(), "good", {"other.pfm"});
+    MakeSceneFolder(scratch.path(), "other", {"other.pfm"});
+    MakeSceneFolder(scratch.path(), "partial", {"r.pfm", "g.pfm"});
     if (!c.folder.empty()) {
       MakeSceneFolder(scratch.path(), c.folder, {"r.pfm", "g.pfm", "m.png"});
     }
