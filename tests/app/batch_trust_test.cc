@@ -671,8 +671,10 @@ TEST(BatchTrustTest, AFailedStandardOutputIsReported) {
   const std::string json = bench.scratch.File("results.json");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const RunResult run =
-        RunBatchToolWith(bench.Manifest({"--json", json}), c.setup);
+    // One job: no thread of its own to show in a wrapper's report when the
+    // signal ends the run.
+    const RunResult run = RunBatchToolWith(
+        bench.Manifest({"--json", json, "--jobs", "1"}), c.setup);
     EXPECT_EQ(c.exit_status, run.exit_status);
     EXPECT_EQ(c.signal, run.signal);
     EXPECT_EQ(c.standard_error, run.standard_error);

@@ -206,9 +206,11 @@ TEST(VisualizationRunTest, FullDiskLeavesNoImage) {
   VisualizationScene scene;
   const std::string directory = scene.scratch.File("out");
   ProcessSetup setup;
-  // Standard output is a device, which the limit does not bind.
+  // Standard output is a device, which the limit does not bind. A PNG file
+  // takes at least 65 bytes (signature, IHDR, IDAT with a zlib stream,
+  // IEND), so none fits in 60; a wrapper's own small files still do.
   setup.standard_output = "/dev/null";
-  setup.file_size_limit = 0;
+  setup.file_size_limit = 60;
   std::vector<std::string> arguments = scene.Arguments(directory);
   arguments.push_back("true");
   const RunResult run = RunSingleToolWith(arguments, setup);
