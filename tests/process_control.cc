@@ -144,6 +144,36 @@ RunResult RunBatchToolWith(const std::vector<std::string>& arguments,
   return RunProcess(command[0], {command.begin() + 1, command.end()}, setup);
 }
 
+RunResult RunUntilFifoIsOpened(const std::vector<std::string>& command,
+                               const std::string& fifo, int signal_number) {
+  StartedProcess process;
+  if (!StartProcess(command[0], {command.begin() + 1, command.end()},
+                    ProcessSetup(), &process)) {
+    return RunResult();
+  }
+  const int writer = OpenFifoOnceRead(fifo, process.pid);
+  if (writer >= 0) kill(process.pid, signal_number);
+  RunResult result = FinishProcess(&process);
+  if (writer < 0) {
+    result.exit_status = -1;
+    result.signal = 0;
+  }
+  if (writer >= 0) close(writer);
+  return result;
+}
+
+std::vector<FailingOutput> FailingOutputs() {
+  ProcessSetup full;
+  full.standard_output = "/dev/full";
+  ProcessSetup closed_pipe;
+  closed_pipe.has_closed_output_pipe = true;
+  ProcessSetup closed_pipe_ignored = closed_pipe;
+  closed_pipe_ignored.ignores_sigpipe = true;
+  return {{"a full disk", full, false},
+          {"a closed pipe, SIGPIPE ignored", closed_pipe_ignored, false},
+          {"a closed pipe", closed_pipe, true}};
+}
+
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
   getrlimit(RLIMIT_FSIZE, &old_limit_);
   old_handler_ = signal(SIGXFSZ, SIG_IGN);

@@ -61,6 +61,24 @@ RunResult RunSingleToolWith(const std::vector<std::string>& arguments,
 RunResult RunBatchToolWith(const std::vector<std::string>& arguments,
                            const ProcessSetup& setup);
 
+// Runs `command` (the program, then its arguments) until it has opened
+// the FIFO `fifo` for reading, then sends it `signal_number` and tells how
+// it ended. The signal comes at that known point, not after some time.
+// exit_status is -1 and signal 0 when the program ended before.
+RunResult RunUntilFifoIsOpened(const std::vector<std::string>& command,
+                               const std::string& fifo, int signal_number);
+
+// A way for standard output to fail: a full disk, a closed pipe with
+// SIGPIPE ignored (the write fails with EPIPE), and a closed pipe with
+// SIGPIPE at its default action, which ends the program by that signal.
+struct FailingOutput {
+  const char* name;
+  ProcessSetup setup;
+  bool is_ended_by_sigpipe;
+};
+
+std::vector<FailingOutput> FailingOutputs();
+
 // Lowers this process's file size limit while it lives, with SIGXFSZ
 // ignored, so that a write past `bytes` fails as on a full disk.
 class FileSizeLimit {

@@ -626,14 +626,7 @@ TEST(BatchTrustTest, ASignalEndsTheRunWithNothingHalfWritten) {
     const std::vector<std::string> command =
         WrappedCommand(DISPARITY_EVAL_BATCH_BINARY,
                        bench.Manifest({"--report", report, "--jobs", "1"}));
-    StartedProcess process;
-    ASSERT_TRUE(StartProcess(command[0], {command.begin() + 1, command.end()},
-                             ProcessSetup(), &process));
-    const int writer = OpenFifoOnceRead(fifo, process.pid);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(0, kill(process.pid, signal_number));
-    const RunResult run = FinishProcess(&process);
-    close(writer);
+    const RunResult run = RunUntilFifoIsOpened(command, fifo, signal_number);
     EXPECT_EQ(signal_number, run.signal);
     EXPECT_EQ("", run.standard_output);
     EXPECT_EQ((std::vector<std::string>{"s1"}), ListDirectory(report));
@@ -646,40 +639,25 @@ TEST(BatchTrustTest, ASignalEndsTheRunWithNothingHalfWritten) {
 }
 
 TEST(BatchTrustTest, AFailedStandardOutputIsReported) {
-  struct Case {
-    const char* name;
-    ProcessSetup setup;
-    int exit_status;
-    int signal;
-    std::string standard_error;
-  };
-  ProcessSetup full;
-  full.standard_output = "/dev/full";
-  ProcessSetup closed_pipe;
-  closed_pipe.has_closed_output_pipe = true;
-  ProcessSetup closed_pipe_ignored = closed_pipe;
-  closed_pipe_ignored.ignores_sigpipe = true;
-  const Case kCases[] = {
-      {"a full disk", full, 1, 0, kStandardOutputFailed},
-      {"a closed pipe, SIGPIPE ignored", closed_pipe_ignored, 1, 0,
-       kStandardOutputFailed},
-      // The default action of SIGPIPE ends the run as a shell pipeline
-      // expects; that is no silent success either.
-      {"a closed pipe", closed_pipe, -1, SIGPIPE, ""},
-  };
   Bench bench;
   const std::string json = bench.scratch.File("results.json");
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+  for (const FailingOutput& output : FailingOutputs()) {
+    SCOPED_TRACE(output.name);
     // One job: no thread of its own to show in a wrapper's report when the
     // signal ends the run.
     const RunResult run = RunBatchToolWith(
-        bench.Manifest({"--json", json, "--jobs", "1"}), c.setup);
-    EXPECT_EQ(c.exit_status, run.exit_status);
-    EXPECT_EQ(c.signal, run.signal);
-    EXPECT_EQ(c.standard_error, run.standard_error);
-    const RunResult help = RunBatchToolWith({"--help"}, c.setup);
-    EXPECT_EQ(c.exit_status, help.exit_status);
+        bench.Manifest({"--json", json, "--jobs", "1"}), output.setup);
+    const RunResult help = RunBatchToolWith({"--help"}, output.setup);
+    if (output.is_ended_by_sigpipe) {
+      // As a shell pipeline expects; no silent success either.
+      EXPECT_EQ(SIGPIPE, run.signal);
+      EXPECT_EQ(SIGPIPE, help.signal);
+      continue;
+    }
+    EXPECT_EQ(1, run.exit_status);
+    EXPECT_EQ(kStandardOutputFailed, run.standard_error);
+    EXPECT_EQ(1, help.exit_status);
+    EXPECT_EQ(kStandardOutputFailed, help.standard_error);
   }
   // The JSON is still written when only standard output fails.
   EXPECT_TRUE(FileExists(json));

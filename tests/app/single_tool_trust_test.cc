@@ -103,41 +103,23 @@ TEST(SingleToolTrustTest, RefusesAnImageThatWouldReplaceAnInput) {
 }
 
 TEST(SingleToolTrustTest, AFailedStandardOutputIsReported) {
-  struct Case {
-    const char* name;
-    ProcessSetup setup;
-    int exit_status;
-    int signal;
-    std::string standard_error;
-  };
-  ProcessSetup full;
-  full.standard_output = "/dev/full";
-  ProcessSetup closed_pipe;
-  closed_pipe.has_closed_output_pipe = true;
-  ProcessSetup closed_pipe_ignored = closed_pipe;
-  closed_pipe_ignored.ignores_sigpipe = true;
-  const Case kCases[] = {
-      {"a full disk", full, 3, 0, kStandardOutputFailed},
-      {"a closed pipe, SIGPIPE ignored", closed_pipe_ignored, 3, 0,
-       kStandardOutputFailed},
-      // The default action of SIGPIPE ends the run, as a pipeline expects.
-      {"a closed pipe", closed_pipe, -1, SIGPIPE, ""},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+  for (const FailingOutput& output : FailingOutputs()) {
+    SCOPED_TRACE(output.name);
     Inputs inputs;
     const RunResult run =
         RunSingleToolWith({inputs.reconstruction, inputs.ground_truth,
                            inputs.mask, inputs.images},
-                          c.setup);
-    EXPECT_EQ(c.exit_status, run.exit_status);
-    EXPECT_EQ(c.signal, run.signal);
-    EXPECT_EQ(c.standard_error, run.standard_error);
-    // The image is written all the same when only the output failed.
-    if (c.signal == 0) {
-      EXPECT_EQ(std::vector<std::string>{"reconstruction.png"},
-                ListDirectory(inputs.images));
+                          output.setup);
+    if (output.is_ended_by_sigpipe) {
+      // As a shell pipeline expects; no silent success either.
+      EXPECT_EQ(SIGPIPE, run.signal);
+      continue;
     }
+    EXPECT_EQ(3, run.exit_status);
+    EXPECT_EQ(kStandardOutputFailed, run.standard_error);
+    // The image is written all the same when only the output failed.
+    EXPECT_EQ(std::vector<std::string>{"reconstruction.png"},
+              ListDirectory(inputs.images));
   }
 }
 
@@ -166,14 +148,8 @@ TEST(SingleToolTrustTest, ASignalEndsTheRunAndLeavesTheOldImages) {
     const std::vector<std::string> command = WrappedCommand(
         DISPARITY_EVAL_BINARY, {inputs.reconstruction, inputs.ground_truth,
                                 inputs.mask, inputs.images, "true"});
-    StartedProcess process;
-    ASSERT_TRUE(StartProcess(command[0], {command.begin() + 1, command.end()},
-                             ProcessSetup(), &process));
-    const int writer = OpenFifoOnceRead(inputs.reconstruction, process.pid);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(0, kill(process.pid, signal_number));
-    const RunResult run = FinishProcess(&process);
-    close(writer);
+    const RunResult run =
+        RunUntilFifoIsOpened(command, inputs.reconstruction, signal_number);
     EXPECT_EQ(signal_number, run.signal);
     EXPECT_EQ("", run.standard_output);
     EXPECT_EQ(std::vector<std::string>{"reconstruction.png"},
