@@ -570,9 +570,9 @@ bool FindScenes(const std::string& root, const std::string& reconstruction,
   }
   // Without one whole scene, the names on the command line are the likely
   // fault (a typo, say), not every folder.
-  const bool has_whole_scene =
-      std::any_of(scenes->begin(), scenes->end(),
-                  [](const BatchScene& scene) { return scene.failure.empty(); });
+  const bool has_whole_scene = std::any_of(
+      scenes->begin(), scenes->end(),
+      [](const BatchScene& scene) { return scene.failure.empty(); });
   if (!has_whole_scene) {
     *error = "no folder holds all of " + reconstruction + ", " + ground_truth +
              " and " + mask;
