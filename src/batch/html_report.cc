@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "batch/report_assets.h"
 #include "evaluation/result_report.h"
 #include "io/output_path.h"
 #include "visualization/bad_pixel_images.h"
@@ -63,63 +64,6 @@ std::vector<Column> Columns() {
   }
   return columns;
 }
-
-constexpr char kStyle[] = R"(
-body { font-family: sans-serif; margin: 1.5em; color: #222; }
-table { border-collapse: collapse; margin-bottom: 1.5em; font-size: 0.85em; }
-th, td { border: 1px solid #bbb; padding: 0.2em 0.4em; text-align: right; }
-th[colspan] { text-align: center; cursor: default; }
-th { background: #eee; cursor: pointer; user-select: none; }
-td:first-child, th:first-child { text-align: left; }
-td.worst { background: #f6c6c6; font-weight: bold; }
-tr.failed td { color: #a00; text-align: left; }
-tfoot td { font-weight: bold; background: #f4f4f4; }
-section.scene { border-top: 2px solid #ccc; padding-top: 0.5em; }
-figure { display: inline-block; margin: 0 1em 1em 0; vertical-align: top; }
-figure img { width: 320px; image-rendering: pixelated; border: 1px solid #999; }
-figcaption { font-size: 0.9em; }
-.swatch { display: inline-block; width: 1em; height: 1em; border: 1px solid #666;
-          vertical-align: middle; margin: 0 0.3em 0 1em; }
-svg.scale { vertical-align: middle; border: 1px solid #999; }
-)";
-
-// Sorting by a click (or by "#sort=KEY", "-" first for descending); failed
-// scenes stay below the others. Choosing a threshold swaps the bad-pixel
-// images.
-constexpr char kScript[] = R"(
-function sortBy(key, descending) {
-  var body = document.querySelector('#summary tbody');
-  var rows = Array.prototype.slice.call(body.querySelectorAll('tr'));
-  rows.sort(function (a, b) {
-    var fa = a.classList.contains('failed'), fb = b.classList.contains('failed');
-    if (fa !== fb) return fa ? 1 : -1;
-    var va = a.getAttribute('data-' + key), vb = b.getAttribute('data-' + key);
-    var na = parseFloat(va), nb = parseFloat(vb);
-    var order = isNaN(na) || isNaN(nb) ? String(va).localeCompare(String(vb))
-                                       : (na < nb ? -1 : na > nb ? 1 : 0);
-    return descending ? -order : order;
-  });
-  rows.forEach(function (row) { body.appendChild(row); });
-  document.getElementById('summary').setAttribute('data-sorted',
-      (descending ? '-' : '') + key);
-}
-document.querySelectorAll('#summary thead th').forEach(function (th) {
-  th.addEventListener('click', function () {
-    var key = th.getAttribute('data-key');
-    var table = document.getElementById('summary');
-    sortBy(key, table.getAttribute('data-sorted') === key);
-  });
-});
-document.querySelectorAll('select.threshold').forEach(function (select) {
-  select.addEventListener('change', function () {
-    var image = document.getElementById(select.getAttribute('data-image'));
-    image.src = select.getAttribute('data-folder') + '/bad_' + select.value + '.png';
-    image.parentNode.href = image.src;
-  });
-});
-var match = /^#sort=(-?)([a-z0-9_]+)$/.exec(location.hash);
-if (match) sortBy(match[2], match[1] === '-');
-)";
 
 std::string DisplayNumber(double value) {
   std::ostringstream text;
@@ -395,7 +339,8 @@ bool WriteHtmlReport(const std::string& directory,
                      const WeightedMeans& means) {
   std::ofstream out(JoinOutputPath(directory, "index.html"), std::ios::binary);
   out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-      << "<title>disparity-eval report</title><style>" << kStyle
+      << "<title>disparity-eval report</title><style>\n"
+      << kReportStyle
       << "</style></head>\n<body>\n<h1>disparity-eval report</h1>\n";
   size_t evaluated = 0;
   for (const SceneOutcome& outcome : outcomes)
@@ -409,6 +354,6 @@ bool WriteHtmlReport(const std::string& directory,
     if (outcomes[i].is_evaluated)
       WriteSceneSection(i, scenes[i], outcomes[i], out);
   }
-  out << "<script>" << kScript << "</script>\n</body></html>\n";
+  out << "<script>\n" << kReportScript << "</script>\n</body></html>\n";
   return static_cast<bool>(out.flush());
 }
