@@ -1,11 +1,11 @@
 #include "batch/html_report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "batch/number_text.h"
 #include "batch/report_assets.h"
 #include "evaluation/result_report.h"
 #include "io/output_path.h"
@@ -74,10 +74,7 @@ std::string DisplayNumber(double value) {
 // A number for the sorting script, which reads Infinity but not inf.
 std::string DataNumber(double value) {
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char text[64];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof(text), value);
-  return std::string(text, result.ptr);
+  return ShortestText(value);
 }
 
 // The worst value of a column over the evaluated scenes.
