@@ -26,9 +26,6 @@ bool WriteHtmlReport(const std::string& directory,
                      const std::vector<SceneOutcome>& outcomes,
                      const WeightedMeans& means);
 
-// Escapes & < > " and ' for HTML text and attribute values.
-std::string EscapeHtml(const std::string& text);
-
 // Percent-encodes every byte but letters, digits and - . _ ~, for one path
 // segment of a link.
 std::string EncodePathSegment(const std::string& text);
