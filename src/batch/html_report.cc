@@ -282,13 +282,39 @@ void WriteLegend(HtmlWriter* html) {
   WriteRawMarkup(html, "</section>\n");
 }
 
-void WriteFigure(const std::string& folder, const char* file,
-                 const char* caption, const char* id, HtmlWriter* html) {
-  const std::string link = folder + "/" + file;
+// The caption of each image on the page. The bad-pixel images share one
+// figure, in which the page chooses the threshold.
+const char* Caption(SceneImage image) {
+  switch (image) {
+    case SceneImage::kReconstruction:
+      return "reconstruction";
+    case SceneImage::kBad0_5:
+    case SceneImage::kBad1_0:
+    case SceneImage::kBad2_0:
+    case SceneImage::kBad4_0:
+      return "bad pixels";
+    case SceneImage::kAbsoluteErrors:
+      return "absolute error";
+    case SceneImage::kSignedErrors:
+      return "signed error";
+    case SceneImage::kGroundTruth:
+      return "ground truth";
+  }
+  return "";
+}
+
+// The page opens on the threshold of the summary's bad_1_0 columns.
+constexpr SceneImage kShownBadPixelImage = SceneImage::kBad1_0;
+
+// `folder` is percent-encoded already; `id` may be empty.
+void WriteFigure(const std::string& folder, const SceneImageEntry& entry,
+                 const std::string& id, HtmlWriter* html) {
+  const std::string link = folder + "/" + EncodePathSegment(entry.file_name);
+  const char* caption = Caption(entry.image);
   OpenElement(html, "figure");
   OpenElement(html, "a", {{"href", link}});
   HtmlAttributes image = {{"src", link}};
-  if (id) image.push_back({"id", id});
+  if (!id.empty()) image.push_back({"id", id});
   image.push_back({"alt", caption});
   OpenElement(html, "img", image);
   CloseElement(html, "a");
@@ -296,10 +322,33 @@ void WriteFigure(const std::string& folder, const char* file,
   WriteRawMarkup(html, "</figure>\n");
 }
 
+// One figure on a line of its own, with a choice of threshold whose options
+// carry the file names of the bad-pixel images, for the script to swap in.
+void WriteBadPixelFigure(size_t index, const std::string& folder,
+                         HtmlWriter* html) {
+  const std::string id = "bad-" + std::to_string(index);
+  WriteRawMarkup(html, "<br>\n");
+  WriteFigure(folder, SceneImageOf(kShownBadPixelImage), id, html);
+  OpenElement(html, "label");
+  WriteText(html, "threshold ");
+  OpenElement(
+      html, "select",
+      {{"class", "threshold"}, {"data-image", id}, {"data-folder", folder}});
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (entry.threshold < 0) continue;
+    HtmlAttributes option = {{"value", EncodePathSegment(entry.file_name)}};
+    if (entry.image == kShownBadPixelImage) {
+      option.push_back({"selected", "", true});
+    }
+    WriteElement(html, "option", option,
+                 DisplayNumber(kBadPixelThresholds[entry.threshold]));
+  }
+  WriteRawMarkup(html, "</select></label><br>\n");
+}
+
 void WriteSceneSection(size_t index, const BatchScene& scene,
                        const SceneOutcome& outcome, HtmlWriter* html) {
   const std::string folder = EncodePathSegment(scene.name);
-  const std::string bad_id = "bad-" + std::to_string(index);
   OpenElement(html, "section",
               {{"class", "scene"}, {"id", "scene-" + std::to_string(index)}});
   WriteElement(html, "h2", {}, scene.name);
@@ -310,23 +359,21 @@ void WriteSceneSection(size_t index, const BatchScene& scene,
   WriteText(html, " " + DisplayNumber(outcome.highest_truth) +
                       " (the finite ground-truth range)");
   WriteRawMarkup(html, "</p>\n");
-  WriteFigure(folder, "ground_truth.png", "ground truth", nullptr, html);
-  WriteFigure(folder, "reconstruction.png", "reconstruction", nullptr, html);
-  WriteRawMarkup(html, "<br>\n");
-  WriteFigure(folder, "bad_1_0.png", "bad pixels", bad_id.c_str(), html);
-  OpenElement(html, "label");
-  WriteText(html, "threshold ");
-  OpenElement(html, "select",
-              {{"class", "threshold"},
-               {"data-image", bad_id},
-               {"data-folder", folder}});
-  WriteElement(html, "option", {{"value", "0_5"}}, "0.5");
-  WriteElement(html, "option", {{"value", "1_0"}, {"selected", "", true}}, "1");
-  WriteElement(html, "option", {{"value", "2_0"}}, "2");
-  WriteElement(html, "option", {{"value", "4_0"}}, "4");
-  WriteRawMarkup(html, "</select></label><br>\n");
-  WriteFigure(folder, "abs_errors.png", "absolute error", nullptr, html);
-  WriteFigure(folder, "sgn_errors.png", "signed error", nullptr, html);
+  // The images drawn for the report alone (the ground truth) lead: the
+  // method's images are read against them.
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (entry.group == SceneImageGroup::kReport) {
+      WriteFigure(folder, entry, "", html);
+    }
+  }
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (entry.group == SceneImageGroup::kReport) continue;
+    if (entry.threshold < 0) {
+      WriteFigure(folder, entry, "", html);
+    } else if (entry.image == kShownBadPixelImage) {
+      WriteBadPixelFigure(index, folder, html);
+    }
+  }
   WriteRawMarkup(html, "</section>\n");
 }
 

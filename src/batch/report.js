@@ -24,7 +24,7 @@ document.querySelectorAll('#summary thead th').forEach(function (th) {
 document.querySelectorAll('select.threshold').forEach(function (select) {
   select.addEventListener('change', function () {
     var image = document.getElementById(select.getAttribute('data-image'));
-    image.src = select.getAttribute('data-folder') + '/bad_' + select.value + '.png';
+    image.src = select.getAttribute('data-folder') + '/' + select.value;
     image.parentNode.href = image.src;
   });
 });

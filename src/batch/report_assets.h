@@ -7,7 +7,8 @@
 //
 // The script sorts the summary table by a click on a column header, or on
 // opening by "#sort=KEY" ("-" first for descending), keeping failed scenes
-// below the others; choosing a threshold swaps a scene's bad-pixel image.
+// below the others; choosing a threshold swaps a scene's bad-pixel image
+// for the file that the chosen option's value names.
 extern const char kReportStyle[];
 extern const char kReportScript[];
 
