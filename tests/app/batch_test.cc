@@ -9,8 +9,9 @@
 
 #include "evaluation/result_report.h"
 #include "scene/scene_run.h"
-#include "test_util.h"
 #include "tools/synthetic_scene.h"
+#include "util/file_util.h"
+#include "util/process_util.h"
 
 namespace {
 

@@ -2,9 +2,12 @@
 // output on them is kept as a golden file.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "scene/scene_run.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_util.h"
 #include "visualization/scene_images.h"
 
 namespace {
@@ -77,12 +80,8 @@ TEST(ExampleSceneTest, TrainingImagesShowTheExample) {
   ASSERT_EQ(7u, expected.size());
 
   for (const auto& image : expected) {
-    SCOPED_TRACE(image.first);
-    DecodedPng png;
-    ASSERT_TRUE(DecodePng(scratch.File(image.first), &png));
-    EXPECT_EQ(200u, png.width);
-    EXPECT_EQ(150u, png.height);
-    EXPECT_TRUE(image.second == png.bytes);
+    EXPECT_TRUE(PngHolds(scratch.File(image.first), 200, 150,
+                         PNG_COLOR_TYPE_RGB, image.second));
   }
 }
 

@@ -9,8 +9,10 @@
 
 #include "batch/html_report.h"
 #include "batch/weighted_means.h"
-#include "test_util.h"
 #include "tools/synthetic_scene.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_util.h"
 #include "visualization/scene_images.h"
 
 namespace {
