@@ -39,8 +39,11 @@ RunResult RunProgram(const std::string& program,
   const std::string out_path = capture.File("stdout");
   const std::string err_path = capture.File("stderr");
   const std::string report_path = capture.File("report");
-  std::vector<std::string> argv_strings = {PEAK_MEMORY_PROBE_BINARY,
-                                           report_path, program};
+  // A child forked from the test process would count the test's own pages
+  // as its memory until it execs, so measure_run, a small program, forks
+  // the one to measure.
+  std::vector<std::string> argv_strings = {MEASURE_RUN_BINARY, report_path,
+                                           program};
   argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argv_strings) argv.push_back(&argument[0]);
