@@ -82,13 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFractions(all);
   for (const float e : signed_errors) Check(std::isfinite(e));
 
-  SceneMaps maps;
-  maps.reconstruction = &reconstruction;
-  maps.ground_truth = &ground_truth;
-  maps.mask = &mask;
-  maps.label_maps = &label_maps;
-  maps.signed_errors = &signed_errors;
-  SetFiniteRange(&maps);
+  const SceneMaps maps = MakeSceneMaps(reconstruction, ground_truth, mask,
+                                       &label_maps, &signed_errors);
   RgbImage image;
   for (const SceneImageEntry& entry : kSceneImages) {
     entry.draw(maps, &image);

@@ -141,7 +141,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         c.options.visualization_directory = optarg;
         break;
       case kTraining:
-        c.options.is_training = true;
+        c.options.create_training_visualizations = true;
         break;
       case kReport:
         c.report = optarg;
@@ -181,7 +181,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         "--ground-truth and --mask";
     return false;
   }
-  if (c.options.is_training && c.options.visualization_directory.empty()) {
+  if (c.options.create_training_visualizations &&
+      c.options.visualization_directory.empty()) {
     *error = "--training needs --visualizations";
     return false;
   }
@@ -192,7 +193,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     }
     // The report shows every image of a scene, the ground truth's too.
     c.options.visualization_directory = c.report;
-    c.options.is_training = true;
+    c.options.create_training_visualizations = true;
     c.options.has_ground_truth_images = true;
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
+#include "visualization/scene_images.h"
 
 // How the run of one scene ended. The tools turn each kind into their own
 // exit status; kUsage and kMemory are never returned by the functions here,
@@ -58,6 +59,10 @@ struct SceneEvaluation {
 // (without its line end) in `message`; only the first failure counts.
 SceneFailure EvaluateScene(const SceneRequest& request,
                            SceneEvaluation* evaluation, std::string* message);
+
+// What the images of an evaluated scene are drawn from; it points into
+// `evaluation`, which must outlive it.
+SceneMaps SceneMapsOf(const SceneEvaluation& evaluation);
 
 // Writes the images of an evaluated scene into its visualization directory,
 // if it has one: "reconstruction.png", with the training images the other

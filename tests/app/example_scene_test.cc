@@ -61,13 +61,7 @@ TEST(ExampleSceneTest, TrainingImagesShowTheExample) {
   SceneEvaluation evaluation;
   std::string message;
   ASSERT_EQ(SceneFailure::kNone, EvaluateScene(request, &evaluation, &message));
-  SceneMaps maps;
-  maps.reconstruction = &evaluation.reconstruction;
-  maps.ground_truth = &evaluation.ground_truth;
-  maps.mask = &evaluation.mask;
-  maps.label_maps = &evaluation.label_maps;
-  maps.signed_errors = &evaluation.signed_errors;
-  SetFiniteRange(&maps);
+  const SceneMaps maps = SceneMapsOf(evaluation);
 
   // Each image drawn apart from the others, on a blank buffer.
   std::vector<std::pair<std::string, RgbImage>> expected;
