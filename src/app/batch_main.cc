@@ -170,7 +170,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         c.options.visualization_directory = optarg;
         break;
       case kTraining:
-        c.options.is_training = true;
+        c.options.create_training_visualizations = true;
         break;
       case kReport:
         c.report = optarg;
@@ -218,7 +218,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         "--ground-truth and --mask";
     return false;
   }
-  if (c.options.is_training && c.options.visualization_directory.empty()) {
+  if (c.options.create_training_visualizations &&
+      c.options.visualization_directory.empty()) {
     *error = "--training needs --visualizations";
     return false;
   }
@@ -229,7 +230,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     }
     // The report shows every image of a scene, the ground truth's too.
     c.options.visualization_directory = c.report;
-    c.options.is_training = true;
+    c.options.create_training_visualizations = true;
     c.options.has_ground_truth_images = true;
   }
   return true;
@@ -301,7 +302,8 @@ bool HasOutputConflict(const BatchCommandLine& c,
     files.report_page = JoinOutputPath(c.report, "index.html");
   }
   files.visualization_directory = c.options.visualization_directory;
-  files.is_training = c.options.is_training;
+  files.create_training_visualizations =
+      c.options.create_training_visualizations;
   files.has_ground_truth_images = c.options.has_ground_truth_images;
   std::string message;
   if (!FindOutputConflict(files, scenes, &message)) return false;

@@ -75,7 +75,8 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
     request.visualization_directory =
         JoinOutputPath(options.visualization_directory, scene.name);
   }
-  request.create_training_visualizations = options.is_training;
+  request.create_training_visualizations =
+      options.create_training_visualizations;
   request.has_ground_truth_image = options.has_ground_truth_images;
   request.max_pixels = options.max_pixels;
   // The scene folders are the tool's to make; a link planted among them

@@ -28,10 +28,11 @@ struct SceneOutcome {
 
 struct BatchOptions {
   // When not empty, each scene's images go into visualization_directory/
-  // <scene name>/, the training images too when `is_training` is set. A
-  // scene folder there that is a symbolic link is not written into.
+  // <scene name>/, the training images too when
+  // `create_training_visualizations` is set. A scene folder there that is a
+  // symbolic link is not written into.
   std::string visualization_directory;
-  bool is_training = false;
+  bool create_training_visualizations = false;
   // With the images also "ground_truth.png", as the report shows it.
   bool has_ground_truth_images = false;
   int jobs = 1;  // scenes evaluated at the same time, at least 1

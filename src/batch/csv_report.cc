@@ -1,20 +1,12 @@
 #include "batch/csv_report.h"
 
-#include <charconv>
 #include <sstream>
 
+#include "batch/number_text.h"
 #include "evaluation/result_report.h"
 #include "io/whole_file.h"
 
 namespace {
-
-// The shortest text that reads back to the same double.
-std::string ShortestText(double value) {
-  char text[64];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof(text), value);
-  return std::string(text, result.ptr);
-}
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;

@@ -57,7 +57,7 @@ bool IsWanted(const BatchFiles& files, SceneImageGroup group) {
     case SceneImageGroup::kAlways:
       return true;
     case SceneImageGroup::kTraining:
-      return files.is_training;
+      return files.create_training_visualizations;
     case SceneImageGroup::kReport:
       return files.has_ground_truth_images;
   }

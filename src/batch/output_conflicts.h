@@ -14,7 +14,7 @@ struct BatchFiles {
   std::string csv;
   std::string report_page;
   std::string visualization_directory;
-  bool is_training = false;
+  bool create_training_visualizations = false;
   bool has_ground_truth_images = false;
 };
 

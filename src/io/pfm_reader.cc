@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/byte_order.h"
+
 namespace {
 
 constexpr char kCannotOpen[] = "File cannot be opened.";
@@ -185,9 +187,10 @@ bool ReadOpenPfm(std::FILE* file, int64_t max_pixels, FloatImage* image,
     *error = kShortContent;
     return false;
   }
-  // A positive scale marks big-endian samples.
-  constexpr bool kHostIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+  // A positive scale marks big-endian samples. Once in the host's byte order
+  // they are floats on the host.
   if ((scale > 0) != kHostIsBigEndian) SwapByteOrder(&image->pixels);
+  FloatsFromHostBytes(image->pixels.data(), image->pixels.size());
   FlipRows(image->width, image->height, &image->pixels);
   return true;
 }

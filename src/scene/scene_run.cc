@@ -17,7 +17,9 @@ SceneFailure Fail(SceneFailure failure, const std::string& text,
   return failure;
 }
 
-bool IsTraining(const SceneRequest& request) {
+// The training images need a directory to go into; without one the flag
+// changes nothing, as on disparity-eval's command line.
+bool WritesTrainingImages(const SceneRequest& request) {
   return request.has_visualization_directory &&
          request.create_training_visualizations;
 }
@@ -27,7 +29,7 @@ bool IsWanted(const SceneRequest& request, SceneImageGroup group) {
     case SceneImageGroup::kAlways:
       return true;
     case SceneImageGroup::kTraining:
-      return IsTraining(request);
+      return WritesTrainingImages(request);
     case SceneImageGroup::kReport:
       return request.has_ground_truth_image;
   }
@@ -129,12 +131,12 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
   if (failure != SceneFailure::kNone) return failure;
   // The label maps and signed errors are only made for the images that
   // show them.
-  const bool is_training = IsTraining(request);
+  const bool has_training_images = WritesTrainingImages(request);
   EvaluateDisparity(evaluation->reconstruction, evaluation->ground_truth,
                     evaluation->mask, &evaluation->non_occluded,
                     &evaluation->all,
-                    is_training ? &evaluation->label_maps : nullptr,
-                    is_training ? &evaluation->signed_errors : nullptr);
+                    has_training_images ? &evaluation->label_maps : nullptr,
+                    has_training_images ? &evaluation->signed_errors : nullptr);
   return SceneFailure::kNone;
 }
 
@@ -149,18 +151,18 @@ SceneFailure CreateVisualizationDirectory(const SceneRequest& request,
               message);
 }
 
+SceneMaps SceneMapsOf(const SceneEvaluation& evaluation) {
+  return MakeSceneMaps(evaluation.reconstruction, evaluation.ground_truth,
+                       evaluation.mask, &evaluation.label_maps,
+                       &evaluation.signed_errors);
+}
+
 SceneFailure WriteSceneImages(const SceneRequest& request,
                               const SceneEvaluation& evaluation,
                               std::vector<std::string>* messages, float* lowest,
                               float* highest) {
   if (!request.has_visualization_directory) return SceneFailure::kNone;
-  SceneMaps maps;
-  maps.reconstruction = &evaluation.reconstruction;
-  maps.ground_truth = &evaluation.ground_truth;
-  maps.mask = &evaluation.mask;
-  maps.label_maps = &evaluation.label_maps;
-  maps.signed_errors = &evaluation.signed_errors;
-  SetFiniteRange(&maps);
+  const SceneMaps maps = SceneMapsOf(evaluation);
   if (lowest) *lowest = maps.lowest;
   if (highest) *highest = maps.highest;
   SceneFailure failure = SceneFailure::kNone;

@@ -8,6 +8,7 @@
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
 #include "io/whole_file.h"
+#include "visualization/scene_images.h"
 
 // How the run of one scene ended. The tools turn each kind into their own
 // exit status; kUsage and kMemory are never returned by the functions here,
@@ -79,6 +80,10 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
 // parents; kDirectory and its message when that fails.
 SceneFailure CreateVisualizationDirectory(const SceneRequest& request,
                                           std::string* message);
+
+// What the images of an evaluated scene are drawn from; it points into
+// `evaluation`, which must outlive it.
+SceneMaps SceneMapsOf(const SceneEvaluation& evaluation);
 
 // Writes the images of an evaluated scene into its visualization directory,
 // if it has one, each one whole (see WritePngImage): "reconstruction.png", with

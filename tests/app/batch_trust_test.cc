@@ -14,16 +14,22 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "process_control.h"
-#include "test_util.h"
 #include "tools/synthetic_scene.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_control.h"
+#include "util/process_util.h"
 
 namespace {
 
 const char kOutOfMemory[] = "Not enough memory to evaluate the maps.\n";
 const char kStandardOutputFailed[] =
     "Cannot write the results to standard output.\n";
-constexpr rlim_t kHugeStack = rlim_t{1} << 40;
+// A stack limit no thread's stack can be mapped for: a terabyte, or 3 GiB
+// on a 32-bit host.
+constexpr rlim_t kHugeStack = sizeof(void*) >= 8
+                                  ? static_cast<rlim_t>(1099511627776ULL)
+                                  : static_cast<rlim_t>(3221225472ULL);
 
 // A benchmark of small scenes in folders under `root`, and a manifest of
 // them with weight 1 each.
@@ -665,8 +671,7 @@ TEST(BatchTrustTest, AFailedStandardOutputIsReported) {
 
 TEST(BatchTrustTest, ThreadsAreBoundedAndTheirFailureReported) {
   if (IsToolWrapped()) GTEST_SKIP() << "the wrapper makes threads its own way";
-  // With a stack limit of a terabyte, the stack of a new thread cannot be
-  // mapped, so every thread beyond the first fails to start.
+  // With that stack limit, every thread beyond the first fails to start.
   ProcessSetup setup;
   setup.stack_limit = kHugeStack;
   Bench one({"s1"});
@@ -717,11 +722,12 @@ TEST(BatchTrustTest, TheExitStatusIsTheHighestFailure) {
 
 TEST(BatchTrustTest, MaxPixelsRefusesALargeSceneBeforeItsMemory) {
   Bench bench;
-  // A valid 40000 x 40000 map would take 6.4 GB; this one takes no disk,
-  // as a sparse file, and the run may not map more than 512 MiB.
+  // A valid 20000 x 20000 map would take 1.6 GB; this one takes no disk,
+  // as a sparse file (below 2 GiB, for 32-bit hosts too), and the run may
+  // not map more than 512 MiB.
   const std::string big = bench.scratch.File("big.pfm");
-  ASSERT_TRUE(WriteFile(big, PfmHeader(40000, 40000, "-1")));
-  ASSERT_EQ(0, truncate(big.c_str(), 6400000100));
+  ASSERT_TRUE(WriteFile(big, PfmHeader(20000, 20000, "-1")));
+  ASSERT_EQ(0, truncate(big.c_str(), 1600000100));
   ASSERT_TRUE(WriteFile(bench.manifest,
                         "scene\treconstruction\tground_truth\tmask\n"
                         "s1\t" +

@@ -10,8 +10,10 @@
 
 #include <functional>
 
-#include "process_control.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_control.h"
+#include "util/process_util.h"
 
 namespace {
 

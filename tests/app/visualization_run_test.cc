@@ -7,8 +7,10 @@
 #include <limits>
 
 #include "io/directories.h"
-#include "process_control.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_control.h"
+#include "util/process_util.h"
 
 namespace {
 
@@ -61,13 +63,8 @@ const ExpectedImage kTrainingImages[] = {
 };
 
 void ExpectImage(const std::string& directory, const ExpectedImage& expected) {
-  SCOPED_TRACE(expected.file_name);
-  DecodedPng png;
-  ASSERT_TRUE(DecodePng(directory + "/" + expected.file_name, &png));
-  EXPECT_EQ(3u, png.width);
-  EXPECT_EQ(1u, png.height);
-  EXPECT_EQ(PNG_COLOR_TYPE_RGB, png.color_type);
-  EXPECT_EQ(expected.bytes, png.bytes);
+  EXPECT_TRUE(PngHolds(directory + "/" + expected.file_name, 3, 1,
+                       PNG_COLOR_TYPE_RGB, expected.bytes));
 }
 
 TEST(VisualizationRunTest, FourArgumentsWriteTheReconstructionOnly) {

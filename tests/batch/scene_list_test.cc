@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "test_util.h"
+#include "util/file_util.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "process_control.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_control.h"
 
 namespace {
 
@@ -26,14 +27,8 @@ TEST(WritePngImageTest, WritesRgbAndGray) {
     SCOPED_TRACE(c.name);
     const std::string path = scratch.File("image.png");
     ASSERT_TRUE(WritePngImage(path, 2, 1, c.is_color, c.pixels));
-    DecodedPng png;
-    ASSERT_TRUE(DecodePng(path, &png));
-    EXPECT_EQ(2u, png.width);
-    EXPECT_EQ(1u, png.height);
-    EXPECT_EQ(8, png.bit_depth);
-    EXPECT_EQ(c.color_type, png.color_type);
-    EXPECT_EQ(PNG_INTERLACE_NONE, png.interlace_method);
-    EXPECT_EQ(c.pixels, png.bytes);
+    // 8 bits a sample, not interlaced.
+    EXPECT_TRUE(PngHolds(path, 2, 1, c.color_type, c.pixels));
   }
 }
 
@@ -42,19 +37,14 @@ TEST(WritePngImageTest, FirstRowIsTheTopRow) {
   const std::string path = scratch.File("image.png");
   const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   ASSERT_TRUE(WritePngImage(path, 1, 3, true, pixels));
-  DecodedPng png;
-  ASSERT_TRUE(DecodePng(path, &png));
-  EXPECT_EQ(3u, png.height);
-  EXPECT_EQ(pixels, png.bytes);
+  EXPECT_TRUE(PngHolds(path, 1, 3, PNG_COLOR_TYPE_RGB, pixels));
 }
 
 TEST(WritePngImageTest, ReadsOnlyTheBytesOfTheImage) {
   ScratchDirectory scratch;
   const std::string path = scratch.File("image.png");
   ASSERT_TRUE(WritePngImage(path, 2, 1, false, {10, 20, 30, 40}));
-  DecodedPng png;
-  ASSERT_TRUE(DecodePng(path, &png));
-  EXPECT_EQ((std::vector<uint8_t>{10, 20}), png.bytes);
+  EXPECT_TRUE(PngHolds(path, 2, 1, PNG_COLOR_TYPE_GRAY, {10, 20}));
 }
 
 TEST(WritePngImageTest, ReplacesAnExistingFile) {
@@ -62,9 +52,7 @@ TEST(WritePngImageTest, ReplacesAnExistingFile) {
   const std::string path = scratch.File("image.png");
   ASSERT_TRUE(WriteFile(path, std::string(100000, 'x')));
   ASSERT_TRUE(WritePngImage(path, 1, 1, false, {7}));
-  DecodedPng png;
-  ASSERT_TRUE(DecodePng(path, &png));
-  EXPECT_EQ((std::vector<uint8_t>{7}), png.bytes);
+  EXPECT_TRUE(PngHolds(path, 1, 1, PNG_COLOR_TYPE_GRAY, {7}));
 }
 
 TEST(WritePngImageTest, FailsInAMissingDirectoryAndCreatesNothing) {

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "io/temporary_files.h"
-#include "process_control.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/process_control.h"
 
 namespace {
 

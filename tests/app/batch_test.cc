@@ -13,8 +13,9 @@
 #include "batch/text_tables.h"
 #include "batch/weighted_means.h"
 #include "evaluation/result_report.h"
-#include "test_util.h"
 #include "tools/synthetic_scene.h"
+#include "util/file_util.h"
+#include "util/process_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "process_control.h"
+#include "util/process_control.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
+
+#include "util/file_util.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#ifndef PROCESS_CONTROL_H_
-#define PROCESS_CONTROL_H_
+#ifndef UTIL_PROCESS_CONTROL_H_
+#define UTIL_PROCESS_CONTROL_H_
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "test_util.h"
+#include "util/process_util.h"
 
 // What a started program gets besides its arguments, for the runs that
 // RunProgram does not offer: another standard input or output, a closed
@@ -101,4 +101,4 @@ std::vector<std::string> HiddenFiles(const std::string& directory);
 // when the process ends first.
 int OpenFifoOnceRead(const std::string& path, pid_t pid);
 
-#endif  // PROCESS_CONTROL_H_
+#endif  // UTIL_PROCESS_CONTROL_H_
