@@ -114,6 +114,8 @@ std::string Capitalized(std::string text) {
 bool FindOutputConflict(const BatchFiles& files,
                         const std::vector<BatchScene>& scenes,
                         std::string* message) {
+  const std::vector<RunFile> outputs = Outputs(files, scenes);
+  if (outputs.empty()) return false;
   const std::vector<RunFile> inputs = Inputs(files, scenes);
   std::map<PathPlace, const RunFile*> inputs_by_place;
   std::map<FileIdentity, const RunFile*> inputs_by_file;
@@ -125,7 +127,6 @@ bool FindOutputConflict(const BatchFiles& files,
       inputs_by_file.insert({input.identity.file, &input});
     }
   }
-  const std::vector<RunFile> outputs = Outputs(files, scenes);
   std::map<PathPlace, const RunFile*> outputs_by_place;
   for (const RunFile& output : outputs) {
     const PathIdentity& identity = output.identity;
