@@ -12,7 +12,8 @@
 #include <iostream>
 #include <limits>
 
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
 
 namespace {
 

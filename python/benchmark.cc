@@ -1,6 +1,5 @@
-#include <locale.h>
-
 #include <cmath>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,35 +16,12 @@ namespace py = pybind11;
 
 namespace {
 
-// Holds the C locale for this thread while it lives, so that a number in a
-// manifest reads the same whatever locale the Python process has set.
-class CLocaleOnThisThread {
- public:
-  CLocaleOnThisThread()
-      : c_locale_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))),
-        previous_(c_locale_ ? uselocale(c_locale_) : static_cast<locale_t>(0)) {
-  }
-  ~CLocaleOnThisThread() {
-    if (!c_locale_) return;
-    uselocale(previous_);
-    freelocale(c_locale_);
-  }
-  CLocaleOnThisThread(const CLocaleOnThisThread&) = delete;
-  CLocaleOnThisThread& operator=(const CLocaleOnThisThread&) = delete;
-
- private:
-  const locale_t c_locale_;
-  const locale_t previous_;
-};
-
 std::vector<BatchScene> ReadManifestArgument(py::handle path_object) {
   const std::string path = ToPath(path_object);
   std::vector<BatchScene> scenes;
   std::string error;
-  const bool is_read = WithoutGil([&] {
-    CLocaleOnThisThread c_locale;
-    return ReadManifest(path, &scenes, &error);
-  });
+  const bool is_read =
+      WithoutGil([&] { return ReadManifest(path, &scenes, &error); });
   if (!is_read) {
     throw py::value_error("Cannot read the manifest: " + path + " (" + error +
                           ")");
@@ -132,7 +108,10 @@ py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object) {
   BatchOptions options;
   options.jobs = jobs;
   std::vector<SceneOutcome> outcomes;
-  WithoutGil([&] { RunScenes(scenes, options, &outcomes); });
+  const bool is_run =
+      WithoutGil([&] { return RunScenes(scenes, options, &outcomes); });
+  // As the batch tool, which ends with this message.
+  if (!is_run) throw std::bad_alloc();
   const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
   py::list scene_list;
   for (size_t i = 0; i < scenes.size(); ++i) {

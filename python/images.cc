@@ -52,15 +52,12 @@ struct SceneRecords {
 void FillRecords(const ImageArguments& arguments, bool is_training,
                  SceneRecords* records) {
   records->ground_truth = ToFloatImage(arguments.ground_truth);
-  records->maps.ground_truth = &records->ground_truth;
   if (arguments.has_reconstruction) {
     records->reconstruction = ToFloatImage(arguments.reconstruction);
-    records->maps.reconstruction = &records->reconstruction;
   }
   if (arguments.has_mask) {
     const size_t count = records->ground_truth.pixels.size();
     records->mask.assign(arguments.mask.pixels, arguments.mask.pixels + count);
-    records->maps.mask = &records->mask;
   }
   if (is_training) {
     EvaluationResult non_occluded;
@@ -68,10 +65,11 @@ void FillRecords(const ImageArguments& arguments, bool is_training,
     EvaluateDisparity(records->reconstruction, records->ground_truth,
                       records->mask, &non_occluded, &all, &records->label_maps,
                       &records->signed_errors);
-    records->maps.label_maps = &records->label_maps;
-    records->maps.signed_errors = &records->signed_errors;
   }
-  SetFiniteRange(&records->maps);
+  records->maps =
+      MakeSceneMaps(records->reconstruction, records->ground_truth,
+                    records->mask, is_training ? &records->label_maps : nullptr,
+                    is_training ? &records->signed_errors : nullptr);
 }
 
 py::array_t<uint8_t> Draw(SceneImage image, py::handle reconstruction,

@@ -1,13 +1,15 @@
 // disparity-eval: compares a reconstructed disparity map with the ground
 // truth and prints the metrics over the non-occluded and over all pixels.
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "evaluation/result_report.h"
+#include "io/temporary_files.h"
 #include "scene/scene_run.h"
 
 namespace {
@@ -28,14 +30,19 @@ int ExitStatus(SceneFailure failure) {
     case SceneFailure::kDirectory:
     case SceneFailure::kMemory:
     case SceneFailure::kImageWrite:
+    case SceneFailure::kImageOverInput:
       return 3;
   }
   return 3;
 }
 
+constexpr int kOutputFailed = 3;
+
+// An image being written when memory ran out is dropped, not left half.
 void ExitOutOfMemory() {
+  RemoveTemporaryFiles();
   std::cerr << kOutOfMemoryMessage << std::endl;
-  std::exit(ExitStatus(SceneFailure::kMemory));
+  _exit(ExitStatus(SceneFailure::kMemory));
 }
 
 // Three to five arguments; the fifth counts only when it is exactly "true".
@@ -76,17 +83,23 @@ int Run(const SceneRequest& request) {
   }
   PrintBlock("Non-occluded:", evaluation.non_occluded);
   PrintBlock("All:", evaluation.all);
+  // Each line was flushed, so a full disk or a closed pipe has shown.
+  const bool is_printed = static_cast<bool>(std::cout);
+  if (!is_printed) {
+    std::cerr << "Cannot write the results to standard output." << std::endl;
+  }
   std::vector<std::string> messages;
   const SceneFailure write_failure =
       WriteSceneImages(request, evaluation, &messages, nullptr, nullptr);
   for (const std::string& line : messages) std::cerr << line << std::endl;
-  return ExitStatus(write_failure);
+  return is_printed ? ExitStatus(write_failure) : kOutputFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::set_new_handler(ExitOutOfMemory);
+  RemoveTemporaryFilesOnSignals();
   SceneRequest request;
   if (!ParseCommandLine(argc, argv, &request)) {
     // A caller may start the program with no argument 0 at all.

@@ -10,8 +10,8 @@
 
 // Writes every scene (its weight, whether it was evaluated, its two blocks
 // or its messages) and the weighted means as JSON. Numbers read back to the
-// same double; an infinite value is written as null. Returns false when
-// the file cannot be written.
+// same double; an infinite value is written as null. The file is written
+// whole (see OpenWholeFile). Returns false when it cannot be written.
 bool WriteJsonReport(const std::string& path,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,

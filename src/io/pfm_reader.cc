@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/byte_order.h"
+
 const char kPfmCannotOpen[] = "File cannot be opened.";
 
 namespace {
@@ -137,7 +139,8 @@ void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
   }
 }
 
-bool ReadOpenPfm(std::FILE* file, FloatImage* image, std::string* error) {
+bool ReadOpenPfm(std::FILE* file, int64_t max_pixels, FloatImage* image,
+                 std::string* error) {
   char line[kLineBufferSize];
   if (!std::fgets(line, sizeof(line), file)) {
     *error = kNoFormatLine;
@@ -169,6 +172,11 @@ bool ReadOpenPfm(std::FILE* file, FloatImage* image, std::string* error) {
     *error = kInvalidSize;
     return false;
   }
+  if (scanned_width * scanned_height > max_pixels) {
+    *error =
+        "More pixels than the limit of " + std::to_string(max_pixels) + ".";
+    return false;
+  }
   image->width = static_cast<int32_t>(scanned_width);
   image->height = static_cast<int32_t>(scanned_height);
   if (!std::fgets(line, sizeof(line), file)) {
@@ -185,9 +193,10 @@ bool ReadOpenPfm(std::FILE* file, FloatImage* image, std::string* error) {
     *error = kShortContent;
     return false;
   }
-  // A positive scale marks big-endian samples.
-  constexpr bool kHostIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+  // A positive scale marks big-endian samples. Once in the host's byte order
+  // they are floats on the host.
   if ((scale > 0) != kHostIsBigEndian) SwapByteOrder(&image->pixels);
+  FloatsFromHostBytes(image->pixels.data(), image->pixels.size());
   FlipRows(image->width, image->height, &image->pixels);
   return true;
 }
@@ -196,12 +205,17 @@ bool ReadOpenPfm(std::FILE* file, FloatImage* image, std::string* error) {
 
 bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error) {
+  return ReadPfmImage(path, kMaxPixelCount, image, error);
+}
+
+bool ReadPfmImage(const std::string& path, int64_t max_pixels,
+                  FloatImage* image, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     *error = kPfmCannotOpen;
     return false;
   }
-  const bool is_read = ReadOpenPfm(file, image, error);
+  const bool is_read = ReadOpenPfm(file, max_pixels, image, error);
   std::fclose(file);
   return is_read;
 }

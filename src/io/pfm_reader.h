@@ -1,6 +1,7 @@
 #ifndef IO_PFM_READER_H_
 #define IO_PFM_READER_H_
 
+#include <cstdint>
 #include <string>
 
 #include "io/image_types.h"
@@ -19,6 +20,12 @@
 // the pixels are allocated.
 bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error);
+
+// The same, but a header that declares more than `max_pixels` pixels is
+// refused, before the pixels are allocated, with the reason
+// "More pixels than the limit of N.".
+bool ReadPfmImage(const std::string& path, int64_t max_pixels,
+                  FloatImage* image, std::string* error);
 
 // The reason ReadPfmImage gives when the file cannot be opened at all; every
 // other reason is about the file's content.
