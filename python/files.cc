@@ -103,8 +103,8 @@ be parsed, with disparity-eval's reason, e.g.
 
 The array is converted to float32 as evaluate() converts its maps. The
 samples go out little-endian (scale -1) or, with big_endian=True,
-big-endian (scale 1), bottom row first. Raises OSError when the file cannot
-be written.)doc");
+big-endian (scale 1), bottom row first. The file appears whole or not at
+all. Raises OSError when it cannot be written.)doc");
   module.def(
       "read_mask", &ReadMask, py::arg("path"),
       R"doc(Reads a PNG file as a 2-D uint8 array, one gray value per pixel.
@@ -118,6 +118,7 @@ Raises OSError when the file cannot be opened or decoded.)doc");
       R"doc(Writes a uint8 array as an 8-bit PNG file, as the tools write their images.
 
 An (H, W, 3) array gives an RGB file, an (H, W) array a gray one; libpng's
-default compression. Raises ValueError for another shape or dtype and
-OSError when the file cannot be written (no partial file is left).)doc");
+default compression. The file appears whole or not at all. Raises
+ValueError for another shape or dtype and OSError when the file cannot be
+written.)doc");
 }
