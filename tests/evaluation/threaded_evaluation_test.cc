@@ -113,7 +113,7 @@ TEST(EvaluateDisparityOnThreadsTest, SameBitsOnRandomScenes) {
   }
 }
 
-TEST(EvaluateDisparityOnThreadsTest, ScenesWhosePartSumsWouldDiffer) {
+TEST(EvaluateDisparityOnThreadsTest, ScenesWhoseSplitSumsWouldDiffer) {
   // If each thread summed its own part and the parts were added, these
   // scenes would show it: the check below makes sure that such sums really
   // differ from the one in pixel order.
