@@ -1,12 +1,12 @@
 #include "io/pfm_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "io/file_size.h"
 
 namespace {
 
@@ -66,22 +66,6 @@ bool ScanScale(const char* line, float* scale) {
   return end != line;
 }
 
-// Tells how many bytes a regular file still holds after the current position.
-// Returns false for anything else (a pipe, a terminal), whose length is not
-// known in advance.
-bool RemainingFileBytes(std::FILE* file, uint64_t* remaining) {
-  struct stat status;
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return false;
-  }
-  const long position = std::ftell(file);
-  if (position < 0) return false;
-  *remaining = status.st_size > position
-                   ? static_cast<uint64_t>(status.st_size - position)
-                   : 0;
-  return true;
-}
-
 // Reads `count` samples from a stream of unknown length, growing the buffer
 // only as data arrives, so a header that declares more than the stream holds
 // costs no more memory than the stream itself.
@@ -131,7 +115,9 @@ void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
   }
 }
 
-bool ReadOpenPfm(std::FILE* file, FloatImage* image, std::string* error) {
+}  // namespace
+
+bool ReadPfmStream(std::FILE* file, FloatImage* image, std::string* error) {
   char line[kLineBufferSize];
   if (!std::fgets(line, sizeof(line), file)) {
     *error = kNoFormatLine;
@@ -186,8 +172,6 @@ bool ReadOpenPfm(std::FILE* file, FloatImage* image, std::string* error) {
   return true;
 }
 
-}  // namespace
-
 bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -195,7 +179,7 @@ bool ReadPfmImage(const std::string& path, FloatImage* image,
     *error = kCannotOpen;
     return false;
   }
-  const bool is_read = ReadOpenPfm(file, image, error);
+  const bool is_read = ReadPfmStream(file, image, error);
   std::fclose(file);
   return is_read;
 }

@@ -1,6 +1,7 @@
 #ifndef IO_PFM_READER_H_
 #define IO_PFM_READER_H_
 
+#include <cstdio>
 #include <string>
 
 #include "io/image_types.h"
@@ -19,5 +20,9 @@
 // the pixels are allocated.
 bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error);
+
+// The same from an open file, starting at its current position, which the
+// caller closes.
+bool ReadPfmStream(std::FILE* file, FloatImage* image, std::string* error);
 
 #endif  // IO_PFM_READER_H_
