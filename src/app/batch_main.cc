@@ -34,6 +34,8 @@ void ExitOutOfMemory() {
   std::exit(kBatchOutOfMemory);
 }
 
+constexpr char kProgram[] = "disparity-eval-batch";
+
 constexpr char kUsage[] =
     "Usage: disparity-eval-batch --manifest FILE [OPTION...]\n"
     "   or: disparity-eval-batch ROOT --reconstruction NAME --ground-truth "
@@ -41,11 +43,17 @@ constexpr char kUsage[] =
     "                            [--weights FILE] [OPTION...]\n"
     "Evaluates every scene of a benchmark as disparity-eval does and prints\n"
     "the tables \"Non-occluded:\" and \"All:\" with their weighted means.\n"
+    "Maps may be PFM, 16-bit gray PNG (value / 256, 0 for none) or .npy.\n"
     "\n"
     "  --manifest FILE       tab-separated scenes: scene, reconstruction,\n"
-    "                        ground_truth, mask and optionally weight\n"
+    "                        ground_truth, mask (or "
+    "non_occluded_ground_truth)\n"
+    "                        and optionally weight\n"
     "  --reconstruction NAME, --ground-truth NAME, --mask NAME\n"
     "                        the file names in each folder under ROOT\n"
+    "  --non-occluded-ground-truth NAME\n"
+    "                        instead of --mask: a map whose pixels with a\n"
+    "                        value are the non-occluded ones\n"
     "  --weights FILE        tab-separated scene names and weights\n"
     "  --json FILE           also write every result as JSON\n"
     "  --csv FILE            also write every result as CSV\n"
@@ -54,7 +62,8 @@ constexpr char kUsage[] =
     "  --report DIR          write DIR/index.html, a page of every scene with\n"
     "                        its images (in DIR/SCENE/), to open offline\n"
     "  --jobs N              scenes evaluated at a time (default: cores)\n"
-    "  --help                print this text\n";
+    "  --help                print this text\n"
+    "  --version             print the version\n";
 
 struct BatchCommandLine {
   std::string manifest;
@@ -62,12 +71,14 @@ struct BatchCommandLine {
   std::string reconstruction;
   std::string ground_truth;
   std::string mask;
+  std::string non_occluded_ground_truth;
   std::string weights;
   std::string json;
   std::string csv;
   std::string report;
   BatchOptions options;
   bool is_help = false;
+  bool is_version = false;
 };
 
 bool ParseJobs(const char* text, int* jobs) {
@@ -95,6 +106,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kReport,
     kJobs,
     kHelp,
+    kNonOccludedGroundTruth,
+    kVersion,
   };
   const option kOptions[] = {
       {"manifest", required_argument, nullptr, kManifest},
@@ -109,6 +122,9 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"report", required_argument, nullptr, kReport},
       {"jobs", required_argument, nullptr, kJobs},
       {"help", no_argument, nullptr, kHelp},
+      {"non-occluded-ground-truth", required_argument, nullptr,
+       kNonOccludedGroundTruth},
+      {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
   };
   BatchCommandLine& c = *command_line;
@@ -155,6 +171,12 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       case kHelp:
         c.is_help = true;
         return true;
+      case kNonOccludedGroundTruth:
+        c.non_occluded_ground_truth = optarg;
+        break;
+      case kVersion:
+        c.is_version = true;
+        return true;
       default:
         *error =
             std::string("unknown option or missing value: ") + argv[optind - 1];
@@ -167,15 +189,21 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     return false;
   }
   const bool is_manifest_form = !c.manifest.empty();
-  const bool has_names =
-      !c.reconstruction.empty() || !c.ground_truth.empty() || !c.mask.empty();
+  const bool has_names = !c.reconstruction.empty() || !c.ground_truth.empty() ||
+                         !c.mask.empty() ||
+                         !c.non_occluded_ground_truth.empty();
   if (is_manifest_form &&
       (!c.root.empty() || has_names || !c.weights.empty())) {
     *error = "--manifest takes no ROOT, file names or --weights";
     return false;
   }
-  if (!is_manifest_form && (c.root.empty() || c.reconstruction.empty() ||
-                            c.ground_truth.empty() || c.mask.empty())) {
+  if (!c.mask.empty() && !c.non_occluded_ground_truth.empty()) {
+    *error = "--mask and --non-occluded-ground-truth exclude each other";
+    return false;
+  }
+  if (!is_manifest_form &&
+      (c.root.empty() || c.reconstruction.empty() || c.ground_truth.empty() ||
+       (c.mask.empty() && c.non_occluded_ground_truth.empty()))) {
     *error =
         "give --manifest FILE, or ROOT with --reconstruction, "
         "--ground-truth and --mask";
@@ -201,8 +229,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
 bool FindScenesWithWeights(const BatchCommandLine& c,
                            std::vector<BatchScene>* scenes) {
   std::string error;
-  if (!FindScenes(c.root, c.reconstruction, c.ground_truth, c.mask, scenes,
-                  &error)) {
+  if (!FindScenes(c.root, c.reconstruction, c.ground_truth, c.mask,
+                  c.non_occluded_ground_truth, scenes, &error)) {
     std::cerr << "Cannot read the benchmark folder: " << c.root << " (" << error
               << ")" << std::endl;
     return false;
@@ -240,6 +268,19 @@ bool HasReportConflict(const BatchCommandLine& c,
   return false;
 }
 
+// A manifest has the column of the non-occluded ground truth for every
+// scene or for none.
+JsonMetadata RunMetadata(const BatchCommandLine& c,
+                         const std::vector<BatchScene>& scenes) {
+  JsonMetadata metadata;
+  metadata.tool_name = kProgram;
+  metadata.tool_version = DISPARITY_EVAL_VERSION;
+  metadata.has_non_occluded_ground_truth =
+      !c.non_occluded_ground_truth.empty() ||
+      (!scenes.empty() && !scenes[0].non_occluded_ground_truth_path.empty());
+  return metadata;
+}
+
 int Run(BatchCommandLine command_line) {
   std::vector<BatchScene> scenes;
   if (!ListScenes(command_line, &scenes)) return kBatchUsage;
@@ -262,7 +303,8 @@ int Run(BatchCommandLine command_line) {
   const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
   PrintTables(scenes, outcomes, means, std::cout);
   if (!command_line.json.empty() &&
-      !WriteJsonReport(command_line.json, scenes, outcomes, means)) {
+      !WriteJsonReport(command_line.json, scenes, outcomes, means,
+                       RunMetadata(command_line, scenes))) {
     std::cerr << "Cannot write the JSON file: " << command_line.json
               << std::endl;
     is_complete = false;
@@ -291,9 +333,15 @@ int main(int argc, char** argv) {
     std::cerr << "disparity-eval-batch: " << error << std::endl << kUsage;
     return kBatchUsage;
   }
-  if (command_line.is_help) {
-    std::cout << kUsage;
-    return kBatchSuccess;
+  if (command_line.is_help || command_line.is_version) {
+    if (command_line.is_help) {
+      std::cout << kUsage;
+    } else {
+      std::cout << kProgram << " " << DISPARITY_EVAL_VERSION << std::endl;
+    }
+    if (std::cout.flush()) return kBatchSuccess;
+    std::cerr << "Cannot write to standard output." << std::endl;
+    return kBatchSceneFailed;
   }
   return Run(command_line);
 }

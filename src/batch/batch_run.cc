@@ -61,6 +61,10 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options) {
   request.reconstruction_path = scene.reconstruction_path;
   request.ground_truth_path = scene.ground_truth_path;
   request.mask_path = scene.mask_path;
+  request.inputs = SceneInputs::kEveryFormat;
+  request.has_non_occluded_ground_truth =
+      !scene.non_occluded_ground_truth_path.empty();
+  request.non_occluded_ground_truth_path = scene.non_occluded_ground_truth_path;
   request.has_visualization_directory =
       !options.visualization_directory.empty();
   if (request.has_visualization_directory) {

@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "batch/scene_text.h"
+
 namespace {
 
 std::vector<std::string> SplitTabs(const std::string& line) {
@@ -68,6 +70,25 @@ std::string Resolve(const boost::filesystem::path& folder,
                                                : (folder / given).string();
 }
 
+// The non-occluded pixels come from one of two columns, never both.
+bool CheckMaskColumn(const std::map<std::string, size_t>& columns, int number,
+                     std::string* error) {
+  const bool has_mask = columns.count("mask") > 0;
+  const bool has_ground_truth = columns.count("non_occluded_ground_truth") > 0;
+  if (has_mask && has_ground_truth) {
+    *error = LineError(number,
+                       "the columns \"mask\" and \"non_occluded_ground_truth\" "
+                       "exclude each other");
+    return false;
+  }
+  if (!has_mask && !has_ground_truth) {
+    *error = LineError(number,
+                       "no column \"mask\" or \"non_occluded_ground_truth\"");
+    return false;
+  }
+  return true;
+}
+
 bool CheckNames(const std::vector<BatchScene>& scenes, std::string* error) {
   std::set<std::string> names;
   for (const BatchScene& scene : scenes) {
@@ -92,14 +113,15 @@ bool ReadManifest(const std::string& path, std::vector<BatchScene>* scenes,
   std::map<std::string, size_t> columns;
   const std::vector<std::string> header = SplitTabs(lines[0].second);
   for (size_t i = 0; i < header.size(); ++i) columns[header[i]] = i;
-  for (const char* required :
-       {"scene", "reconstruction", "ground_truth", "mask"}) {
+  for (const char* required : {"scene", "reconstruction", "ground_truth"}) {
     if (!columns.count(required)) {
       *error = LineError(lines[0].first,
                          std::string("no column \"") + required + "\"");
       return false;
     }
   }
+  if (!CheckMaskColumn(columns, lines[0].first, error)) return false;
+  const bool has_mask = columns.count("mask") > 0;
   const bool has_weights = columns.count("weight") > 0;
   const boost::filesystem::path folder =
       boost::filesystem::path(path).parent_path();
@@ -122,7 +144,17 @@ bool ReadManifest(const std::string& path, std::vector<BatchScene>* scenes,
     scene.reconstruction_path =
         Resolve(folder, fields[columns["reconstruction"]]);
     scene.ground_truth_path = Resolve(folder, fields[columns["ground_truth"]]);
-    scene.mask_path = Resolve(folder, fields[columns["mask"]]);
+    if (has_mask) {
+      scene.mask_path = Resolve(folder, fields[columns["mask"]]);
+    } else {
+      scene.non_occluded_ground_truth_path =
+          Resolve(folder, fields[columns["non_occluded_ground_truth"]]);
+    }
+    std::string reason;
+    if (!IsSceneTextValid(scene, &reason)) {
+      *error = LineError(number, reason);
+      return false;
+    }
     if (has_weights && !ParseWeight(fields[columns["weight"]], &scene.weight)) {
       *error = LineError(number, "weight \"" + fields[columns["weight"]] +
                                      "\" is not a number of at least 0");
@@ -135,6 +167,7 @@ bool ReadManifest(const std::string& path, std::vector<BatchScene>* scenes,
 
 bool FindScenes(const std::string& root, const std::string& reconstruction,
                 const std::string& ground_truth, const std::string& mask,
+                const std::string& non_occluded_ground_truth,
                 std::vector<BatchScene>* scenes, std::string* error) {
   namespace fs = boost::filesystem;
   boost::system::error_code code;
@@ -156,10 +189,17 @@ bool FindScenes(const std::string& root, const std::string& reconstruction,
     scene.name = name;
     scene.reconstruction_path = (folder / reconstruction).string();
     scene.ground_truth_path = (folder / ground_truth).string();
-    scene.mask_path = (folder / mask).string();
+    if (!mask.empty()) scene.mask_path = (folder / mask).string();
+    if (!non_occluded_ground_truth.empty()) {
+      scene.non_occluded_ground_truth_path =
+          (folder / non_occluded_ground_truth).string();
+    }
     if (fs::exists(scene.reconstruction_path, code) &&
         fs::exists(scene.ground_truth_path, code) &&
-        fs::exists(scene.mask_path, code)) {
+        // One of the two paths is empty.
+        fs::exists(scene.mask_path + scene.non_occluded_ground_truth_path,
+                   code)) {
+      if (!IsSceneTextValid(scene, error)) return false;
       scenes->push_back(scene);
     }
   }

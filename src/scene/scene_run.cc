@@ -6,6 +6,7 @@
 #include "io/pfm_reader.h"
 #include "io/png_reader.h"
 #include "io/png_writer.h"
+#include "scene/scene_inputs.h"
 #include "visualization/scene_images.h"
 
 namespace {
@@ -81,6 +82,19 @@ SceneFailure ReadMask(const SceneRequest& request, SceneEvaluation* evaluation,
       message);
 }
 
+// The non-occluded pixels come from a second ground truth or a mask.
+SceneFailure ReadNonOccludedPixels(const SceneRequest& request,
+                                   SceneEvaluation* evaluation,
+                                   std::string* message) {
+  if (request.has_non_occluded_ground_truth) {
+    return ReadNonOccludedGroundTruth(request, evaluation, message);
+  }
+  if (request.inputs == SceneInputs::kPfmOnly) {
+    return ReadMask(request, evaluation, message);
+  }
+  return ReadMaskNamingItsFormat(request, evaluation, message);
+}
+
 }  // namespace
 
 SceneFailure EvaluateScene(const SceneRequest& request,
@@ -92,9 +106,12 @@ SceneFailure EvaluateScene(const SceneRequest& request,
                     request.visualization_directory,
                 message);
   }
-  SceneFailure failure = ReadMaps(request, evaluation, message);
+  SceneFailure failure =
+      request.inputs == SceneInputs::kPfmOnly
+          ? ReadMaps(request, evaluation, message)
+          : ReadMapsOfEveryFormat(request, evaluation, message);
   if (failure != SceneFailure::kNone) return failure;
-  failure = ReadMask(request, evaluation, message);
+  failure = ReadNonOccludedPixels(request, evaluation, message);
   if (failure != SceneFailure::kNone) return failure;
   // The label maps and signed errors are only made for the images that
   // show them.
