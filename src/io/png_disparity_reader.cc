@@ -29,6 +29,13 @@ constexpr uint64_t kMaxExpansion = 1032;
 // many each time, up to the declared size.
 constexpr size_t kFirstPixels = size_t{1} << 20;
 
+// The reason a caller gets says what went wrong; libpng's own lines would
+// come on top of it, from whichever scene's thread, so they are not
+// printed.
+void StopSilently(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 float Disparity(const png_byte* sample) {
   const uint32_t value = (uint32_t{sample[0]} << 8) | sample[1];
   // Every 16-bit value divided by 256 is a float, so the quotient is exact.
@@ -89,8 +96,8 @@ bool ReadPngDisparityStream(std::FILE* file, FloatImage* image,
     *error = kNotPng;
     return false;
   }
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
+                                           StopSilently, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);

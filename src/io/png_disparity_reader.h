@@ -16,11 +16,12 @@
 // in `error`; another kind of PNG is named in it ("Found an 8-bit RGB PNG;
 // a disparity PNG is 16-bit gray."). `image` may then hold partial results.
 //
-// The file must be a regular file. Compressed data expands at most 1032
-// times, so a header that declares more pixels than that is refused before
-// any pixel memory is allocated; the rows of a map that is not interlaced
-// are then taken in as they decode, so a header that claims more rows than
-// the data holds costs no more than the rows really there.
+// libpng's diagnostics are not printed. The file must be a regular file.
+// Compressed data expands at most 1032 times, so a header that declares more
+// pixels than that is refused before any pixel memory is allocated; the rows of
+// a map that is not interlaced are then taken in as they decode, so a header
+// that claims more rows than the data holds costs no more than the rows really
+// there.
 bool ReadPngDisparityImage(const std::string& path, FloatImage* image,
                            std::string* error);
 
