@@ -3,15 +3,13 @@
 #include <cstdio>
 
 #include "io/file_format.h"
-#include "io/file_size.h"
+#include "io/file_reading.h"
 #include "io/npy_reader.h"
 #include "io/pfm_reader.h"
 #include "io/png_disparity_reader.h"
 
 namespace {
 
-constexpr char kCannotOpen[] = "File cannot be opened.";
-constexpr char kNotRegular[] = "Not a regular file.";
 constexpr char kEmpty[] = "The file is empty.";
 constexpr char kColorPfm[] =
     "Found a 3-channel PFM file (PF), such as optical flow; a one-channel Pf "
@@ -26,13 +24,13 @@ bool ReadOpenMap(std::FILE* file, FloatImage* image, MapFileFormat* format,
                  std::string* error) {
   uint64_t remaining = 0;
   if (!RemainingFileBytes(file, &remaining)) {
-    *error = kNotRegular;
+    *error = kNotRegularFile;
     return false;
   }
   const std::string head = ReadFileHead(file);
   const FileFormat sniffed = SniffFileFormat(head);
   if (std::fseek(file, 0, SEEK_SET) != 0) {
-    *error = kCannotOpen;
+    *error = kCannotOpenFile;
     return false;
   }
   switch (sniffed) {
@@ -80,7 +78,7 @@ bool ReadMapFile(const std::string& path, FloatImage* image,
   *format = MapFileFormat::kUnknown;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
-    *error = kCannotOpen;
+    *error = kCannotOpenFile;
     return false;
   }
   const bool is_read = ReadOpenMap(file, image, format, error);

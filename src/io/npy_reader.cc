@@ -4,17 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "io/file_size.h"
+#include "io/file_reading.h"
 #include "io/npy_header.h"
 
 namespace {
 
-constexpr char kCannotOpen[] = "File cannot be opened.";
-constexpr char kNotRegular[] = "Not a regular file.";
 constexpr char kNotNpy[] = "The file does not start with NumPy's magic string.";
 constexpr char kShortHeader[] = "The file ends in the NumPy header.";
 constexpr char kLongHeader[] = "The NumPy header is longer than 65536 bytes.";
-constexpr char kInvalidSize[] = "Invalid width or height.";
 constexpr char kShortData[] =
     "The NumPy header declares more data than the file holds.";
 
@@ -145,15 +142,6 @@ struct SamplePlacer {
   }
 };
 
-void SwapByteOrder(std::vector<float>* pixels) {
-  for (float& pixel : *pixels) {
-    uint32_t bits;
-    std::memcpy(&bits, &pixel, sizeof(bits));
-    bits = __builtin_bswap32(bits);
-    std::memcpy(&pixel, &bits, sizeof(bits));
-  }
-}
-
 // Reads the samples in chunks and converts each as it arrives, so the raw
 // bytes never take more memory than one chunk. float32 in C order, what
 // NumPy writes most, is read straight into the map.
@@ -164,8 +152,7 @@ bool ReadSamples(std::FILE* file, const NpyHeader& header, FloatImage* image) {
         pixels.size()) {
       return false;
     }
-    constexpr bool kHostIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
-    if (header.is_big_endian != kHostIsBigEndian) SwapByteOrder(&pixels);
+    if (header.is_big_endian != kHostIsBigEndian) SwapFloatBytes(&pixels);
     return true;
   }
   const size_t sample_size = NpyValueSize(header.value_type);
@@ -196,7 +183,7 @@ bool ReadSamples(std::FILE* file, const NpyHeader& header, FloatImage* image) {
 bool ReadNpyStream(std::FILE* file, FloatImage* image, std::string* error) {
   uint64_t remaining = 0;
   if (!RemainingFileBytes(file, &remaining)) {
-    *error = kNotRegular;
+    *error = kNotRegularFile;
     return false;
   }
   std::string text;
@@ -207,7 +194,7 @@ bool ReadNpyStream(std::FILE* file, FloatImage* image, std::string* error) {
   const uint64_t width = header.shape[1];
   if (height > kMaxPixelCount || width > kMaxPixelCount ||
       (height != 0 && width > kMaxPixelCount / height)) {
-    *error = kInvalidSize;
+    *error = kInvalidMapSize;
     return false;
   }
   const uint64_t count = width * height;
@@ -228,12 +215,5 @@ bool ReadNpyStream(std::FILE* file, FloatImage* image, std::string* error) {
 
 bool ReadNpyImage(const std::string& path, FloatImage* image,
                   std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = kCannotOpen;
-    return false;
-  }
-  const bool is_read = ReadNpyStream(file, image, error);
-  std::fclose(file);
-  return is_read;
+  return ReadMapAtPath(path, ReadNpyStream, image, error);
 }

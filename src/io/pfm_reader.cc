@@ -4,19 +4,16 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "io/file_size.h"
+#include "io/file_reading.h"
 
 namespace {
 
-constexpr char kCannotOpen[] = "File cannot be opened.";
 constexpr char kNoFormatLine[] = "Cannot read start of file content (1).";
 constexpr char kNotPf[] = "Format code is not Pf.";
 constexpr char kNoSizeLine[] = "Cannot read start of file content (2).";
 constexpr char kEndInComments[] = "Cannot read start of file content (3).";
 constexpr char kBadSize[] = "Cannot read width and height.";
-constexpr char kInvalidSize[] = "Invalid width or height.";
 constexpr char kNoScaleLine[] = "Cannot read start of file content (4).";
 constexpr char kBadScale[] = "Cannot read scale.";
 constexpr char kShortContent[] = "Cannot read image content.";
@@ -94,15 +91,6 @@ bool ReadSamples(std::FILE* file, size_t count, std::vector<float>* pixels) {
   return std::fread(pixels->data(), sizeof(float), count, file) == count;
 }
 
-void SwapByteOrder(std::vector<float>* pixels) {
-  for (float& pixel : *pixels) {
-    uint32_t bits;
-    std::memcpy(&bits, &pixel, sizeof(bits));
-    bits = __builtin_bswap32(bits);
-    std::memcpy(&pixel, &bits, sizeof(bits));
-  }
-}
-
 // PFM stores the bottom row first; flip so that row 0 is the top row here too.
 void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
   // A map 0 wide may still claim 2^31 - 1 rows; there is nothing to swap.
@@ -146,7 +134,7 @@ bool ReadPfmStream(std::FILE* file, FloatImage* image, std::string* error) {
     return false;
   }
   if (!IsValidSize(scanned_width, scanned_height)) {
-    *error = kInvalidSize;
+    *error = kInvalidMapSize;
     return false;
   }
   image->width = static_cast<int32_t>(scanned_width);
@@ -166,20 +154,12 @@ bool ReadPfmStream(std::FILE* file, FloatImage* image, std::string* error) {
     return false;
   }
   // A positive scale marks big-endian samples.
-  constexpr bool kHostIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
-  if ((scale > 0) != kHostIsBigEndian) SwapByteOrder(&image->pixels);
+  if ((scale > 0) != kHostIsBigEndian) SwapFloatBytes(&image->pixels);
   FlipRows(image->width, image->height, &image->pixels);
   return true;
 }
 
 bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = kCannotOpen;
-    return false;
-  }
-  const bool is_read = ReadPfmStream(file, image, error);
-  std::fclose(file);
-  return is_read;
+  return ReadMapAtPath(path, ReadPfmStream, image, error);
 }

@@ -7,16 +7,13 @@
 #include <limits>
 
 #include "io/file_format.h"
-#include "io/file_size.h"
+#include "io/file_reading.h"
 #include "io/png_metadata_chunks.h"
 
 namespace {
 
-constexpr char kCannotOpen[] = "File cannot be opened.";
-constexpr char kNotRegular[] = "Not a regular file.";
 constexpr char kNotPng[] = "The file does not start with a PNG signature.";
 constexpr char kDamaged[] = "The PNG file is damaged or cut short.";
-constexpr char kInvalidSize[] = "Invalid width or height.";
 constexpr char kTooLarge[] =
     "The PNG header declares more pixels than the file can hold.";
 
@@ -69,7 +66,7 @@ bool CheckHeader(png_structp png, png_infop info, uint64_t file_bytes,
   const uint64_t width = png_get_image_width(png, info);
   const uint64_t height = png_get_image_height(png, info);
   if (height != 0 && width > kMaxPixelCount / height) {
-    *error = kInvalidSize;
+    *error = kInvalidMapSize;
     return false;
   }
   // Each row is a filter byte and two bytes per pixel before compression.
@@ -87,7 +84,7 @@ bool ReadPngDisparityStream(std::FILE* file, FloatImage* image,
                             std::string* error) {
   uint64_t file_bytes = 0;
   if (!RemainingFileBytes(file, &file_bytes)) {
-    *error = kNotRegular;
+    *error = kNotRegularFile;
     return false;
   }
   png_byte signature[kSignatureSize];
@@ -154,12 +151,5 @@ bool ReadPngDisparityStream(std::FILE* file, FloatImage* image,
 
 bool ReadPngDisparityImage(const std::string& path, FloatImage* image,
                            std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = kCannotOpen;
-    return false;
-  }
-  const bool is_read = ReadPngDisparityStream(file, image, error);
-  std::fclose(file);
-  return is_read;
+  return ReadMapAtPath(path, ReadPngDisparityStream, image, error);
 }

@@ -350,12 +350,14 @@ TEST(ReadNpyImageTest, ReadsEveryFloat16Exactly) {
 }
 
 TEST(ReadNpyImageTest, ZeroSizeGivesNoPixels) {
-  for (const char* shape : {"(0, 3)", "(3, 0)", "(0, 0)"}) {
-    SCOPED_TRACE(shape);
-    const NpyRead read =
-        ReadBytes(NpyFile(NpyHeaderDict("<f8", true, shape), ""));
-    ASSERT_TRUE(read.is_read) << read.error;
-    EXPECT_TRUE(read.image.pixels.empty());
+  for (const char* descr : {"<f4", ">f8"}) {
+    for (const char* shape : {"(0, 3)", "(3, 0)", "(0, 0)"}) {
+      SCOPED_TRACE(std::string(descr) + " " + shape);
+      const NpyRead read =
+          ReadBytes(NpyFile(NpyHeaderDict(descr, descr[2] == '8', shape), ""));
+      ASSERT_TRUE(read.is_read) << read.error;
+      EXPECT_TRUE(read.image.pixels.empty());
+    }
   }
 }
 
