@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the reader that chooses the map format by
 // content, so that the sniffer and each reader meet every kind of start.
-// A successful read names a format and delivers width × height pixels; a
-// failed one gives a reason.
+// Besides CheckMapRead's promises, a successful read names its format.
 
 #include <cstdlib>
 
 #include "io/map_reader.h"
+#include "map_read_check.h"
 #include "memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,16 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FloatImage image;
   MapFileFormat format = MapFileFormat::kUnknown;
   std::string error;
-  if (ReadMapFile(file.path, &image, &format, &error)) {
-    if (format == MapFileFormat::kUnknown || !error.empty() ||
-        image.width < 0 || image.height < 0 ||
-        image.pixels.size() !=
-            static_cast<size_t>(image.width) * image.height) {
-      std::abort();
-    }
-  } else if (error.empty()) {
-    std::abort();
-  }
+  const bool is_read = ReadMapFile(file.path, &image, &format, &error);
+  CheckMapRead(is_read, image, error);
+  if (is_read && format == MapFileFormat::kUnknown) std::abort();
   CloseMemoryFile(&file);
   return 0;
 }

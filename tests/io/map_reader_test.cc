@@ -32,6 +32,20 @@ std::string DisparityPngBytes(const ScratchDirectory& scratch) {
   return ReadFile(path);
 }
 
+struct MapRead {
+  bool is_read = false;
+  FloatImage image;
+  MapFileFormat format = MapFileFormat::kUnknown;
+  std::string error;
+};
+
+MapRead ReadBytes(const std::string& path, const std::string& bytes) {
+  EXPECT_TRUE(WriteFile(path, bytes));
+  MapRead read;
+  read.is_read = ReadMapFile(path, &read.image, &read.format, &read.error);
+  return read;
+}
+
 TEST(ReadMapFileTest, ChoosesTheReaderByContentNotByName) {
   ScratchDirectory scratch;
   NpyLayout half;
@@ -58,15 +72,12 @@ TEST(ReadMapFileTest, ChoosesTheReaderByContentNotByName) {
   const std::string path = scratch.File("map.jpg");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(WriteFile(path, c.bytes));
-    FloatImage image;
-    MapFileFormat format = MapFileFormat::kUnknown;
-    std::string error;
-    ASSERT_TRUE(ReadMapFile(path, &image, &format, &error)) << error;
-    EXPECT_EQ(c.format, format);
-    EXPECT_EQ(3, image.width);
-    EXPECT_EQ(2, image.height);
-    EXPECT_EQ(kMap, image.pixels);
+    const MapRead read = ReadBytes(path, c.bytes);
+    ASSERT_TRUE(read.is_read) << read.error;
+    EXPECT_EQ(c.format, read.format);
+    EXPECT_EQ(3, read.image.width);
+    EXPECT_EQ(2, read.image.height);
+    EXPECT_EQ(kMap, read.image.pixels);
   }
 }
 
@@ -110,13 +121,10 @@ TEST(ReadMapFileTest, RefusalsNameTheFormatFound) {
   const std::string path = scratch.File("map");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(WriteFile(path, c.bytes));
-    FloatImage image;
-    MapFileFormat format = MapFileFormat::kUnknown;
-    std::string error;
-    EXPECT_FALSE(ReadMapFile(path, &image, &format, &error));
-    EXPECT_EQ(c.format, format);
-    EXPECT_EQ(c.error, error);
+    const MapRead read = ReadBytes(path, c.bytes);
+    EXPECT_FALSE(read.is_read);
+    EXPECT_EQ(c.format, read.format);
+    EXPECT_EQ(c.error, read.error);
   }
 }
 
