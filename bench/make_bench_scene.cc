@@ -44,13 +44,8 @@ int main(int argc, char** argv) {
   SignedErrors signed_errors;
   EvaluateDisparity(scene.reconstruction, scene.ground_truth, scene.mask,
                     &non_occluded, &all, &label_maps, &signed_errors);
-  SceneMaps maps;
-  maps.reconstruction = &scene.reconstruction;
-  maps.ground_truth = &scene.ground_truth;
-  maps.mask = &scene.mask;
-  maps.label_maps = &label_maps;
-  maps.signed_errors = &signed_errors;
-  SetFiniteRange(&maps);
+  const SceneMaps maps = MakeSceneMaps(scene.reconstruction, scene.ground_truth,
+                                       scene.mask, &label_maps, &signed_errors);
   // The images of a run with "true", drawn in its order on one buffer.
   RgbImage image;
   int index = 0;

@@ -45,13 +45,7 @@ const LoadedScene& Loaded() {
       std::cerr << message << "; set BENCH_SCENE" << std::endl;
       std::exit(1);
     }
-    SceneMaps& maps = loaded->maps;
-    maps.reconstruction = &loaded->evaluation.reconstruction;
-    maps.ground_truth = &loaded->evaluation.ground_truth;
-    maps.mask = &loaded->evaluation.mask;
-    maps.label_maps = &loaded->evaluation.label_maps;
-    maps.signed_errors = &loaded->evaluation.signed_errors;
-    SetFiniteRange(&maps);
+    loaded->maps = SceneMapsOf(loaded->evaluation);
     return loaded;
   }();
   return *scene;

@@ -1,15 +1,17 @@
 // Evaluates maps and a mask decoded from arbitrary bytes and draws every
-// image from the results. Checks that each record and per-pixel output is
-// complete and in range, and that the percentiles are the entries a full
-// ascending sort of the absolute errors gives.
+// image from the results. Checks that the metrics of both blocks, the label
+// maps and the signed errors have the bits of the reference evaluation, that
+// each record is in range, and that every image is complete.
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "evaluation/disparity_evaluation.h"
+#include "evaluation/result_report.h"
+#include "reference/reference_evaluation.h"
 #include "visualization/scene_images.h"
 
 namespace {
@@ -32,34 +34,6 @@ struct ByteSource {
     return value;
   }
 };
-
-void CheckPercentiles(bool is_non_occluded_only, int32_t width,
-                      const std::vector<float>& reconstruction,
-                      const std::vector<float>& ground_truth,
-                      const std::vector<uint8_t>& mask,
-                      const EvaluationResult& result) {
-  std::vector<float> errors;
-  const float bound = static_cast<float>(width);
-  for (size_t i = 0; i < reconstruction.size(); ++i) {
-    const float r = reconstruction[i];
-    const float g = ground_truth[i];
-    if (!std::isfinite(g) || (is_non_occluded_only && mask[i] != 255)) continue;
-    if (!std::isfinite(r) || r > bound || r < -bound) continue;
-    errors.push_back(std::fabs(r - g));
-  }
-  if (errors.empty()) {
-    Check(std::isinf(result.a50) && std::isinf(result.a99));
-    return;
-  }
-  std::sort(errors.begin(), errors.end());
-  const float fractions[] = {0.5f, 0.9f, 0.95f, 0.99f};
-  const double fields[] = {result.a50, result.a90, result.a95, result.a99};
-  for (int i = 0; i < 4; ++i) {
-    const size_t k = static_cast<size_t>(
-        std::floor(static_cast<float>(errors.size()) * fractions[i]));
-    Check(k < errors.size() && fields[i] == errors[k]);
-  }
-}
 
 void CheckFractions(const EvaluationResult& result) {
   for (double value : {result.coverage, result.bad_0_5, result.bad_1_0,
@@ -84,32 +58,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (float& value : ground_truth.pixels) value = source.Float();
   for (uint8_t& value : mask) value = source.Byte();
 
-  EvaluationResult results[2];
-  results[0].avgerr = results[1].a50 = std::nan("");
+  ReferenceEvaluation reference;
+  EvaluateByReference(reconstruction, ground_truth, mask, &reference);
+
+  // Every field starts as NaN, so that one left unwritten shows.
+  EvaluationResult non_occluded;
+  EvaluationResult all;
+  for (EvaluationResult* result : {&non_occluded, &all}) {
+    for (const MetricField& metric : kMetricFields) {
+      result->*metric.field = std::numeric_limits<double>::quiet_NaN();
+    }
+  }
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
-  EvaluateDisparity(reconstruction, ground_truth, mask, &results[0],
-                    &results[1], &label_maps, &signed_errors);
-  for (const bool is_non_occluded_only : {true, false}) {
-    const EvaluationResult& result = results[is_non_occluded_only ? 0 : 1];
-    CheckFractions(result);
-    CheckPercentiles(is_non_occluded_only, width, reconstruction.pixels,
-                     ground_truth.pixels, mask, result);
-  }
-  Check(signed_errors.size() == count);
+  EvaluateDisparity(reconstruction, ground_truth, mask, &non_occluded, &all,
+                    &label_maps, &signed_errors);
+  Check(MetricBits(non_occluded, all) ==
+        MetricBits(reference.non_occluded, reference.all));
+  Check(label_maps == reference.label_maps);
+  Check(SignedErrorBits(signed_errors) ==
+        SignedErrorBits(reference.signed_errors));
+  CheckFractions(non_occluded);
+  CheckFractions(all);
   for (const float e : signed_errors) Check(std::isfinite(e));
-  for (const std::vector<PixelLabel>& map : label_maps) {
-    Check(map.size() == count);
-    for (const PixelLabel label : map) Check(label >= 0 && label <= 3);
-  }
 
-  SceneMaps maps;
-  maps.reconstruction = &reconstruction;
-  maps.ground_truth = &ground_truth;
-  maps.mask = &mask;
-  maps.label_maps = &label_maps;
-  maps.signed_errors = &signed_errors;
-  SetFiniteRange(&maps);
+  const SceneMaps maps = MakeSceneMaps(reconstruction, ground_truth, mask,
+                                       &label_maps, &signed_errors);
   RgbImage image;
   for (const SceneImageEntry& entry : kSceneImages) {
     entry.draw(maps, &image);

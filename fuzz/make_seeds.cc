@@ -16,8 +16,9 @@
 #include <iostream>
 #include <limits>
 
-#include "npy_bytes.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/npy_bytes.h"
 
 namespace {
 

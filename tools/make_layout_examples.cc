@@ -19,6 +19,7 @@
 #include "io/output_path.h"
 #include "io/pfm_writer.h"
 #include "io/png_writer.h"
+#include "io/whole_file.h"
 #include "tools/map_writers.h"
 #include "tools/synthetic_scene.h"
 
@@ -75,12 +76,7 @@ bool WriteDriving(const std::string& root) {
     manifest += name + "\tresults/disp_0/" + file + "\ttraining/disp_occ_0/" +
                 file + "\ttraining/disp_noc_0/" + file + "\n";
   }
-  std::FILE* out =
-      std::fopen(JoinOutputPath(root, "manifest.tsv").c_str(), "wb");
-  if (!out) return false;
-  const bool is_written =
-      std::fwrite(manifest.data(), 1, manifest.size(), out) == manifest.size();
-  return std::fclose(out) == 0 && is_written;
+  return WriteWholeFile(JoinOutputPath(root, "manifest.tsv"), manifest);
 }
 
 bool WriteSceneFlow(const std::string& root) {

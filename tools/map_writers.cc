@@ -2,12 +2,14 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "io/whole_file.h"
 
 namespace {
 
@@ -31,18 +33,17 @@ bool WritePngDisparityImage(const std::string& path, const FloatImage& image) {
   for (int32_t y = 0; y < image.height; ++y) {
     row_pointers.push_back(rows.data() + 2 * width * y);
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+  WholeFile whole;
+  if (!OpenWholeFile(path, FolderLink::kFollow, &whole)) return false;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    std::remove(path.c_str());
+    AbandonWholeFile(&whole);
     return false;
   }
-  png_init_io(png, file);
+  png_init_io(png, whole.file);
   png_set_IHDR(png, info, image.width, image.height, 16, PNG_COLOR_TYPE_GRAY,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -50,7 +51,7 @@ bool WritePngDisparityImage(const std::string& path, const FloatImage& image) {
   png_write_image(png, row_pointers.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  return CommitWholeFile(&whole);
 }
 
 bool WriteNpyImage(const std::string& path, const FloatImage& image) {
@@ -73,7 +74,5 @@ bool WriteNpyImage(const std::string& path, const FloatImage& image) {
       bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
     }
   }
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  return static_cast<bool>(out.flush());
+  return WriteWholeFile(path, bytes);
 }

@@ -6,8 +6,8 @@
 #include "io/image_types.h"
 
 // Writers of the map formats that disparity-eval-batch reads besides PFM,
-// for the generated examples and the tests. Each returns false when the
-// file cannot be written.
+// for the generated examples and the tests. Each writes its file whole (see
+// OpenWholeFile) and returns false when it cannot be written.
 
 // Writes `image` as a 16-bit gray PNG the way the driving benchmarks store
 // disparities: each value times 256, rounded to the nearest whole number

@@ -4,6 +4,9 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -13,13 +16,17 @@
 
 #include "batch/batch_run.h"
 #include "batch/csv_report.h"
+#include "batch/escaped_text.h"
 #include "batch/html_report.h"
 #include "batch/json_report.h"
+#include "batch/output_conflicts.h"
 #include "batch/scene_list.h"
 #include "batch/text_tables.h"
 #include "batch/weighted_means.h"
 #include "io/directories.h"
 #include "io/output_path.h"
+#include "io/temporary_files.h"
+#include "io/whole_file.h"
 #include "scene/scene_run.h"
 
 namespace {
@@ -29,12 +36,26 @@ constexpr int kBatchSceneFailed = 1;
 constexpr int kBatchUsage = 2;
 constexpr int kBatchOutOfMemory = 3;
 
+// The files other workers are writing when memory runs out are dropped,
+// not left half; _exit leaves those workers no time to go on.
 void ExitOutOfMemory() {
+  RemoveTemporaryFiles();
   std::cerr << kOutOfMemoryMessage << std::endl;
-  std::exit(kBatchOutOfMemory);
+  _exit(kBatchOutOfMemory);
+}
+
+// Every line on standard error may hold names and paths from outside; their
+// control characters are escaped so none reaches the terminal.
+void PrintError(const std::string& line) {
+  std::cerr << EscapeControlCharacters(line) << std::endl;
 }
 
 constexpr char kProgram[] = "disparity-eval-batch";
+
+// The one line for a standard output that failed, for the tables and for
+// the answers to --help and --version alike.
+constexpr char kCannotWriteOutput[] =
+    "Cannot write the results to standard output.";
 
 constexpr char kUsage[] =
     "Usage: disparity-eval-batch --manifest FILE [OPTION...]\n"
@@ -48,7 +69,7 @@ constexpr char kUsage[] =
     "  --manifest FILE       tab-separated scenes: scene, reconstruction,\n"
     "                        ground_truth, mask (or "
     "non_occluded_ground_truth)\n"
-    "                        and optionally weight\n"
+    "                        and optionally weight (- reads standard input)\n"
     "  --reconstruction NAME, --ground-truth NAME, --mask NAME\n"
     "                        the file names in each folder under ROOT\n"
     "  --non-occluded-ground-truth NAME\n"
@@ -62,6 +83,7 @@ constexpr char kUsage[] =
     "  --report DIR          write DIR/index.html, a page of every scene with\n"
     "                        its images (in DIR/SCENE/), to open offline\n"
     "  --jobs N              scenes evaluated at a time (default: cores)\n"
+    "  --max-pixels N        a scene whose maps declare more pixels fails\n"
     "  --help                print this text\n"
     "  --version             print the version\n";
 
@@ -81,11 +103,13 @@ struct BatchCommandLine {
   bool is_version = false;
 };
 
-bool ParseJobs(const char* text, int* jobs) {
+bool ParseWholeNumber(const char* text, long long highest, long long* number) {
+  if (*text < '0' || *text > '9') return false;
   char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*text == '\0' || *end != '\0' || value < 1 || value > 1024) return false;
-  *jobs = static_cast<int>(value);
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (*end != '\0' || errno != 0 || value < 1 || value > highest) return false;
+  *number = value;
   return true;
 }
 
@@ -105,6 +129,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kTraining,
     kReport,
     kJobs,
+    kMaxPixels,
     kHelp,
     kNonOccludedGroundTruth,
     kVersion,
@@ -121,6 +146,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"training", no_argument, nullptr, kTraining},
       {"report", required_argument, nullptr, kReport},
       {"jobs", required_argument, nullptr, kJobs},
+      {"max-pixels", required_argument, nullptr, kMaxPixels},
       {"help", no_argument, nullptr, kHelp},
       {"non-occluded-ground-truth", required_argument, nullptr,
        kNonOccludedGroundTruth},
@@ -130,7 +156,14 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
   BatchCommandLine& c = *command_line;
   c.options.jobs = std::max(1u, std::thread::hardware_concurrency());
   opterr = 0;
-  for (int o; (o = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
+  int index = 0;
+  for (int o; (o = getopt_long(argc, argv, "", kOptions, &index)) != -1;) {
+    // An empty value would be taken for no value at all further on.
+    if (o != '?' && kOptions[index].has_arg && *optarg == '\0') {
+      *error = std::string("empty value for --") + kOptions[index].name;
+      return false;
+    }
+    long long number = 0;
     switch (o) {
       case kManifest:
         c.manifest = optarg;
@@ -157,16 +190,24 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         c.options.visualization_directory = optarg;
         break;
       case kTraining:
-        c.options.is_training = true;
+        c.options.create_training_visualizations = true;
         break;
       case kReport:
         c.report = optarg;
         break;
       case kJobs:
-        if (!ParseJobs(optarg, &c.options.jobs)) {
+        if (!ParseWholeNumber(optarg, 1024, &number)) {
           *error = "--jobs takes a whole number from 1 to 1024";
           return false;
         }
+        c.options.jobs = static_cast<int>(number);
+        break;
+      case kMaxPixels:
+        if (!ParseWholeNumber(optarg, INT32_MAX, &number)) {
+          *error = "--max-pixels takes a whole number from 1 to 2147483647";
+          return false;
+        }
+        c.options.max_pixels = number;
         break;
       case kHelp:
         c.is_help = true;
@@ -209,7 +250,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         "--ground-truth and --mask";
     return false;
   }
-  if (c.options.is_training && c.options.visualization_directory.empty()) {
+  if (c.options.create_training_visualizations &&
+      c.options.visualization_directory.empty()) {
     *error = "--training needs --visualizations";
     return false;
   }
@@ -220,7 +262,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     }
     // The report shows every image of a scene, the ground truth's too.
     c.options.visualization_directory = c.report;
-    c.options.is_training = true;
+    c.options.create_training_visualizations = true;
     c.options.has_ground_truth_images = true;
   }
   return true;
@@ -231,13 +273,12 @@ bool FindScenesWithWeights(const BatchCommandLine& c,
   std::string error;
   if (!FindScenes(c.root, c.reconstruction, c.ground_truth, c.mask,
                   c.non_occluded_ground_truth, scenes, &error)) {
-    std::cerr << "Cannot read the benchmark folder: " << c.root << " (" << error
-              << ")" << std::endl;
+    PrintError("Cannot read the benchmark folder: " + c.root + " (" + error +
+               ")");
     return false;
   }
   if (!c.weights.empty() && !ReadWeights(c.weights, scenes, &error)) {
-    std::cerr << "Cannot read the weights: " << c.weights << " (" << error
-              << ")" << std::endl;
+    PrintError("Cannot read the weights: " + c.weights + " (" + error + ")");
     return false;
   }
   return true;
@@ -247,8 +288,7 @@ bool ListScenes(const BatchCommandLine& c, std::vector<BatchScene>* scenes) {
   std::string error;
   if (!c.manifest.empty()) {
     if (ReadManifest(c.manifest, scenes, &error)) return true;
-    std::cerr << "Cannot read the manifest: " << c.manifest << " (" << error
-              << ")" << std::endl;
+    PrintError("Cannot read the manifest: " + c.manifest + " (" + error + ")");
     return false;
   }
   return FindScenesWithWeights(c, scenes);
@@ -260,8 +300,7 @@ bool HasReportConflict(const BatchCommandLine& c,
   if (c.report.empty()) return false;
   for (const BatchScene& scene : scenes) {
     if (scene.name == "index.html") {
-      std::cerr << "A scene named index.html cannot be in a report."
-                << std::endl;
+      PrintError("A scene named index.html cannot be in a report.");
       return true;
     }
   }
@@ -281,67 +320,159 @@ JsonMetadata RunMetadata(const BatchCommandLine& c,
   return metadata;
 }
 
+// A scene's images go into a folder named after it, which the system
+// refuses for a name that long.
+bool HasNameTooLongForAFolder(const BatchCommandLine& c,
+                              const std::vector<BatchScene>& scenes) {
+  if (c.options.visualization_directory.empty()) return false;
+  for (const BatchScene& scene : scenes) {
+    if (scene.name.size() > kMaxFolderNameBytes) {
+      PrintError("A scene name longer than " +
+                 std::to_string(kMaxFolderNameBytes) +
+                 " bytes cannot be a folder of images: " + scene.name);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasOutputConflict(const BatchCommandLine& c,
+                       const std::vector<BatchScene>& scenes) {
+  BatchFiles files;
+  files.manifest = c.manifest;
+  files.weights = c.weights;
+  files.json = c.json;
+  files.csv = c.csv;
+  if (!c.report.empty()) {
+    files.report_page = JoinOutputPath(c.report, "index.html");
+  }
+  files.visualization_directory = c.options.visualization_directory;
+  files.create_training_visualizations =
+      c.options.create_training_visualizations;
+  files.has_ground_truth_images = c.options.has_ground_truth_images;
+  std::string message;
+  if (!FindOutputConflict(files, scenes, &message)) return false;
+  PrintError(message);
+  return true;
+}
+
+// The report's folder, ready for its images: the old page goes before the
+// first image is replaced, so no page ever shows numbers its images do not
+// match; the new page is written last.
+bool PrepareReportFolder(const std::string& report) {
+  if (!CreateDirectories(report)) {
+    PrintError("Cannot create the report directory: " + report);
+    return false;
+  }
+  const std::string page = JoinOutputPath(report, "index.html");
+  if (!RemoveFileIfPresent(page)) {
+    PrintError("Cannot remove the old report: " + page);
+    return false;
+  }
+  return true;
+}
+
+// Prints every scene's warnings and messages, in the order of the scenes;
+// returns whether there was any message.
+bool PrintSceneLines(const std::vector<BatchScene>& scenes,
+                     const std::vector<SceneOutcome>& outcomes) {
+  bool has_messages = false;
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    for (const std::string& warning : outcomes[i].warnings) {
+      PrintError(scenes[i].name + ": " + warning);
+    }
+    for (const std::string& message : outcomes[i].messages) {
+      PrintError(scenes[i].name + ": " + message);
+      has_messages = true;
+    }
+  }
+  return has_messages;
+}
+
+// Writes the files asked for; returns whether all of them were written.
+bool WriteOutputFiles(const BatchCommandLine& c,
+                      const std::vector<BatchScene>& scenes,
+                      const std::vector<SceneOutcome>& outcomes,
+                      const WeightedMeans& means) {
+  bool is_written = true;
+  if (!c.json.empty() && !WriteJsonReport(c.json, scenes, outcomes, means,
+                                          RunMetadata(c, scenes))) {
+    PrintError("Cannot write the JSON file: " + c.json);
+    is_written = false;
+  }
+  if (!c.csv.empty() && !WriteCsvReport(c.csv, scenes, outcomes)) {
+    PrintError("Cannot write the CSV file: " + c.csv);
+    is_written = false;
+  }
+  if (!c.report.empty() &&
+      !WriteHtmlReport(c.report, scenes, outcomes, means)) {
+    PrintError("Cannot write the report: " +
+               JoinOutputPath(c.report, "index.html"));
+    is_written = false;
+  }
+  return is_written;
+}
+
+// Everything is checked that can be before the first scene is evaluated;
+// after that, every failure is reported and the exit status is the highest
+// of them.
 int Run(BatchCommandLine command_line) {
   std::vector<BatchScene> scenes;
   if (!ListScenes(command_line, &scenes)) return kBatchUsage;
-  if (HasReportConflict(command_line, scenes)) return kBatchUsage;
-  if (!command_line.report.empty() && !CreateDirectories(command_line.report)) {
-    std::cerr << "Cannot create the report directory: " << command_line.report
-              << std::endl;
+  if (HasReportConflict(command_line, scenes) ||
+      HasNameTooLongForAFolder(command_line, scenes) ||
+      HasOutputConflict(command_line, scenes)) {
+    return kBatchUsage;
+  }
+  if (!command_line.report.empty() &&
+      !PrepareReportFolder(command_line.report)) {
     return kBatchSceneFailed;
   }
   command_line.options.shows_progress = isatty(2);
   std::vector<SceneOutcome> outcomes;
-  RunScenes(scenes, command_line.options, &outcomes);
-  bool is_complete = true;
-  for (size_t i = 0; i < scenes.size(); ++i) {
-    for (const std::string& message : outcomes[i].messages) {
-      std::cerr << scenes[i].name << ": " << message << std::endl;
-      is_complete = false;
-    }
+  if (!RunScenes(scenes, command_line.options, &outcomes)) {
+    PrintError(kOutOfMemoryMessage);
+    return kBatchOutOfMemory;
   }
+  int status = kBatchSuccess;
+  if (PrintSceneLines(scenes, outcomes)) status = kBatchSceneFailed;
   const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
   PrintTables(scenes, outcomes, means, std::cout);
-  if (!command_line.json.empty() &&
-      !WriteJsonReport(command_line.json, scenes, outcomes, means,
-                       RunMetadata(command_line, scenes))) {
-    std::cerr << "Cannot write the JSON file: " << command_line.json
-              << std::endl;
-    is_complete = false;
+  // Each line was flushed, so a full disk or a closed pipe has shown.
+  if (!std::cout) {
+    PrintError(kCannotWriteOutput);
+    status = std::max(status, kBatchSceneFailed);
   }
-  if (!command_line.csv.empty() &&
-      !WriteCsvReport(command_line.csv, scenes, outcomes)) {
-    std::cerr << "Cannot write the CSV file: " << command_line.csv << std::endl;
-    is_complete = false;
+  if (!WriteOutputFiles(command_line, scenes, outcomes, means)) {
+    status = std::max(status, kBatchSceneFailed);
   }
-  if (!command_line.report.empty() &&
-      !WriteHtmlReport(command_line.report, scenes, outcomes, means)) {
-    std::cerr << "Cannot write the report: "
-              << JoinOutputPath(command_line.report, "index.html") << std::endl;
-    is_complete = false;
-  }
-  return is_complete ? kBatchSuccess : kBatchSceneFailed;
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::set_new_handler(ExitOutOfMemory);
+  RemoveTemporaryFilesOnSignals();
   BatchCommandLine command_line;
   std::string error;
   if (!ParseCommandLine(argc, argv, &command_line, &error)) {
-    std::cerr << "disparity-eval-batch: " << error << std::endl << kUsage;
+    std::cerr << "disparity-eval-batch: " << EscapeControlCharacters(error)
+              << std::endl
+              << kUsage;
     return kBatchUsage;
   }
   if (command_line.is_help || command_line.is_version) {
     if (command_line.is_help) {
       std::cout << kUsage;
     } else {
-      std::cout << kProgram << " " << DISPARITY_EVAL_VERSION << std::endl;
+      std::cout << kProgram << " " << DISPARITY_EVAL_VERSION << "\n";
     }
-    if (std::cout.flush()) return kBatchSuccess;
-    std::cerr << "Cannot write to standard output." << std::endl;
-    return kBatchSceneFailed;
+    if (!std::cout.flush()) {
+      PrintError(kCannotWriteOutput);
+      return kBatchSceneFailed;
+    }
+    return kBatchSuccess;
   }
   return Run(command_line);
 }

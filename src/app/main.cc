@@ -1,13 +1,15 @@
 // disparity-eval: compares a reconstructed disparity map with the ground
 // truth and prints the metrics over the non-occluded and over all pixels.
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "evaluation/result_report.h"
+#include "io/temporary_files.h"
 #include "scene/scene_run.h"
 
 namespace {
@@ -28,14 +30,23 @@ int ExitStatus(SceneFailure failure) {
     case SceneFailure::kDirectory:
     case SceneFailure::kMemory:
     case SceneFailure::kImageWrite:
+    case SceneFailure::kImageOverInput:
       return 3;
   }
   return 3;
 }
 
+// A standard output that failed, for the metrics and for the answers to
+// --help and --version alike: one line and one status.
+constexpr int kOutputFailed = 3;
+constexpr char kCannotWriteOutput[] =
+    "Cannot write the results to standard output.";
+
+// An image being written when memory ran out is dropped, not left half.
 void ExitOutOfMemory() {
+  RemoveTemporaryFiles();
   std::cerr << kOutOfMemoryMessage << std::endl;
-  std::exit(ExitStatus(SceneFailure::kMemory));
+  _exit(ExitStatus(SceneFailure::kMemory));
 }
 
 // Three to five arguments; the fifth counts only when it is exactly "true".
@@ -73,10 +84,9 @@ constexpr char kHelp[] =
     "  --version                print the version (as the only argument)\n"
     "\n"
     "Exit status: 0 done; 1 usage, ground truth or mask; 2 reconstruction or\n"
-    "sizes; 3 visualization directory, image or memory. See "
+    "sizes; 3 visualization directory, an image that cannot be written or\n"
+    "would replace an input, standard output, or memory. See "
     "disparity-eval(1).\n";
-
-constexpr char kCannotWriteOutput[] = "Cannot write to standard output.";
 
 // Only these two exact argument lists; every other one is taken as before.
 bool IsConventionRequest(int argc, char** argv) {
@@ -93,7 +103,7 @@ int AnswerConventionRequest(const std::string& argument) {
   }
   if (std::cout.flush()) return ExitStatus(SceneFailure::kNone);
   std::cerr << kCannotWriteOutput << std::endl;
-  return ExitStatus(SceneFailure::kImageWrite);
+  return kOutputFailed;
 }
 
 void PrintBlock(const char* heading, const EvaluationResult& result) {
@@ -114,17 +124,23 @@ int Run(const SceneRequest& request) {
   }
   PrintBlock("Non-occluded:", evaluation.non_occluded);
   PrintBlock("All:", evaluation.all);
+  // Each line was flushed, so a full disk or a closed pipe has shown.
+  const bool is_printed = static_cast<bool>(std::cout);
+  if (!is_printed) {
+    std::cerr << kCannotWriteOutput << std::endl;
+  }
   std::vector<std::string> messages;
   const SceneFailure write_failure =
       WriteSceneImages(request, evaluation, &messages, nullptr, nullptr);
   for (const std::string& line : messages) std::cerr << line << std::endl;
-  return ExitStatus(write_failure);
+  return is_printed ? ExitStatus(write_failure) : kOutputFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::set_new_handler(ExitOutOfMemory);
+  RemoveTemporaryFilesOnSignals();
   if (IsConventionRequest(argc, argv)) return AnswerConventionRequest(argv[1]);
   SceneRequest request;
   if (!ParseCommandLine(argc, argv, &request)) {

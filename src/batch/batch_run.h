@@ -1,19 +1,26 @@
 #ifndef BATCH_BATCH_RUN_H_
 #define BATCH_BATCH_RUN_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "batch/scene_list.h"
 #include "evaluation/evaluation_types.h"
 
-// How one scene of a batch ended. `messages` are the lines disparity-eval
-// would print on standard error for it, in order.
+// How one scene of a batch ended. A scene is evaluated unless one of its
+// inputs cannot be read or checked; then `messages` holds the line
+// disparity-eval would print for it. An evaluated scene keeps its numbers
+// when its images cannot be written, and `messages` holds a line per
+// directory or image that failed. `warnings` hold lines about a scene that
+// was evaluated all the same (a mask without a pixel of 255, or a
+// non-occluded ground truth without a value).
 struct SceneOutcome {
   bool is_evaluated = false;
   EvaluationResult non_occluded;
   EvaluationResult all;
   std::vector<std::string> messages;
+  std::vector<std::string> warnings;
   // The ground truth's finite range, on which its images are drawn; set
   // when the scene's images were written.
   float lowest_truth = 0;
@@ -22,21 +29,27 @@ struct SceneOutcome {
 
 struct BatchOptions {
   // When not empty, each scene's images go into visualization_directory/
-  // <scene name>/, the training images too when `is_training` is set.
+  // <scene name>/, the training images too when
+  // `create_training_visualizations` is set. A scene folder there that is a
+  // symbolic link is not written into.
   std::string visualization_directory;
-  bool is_training = false;
+  bool create_training_visualizations = false;
   // With the images also "ground_truth.png", as the report shows it.
   bool has_ground_truth_images = false;
   int jobs = 1;  // scenes evaluated at the same time, at least 1
+  // Maps that declare more pixels fail before they are allocated.
+  int64_t max_pixels = INT32_MAX;
   // Redraws a progress line on standard error while the scenes run.
   bool shows_progress = false;
 };
 
-// Evaluates every scene as disparity-eval does, `jobs` at a time, and fills
-// one outcome per scene in the order of `scenes`. The outcomes do not
-// depend on the number of jobs. Only the scenes being evaluated hold their
-// maps in memory.
-void RunScenes(const std::vector<BatchScene>& scenes,
+// Evaluates every scene as disparity-eval does, `jobs` at a time (but
+// never on more threads than there are scenes), and fills one outcome per
+// scene in the order of `scenes`. The outcomes do not depend on the number
+// of jobs. Only the scenes being evaluated hold their maps in memory.
+// Returns false when a thread cannot be started; the scenes under way are
+// finished first and no other is begun.
+bool RunScenes(const std::vector<BatchScene>& scenes,
                const BatchOptions& options,
                std::vector<SceneOutcome>* outcomes);
 

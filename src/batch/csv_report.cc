@@ -1,19 +1,12 @@
 #include "batch/csv_report.h"
 
-#include <charconv>
-#include <fstream>
+#include <sstream>
 
+#include "batch/number_text.h"
 #include "evaluation/result_report.h"
+#include "io/whole_file.h"
 
 namespace {
-
-// The shortest text that reads back to the same double.
-std::string ShortestText(double value) {
-  char text[64];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof(text), value);
-  return std::string(text, result.ptr);
-}
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -30,7 +23,7 @@ std::string CsvField(const std::string& text) {
 bool WriteCsvReport(const std::string& path,
                     const std::vector<BatchScene>& scenes,
                     const std::vector<SceneOutcome>& outcomes) {
-  std::ofstream out(path, std::ios::binary);
+  std::ostringstream out;
   out << "scene,block,weight";
   for (const MetricField& metric : kMetricFields) out << ',' << metric.key;
   out << '\n';
@@ -47,5 +40,5 @@ bool WriteCsvReport(const std::string& path,
       out << '\n';
     }
   }
-  return static_cast<bool>(out.flush());
+  return WriteWholeFile(path, out.str());
 }

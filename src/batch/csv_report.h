@@ -9,8 +9,9 @@
 
 // Writes a CSV file with a header line (scene, block, weight and the eleven
 // keys) and one line per evaluated scene and block ("non_occluded", "all").
-// Numbers read back to the same double; infinity is "inf". Returns false
-// when the file cannot be written.
+// Numbers read back to the same double; infinity is "inf". The file is
+// written whole (see OpenWholeFile). Returns false when it cannot be
+// written.
 bool WriteCsvReport(const std::string& path,
                     const std::vector<BatchScene>& scenes,
                     const std::vector<SceneOutcome>& outcomes);

@@ -1,13 +1,15 @@
 #include "batch/html_report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "batch/html_writer.h"
+#include "batch/number_text.h"
+#include "batch/report_assets.h"
 #include "evaluation/result_report.h"
 #include "io/output_path.h"
+#include "io/whole_file.h"
 #include "visualization/bad_pixel_images.h"
 #include "visualization/error_images.h"
 #include "visualization/reconstruction_image.h"
@@ -64,63 +66,6 @@ std::vector<Column> Columns() {
   return columns;
 }
 
-constexpr char kStyle[] = R"(
-body { font-family: sans-serif; margin: 1.5em; color: #222; }
-table { border-collapse: collapse; margin-bottom: 1.5em; font-size: 0.85em; }
-th, td { border: 1px solid #bbb; padding: 0.2em 0.4em; text-align: right; }
-th[colspan] { text-align: center; cursor: default; }
-th { background: #eee; cursor: pointer; user-select: none; }
-td:first-child, th:first-child { text-align: left; }
-td.worst { background: #f6c6c6; font-weight: bold; }
-tr.failed td { color: #a00; text-align: left; }
-tfoot td { font-weight: bold; background: #f4f4f4; }
-section.scene { border-top: 2px solid #ccc; padding-top: 0.5em; }
-figure { display: inline-block; margin: 0 1em 1em 0; vertical-align: top; }
-figure img { width: 320px; image-rendering: pixelated; border: 1px solid #999; }
-figcaption { font-size: 0.9em; }
-.swatch { display: inline-block; width: 1em; height: 1em; border: 1px solid #666;
-          vertical-align: middle; margin: 0 0.3em 0 1em; }
-svg.scale { vertical-align: middle; border: 1px solid #999; }
-)";
-
-// Sorting by a click (or by "#sort=KEY", "-" first for descending); failed
-// scenes stay below the others. Choosing a threshold swaps the bad-pixel
-// images.
-constexpr char kScript[] = R"(
-function sortBy(key, descending) {
-  var body = document.querySelector('#summary tbody');
-  var rows = Array.prototype.slice.call(body.querySelectorAll('tr'));
-  rows.sort(function (a, b) {
-    var fa = a.classList.contains('failed'), fb = b.classList.contains('failed');
-    if (fa !== fb) return fa ? 1 : -1;
-    var va = a.getAttribute('data-' + key), vb = b.getAttribute('data-' + key);
-    var na = parseFloat(va), nb = parseFloat(vb);
-    var order = isNaN(na) || isNaN(nb) ? String(va).localeCompare(String(vb))
-                                       : (na < nb ? -1 : na > nb ? 1 : 0);
-    return descending ? -order : order;
-  });
-  rows.forEach(function (row) { body.appendChild(row); });
-  document.getElementById('summary').setAttribute('data-sorted',
-      (descending ? '-' : '') + key);
-}
-document.querySelectorAll('#summary thead th').forEach(function (th) {
-  th.addEventListener('click', function () {
-    var key = th.getAttribute('data-key');
-    var table = document.getElementById('summary');
-    sortBy(key, table.getAttribute('data-sorted') === key);
-  });
-});
-document.querySelectorAll('select.threshold').forEach(function (select) {
-  select.addEventListener('change', function () {
-    var image = document.getElementById(select.getAttribute('data-image'));
-    image.src = select.getAttribute('data-folder') + '/bad_' + select.value + '.png';
-    image.parentNode.href = image.src;
-  });
-});
-var match = /^#sort=(-?)([a-z0-9_]+)$/.exec(location.hash);
-if (match) sortBy(match[2], match[1] === '-');
-)";
-
 std::string DisplayNumber(double value) {
   std::ostringstream text;
   text << value;
@@ -130,10 +75,7 @@ std::string DisplayNumber(double value) {
 // A number for the sorting script, which reads Infinity but not inf.
 std::string DataNumber(double value) {
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char text[64];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof(text), value);
-  return std::string(text, result.ptr);
+  return ShortestText(value);
 }
 
 // The worst value of a column over the evaluated scenes.
@@ -152,107 +94,123 @@ double WorstValue(const Column& column,
   return worst;
 }
 
-void WriteSummaryHead(const std::vector<Column>& columns, std::ostream& out) {
-  out << "<table id=\"summary\"><thead><tr>"
-      << "<th rowspan=\"2\" data-key=\"scene\">Scene</th>"
-      << "<th rowspan=\"2\" data-key=\"weight\">Weight</th>";
+void WriteSummaryHead(const std::vector<Column>& columns, HtmlWriter* html) {
+  OpenElement(html, "table", {{"id", "summary"}});
+  WriteRawMarkup(html, "<thead><tr>");
+  WriteElement(html, "th", {{"rowspan", "2"}, {"data-key", "scene"}}, "Scene");
+  WriteElement(html, "th", {{"rowspan", "2"}, {"data-key", "weight"}},
+               "Weight");
   for (const Block& block : kBlocks) {
-    out << "<th colspan=\"" << std::size(kMetrics) << "\">" << block.heading
-        << "</th>";
+    WriteElement(html, "th", {{"colspan", std::to_string(std::size(kMetrics))}},
+                 block.heading);
   }
-  out << "</tr><tr>";
+  WriteRawMarkup(html, "</tr><tr>");
   for (const Column& column : columns) {
-    out << "<th data-key=\"" << column.Key() << "\">" << column.metric->key
-        << "</th>";
+    WriteElement(html, "th", {{"data-key", column.Key()}}, column.metric->key);
   }
-  out << "</tr></thead>\n";
+  WriteRawMarkup(html, "</tr></thead>\n");
 }
 
 void WriteSceneRow(const BatchScene& scene, const SceneOutcome& outcome,
                    size_t index, const std::vector<Column>& columns,
-                   const std::vector<double>& worst, std::ostream& out) {
-  const std::string name = EscapeHtml(scene.name);
-  out << "<tr class=\"" << (outcome.is_evaluated ? "scene" : "scene failed")
-      << "\" data-scene=\"" << name << "\" data-weight=\""
-      << DataNumber(scene.weight) << "\"";
+                   const std::vector<double>& worst, HtmlWriter* html) {
+  HtmlAttributes attributes = {
+      {"class", outcome.is_evaluated ? "scene" : "scene failed"},
+      {"data-scene", scene.name},
+      {"data-weight", DataNumber(scene.weight)}};
   if (outcome.is_evaluated) {
     for (const Column& column : columns) {
-      out << " data-" << column.Key() << "=\"" << DataNumber(column.Of(outcome))
-          << "\"";
+      attributes.push_back(
+          {"data-" + column.Key(), DataNumber(column.Of(outcome))});
     }
   }
-  out << "><td>";
+  OpenElement(html, "tr", attributes);
+  OpenElement(html, "td");
   if (outcome.is_evaluated) {
-    out << "<a href=\"#scene-" << index << "\">" << name << "</a>";
+    WriteElement(html, "a", {{"href", "#scene-" + std::to_string(index)}},
+                 scene.name);
   } else {
-    out << name;
+    WriteText(html, scene.name);
   }
-  out << "</td><td>" << DisplayNumber(scene.weight) << "</td>";
+  CloseElement(html, "td");
+  WriteElement(html, "td", {}, DisplayNumber(scene.weight));
   if (!outcome.is_evaluated) {
     std::string messages;
     for (const std::string& message : outcome.messages) {
       messages += (messages.empty() ? "" : " ") + message;
     }
-    out << "<td colspan=\"" << columns.size()
-        << "\">failed: " << EscapeHtml(messages) << "</td></tr>\n";
+    WriteElement(html, "td", {{"colspan", std::to_string(columns.size())}},
+                 "failed: " + messages);
+    WriteRawMarkup(html, "</tr>\n");
     return;
   }
   for (size_t c = 0; c < columns.size(); ++c) {
     const double value = columns[c].Of(outcome);
-    out << (value == worst[c] ? "<td class=\"worst\">" : "<td>")
-        << DisplayNumber(value) << "</td>";
+    HtmlAttributes cell;
+    if (value == worst[c]) cell.push_back({"class", "worst"});
+    WriteElement(html, "td", cell, DisplayNumber(value));
   }
-  out << "</tr>\n";
+  WriteRawMarkup(html, "</tr>\n");
 }
 
 void WriteSummary(const std::vector<BatchScene>& scenes,
                   const std::vector<SceneOutcome>& outcomes,
-                  const WeightedMeans& means, std::ostream& out) {
+                  const WeightedMeans& means, HtmlWriter* html) {
   const std::vector<Column> columns = Columns();
-  WriteSummaryHead(columns, out);
+  WriteSummaryHead(columns, html);
   std::vector<double> worst;
   for (const Column& column : columns) {
     worst.push_back(WorstValue(column, outcomes));
   }
-  out << "<tbody>\n";
+  WriteRawMarkup(html, "<tbody>\n");
   for (size_t i = 0; i < scenes.size(); ++i) {
-    WriteSceneRow(scenes[i], outcomes[i], i, columns, worst, out);
+    WriteSceneRow(scenes[i], outcomes[i], i, columns, worst, html);
   }
-  out << "</tbody>\n";
+  WriteRawMarkup(html, "</tbody>\n");
   if (means.has_means) {
-    out << "<tfoot><tr><td>weighted mean</td><td></td>";
+    WriteRawMarkup(html, "<tfoot><tr>");
+    WriteElement(html, "td", {}, "weighted mean");
+    WriteElement(html, "td", {}, "");
     for (const Column& column : columns) {
-      out << "<td>" << DisplayNumber(column.Of(means)) << "</td>";
+      WriteElement(html, "td", {}, DisplayNumber(column.Of(means)));
     }
-    out << "</tr></tfoot>";
+    WriteRawMarkup(html, "</tr></tfoot>");
   }
-  out << "</table>\n";
+  WriteRawMarkup(html, "</table>\n");
 }
 
 // A horizontal bar of `colors` (three bytes each), drawn as an inline SVG.
-void WriteScale(const std::vector<uint8_t>& colors, std::ostream& out) {
+void WriteScale(const std::vector<uint8_t>& colors, HtmlWriter* html) {
   const size_t count = colors.size() / 3;
-  out << "<svg class=\"scale\" width=\"" << 2 * count
-      << "\" height=\"16\" viewBox=\"0 0 " << count
-      << " 1\" preserveAspectRatio=\"none\">";
+  OpenElement(html, "svg",
+              {{"class", "scale"},
+               {"width", std::to_string(2 * count)},
+               {"height", "16"},
+               {"viewBox", "0 0 " + std::to_string(count) + " 1"},
+               {"preserveAspectRatio", "none"}});
   for (size_t i = 0; i < count; ++i) {
-    out << "<rect x=\"" << i << "\" width=\"1\" height=\"1\" fill=\"rgb("
-        << int{colors[3 * i]} << "," << int{colors[3 * i + 1]} << ","
-        << int{colors[3 * i + 2]} << ")\"/>";
+    const std::string fill = "rgb(" + std::to_string(colors[3 * i]) + "," +
+                             std::to_string(colors[3 * i + 1]) + "," +
+                             std::to_string(colors[3 * i + 2]) + ")";
+    WriteEmptyElement(html, "rect",
+                      {{"x", std::to_string(i)},
+                       {"width", "1"},
+                       {"height", "1"},
+                       {"fill", fill}});
   }
-  out << "</svg>";
+  CloseElement(html, "svg");
 }
 
 // The colours of the maps, taken from the image builders themselves.
-void WriteColorMapScale(std::ostream& out) {
+void WriteColorMapScale(HtmlWriter* html) {
   std::vector<float> values;
   for (int i = 0; i < 128; ++i) values.push_back(i / 127.0f);
   RgbImage colors;
   ColorizeDisparities(values, 0, 1, &colors);
-  WriteScale(colors, out);
+  WriteScale(colors, html);
 }
 
-void WriteErrorScales(std::ostream& out) {
+void WriteErrorScales(HtmlWriter* html) {
   SignedErrors magnitudes;
   SignedErrors signed_errors;
   for (int i = 0; i < 128; ++i) {
@@ -266,14 +224,19 @@ void WriteErrorScales(std::ostream& out) {
   RgbImage signed_colors;
   DrawSignedErrorImage(signed_errors, mask, &signed_colors);
   const std::string span = DisplayNumber(kErrorSpan);
-  out << "<p>Absolute error: 0 ";
-  WriteScale(magnitude_colors, out);
-  out << " " << span << " and more. Signed error: &minus;" << span << " ";
-  WriteScale(signed_colors, out);
-  out << " +" << span
-      << " (reconstruction minus ground truth). Grey levels on "
-         "non-occluded pixels, red elsewhere; flat grey where the mask is "
-         "0.</p>\n";
+  OpenElement(html, "p");
+  WriteText(html, "Absolute error: 0 ");
+  WriteScale(magnitude_colors, html);
+  WriteText(html, " " + span + " and more. Signed error: ");
+  WriteRawMarkup(html, "&minus;");
+  WriteText(html, span + " ");
+  WriteScale(signed_colors, html);
+  WriteText(html,
+            " +" + span +
+                " (reconstruction minus ground truth). Grey levels on "
+                "non-occluded pixels, red elsewhere; flat grey where the mask "
+                "is 0.");
+  WriteRawMarkup(html, "</p>\n");
 }
 
 // A colour in CSS hex notation, in its three-digit form where it has one.
@@ -290,88 +253,131 @@ std::string CssColor(const uint8_t* rgb) {
 }
 
 // A square of the colour of `label`, then what the label means.
-void WriteSwatch(PixelLabel label, const char* meaning, std::ostream& out) {
-  out << "<span class=\"swatch\" style=\"background:"
-      << CssColor(kLabelColors[label]) << "\"></span>" << meaning;
+void WriteSwatch(PixelLabel label, const char* meaning, HtmlWriter* html) {
+  WriteElement(html, "span",
+               {{"class", "swatch"},
+                {"style", "background:" + CssColor(kLabelColors[label])}},
+               "");
+  WriteText(html, meaning);
 }
 
-void WriteLegend(std::ostream& out) {
-  out << "<section class=\"legend\"><h2>Legend</h2>\n<p>Disparities: ";
-  WriteColorMapScale(out);
-  out << " from the lowest to the highest finite ground-truth value of the "
-         "scene (given with each scene); no value is white.</p>\n"
-      << "<p>Bad pixels:";
-  WriteSwatch(kGood, "good or not covered", out);
-  WriteSwatch(kBadNonOccluded, "bad, non-occluded", out);
-  WriteSwatch(kBadOccluded, "bad, occluded", out);
-  WriteSwatch(kExcluded, "no ground truth", out);
-  out << "</p>\n";
-  WriteErrorScales(out);
-  out << "</section>\n";
+void WriteLegend(HtmlWriter* html) {
+  OpenElement(html, "section", {{"class", "legend"}});
+  WriteElement(html, "h2", {}, "Legend");
+  WriteText(html, "\n");
+  OpenElement(html, "p");
+  WriteText(html, "Disparities: ");
+  WriteColorMapScale(html);
+  WriteText(html,
+            " from the lowest to the highest finite ground-truth value of the "
+            "scene (given with each scene); no value is white.");
+  WriteRawMarkup(html, "</p>\n<p>");
+  WriteText(html, "Bad pixels:");
+  WriteSwatch(kGood, "good or not covered", html);
+  WriteSwatch(kBadNonOccluded, "bad, non-occluded", html);
+  WriteSwatch(kBadOccluded, "bad, occluded", html);
+  WriteSwatch(kExcluded, "no ground truth", html);
+  WriteRawMarkup(html, "</p>\n");
+  WriteErrorScales(html);
+  WriteRawMarkup(html, "</section>\n");
 }
 
-void WriteFigure(const std::string& folder, const char* file,
-                 const char* caption, const char* id, std::ostream& out) {
-  const std::string link = folder + "/" + file;
-  out << "<figure><a href=\"" << link << "\"><img src=\"" << link << "\"";
-  if (id) out << " id=\"" << id << "\"";
-  out << " alt=\"" << caption << "\"></a><figcaption>" << caption
-      << "</figcaption></figure>\n";
+// The caption of each image on the page. The bad-pixel images share one
+// figure, in which the page chooses the threshold.
+const char* Caption(SceneImage image) {
+  switch (image) {
+    case SceneImage::kReconstruction:
+      return "reconstruction";
+    case SceneImage::kBad0_5:
+    case SceneImage::kBad1_0:
+    case SceneImage::kBad2_0:
+    case SceneImage::kBad4_0:
+      return "bad pixels";
+    case SceneImage::kAbsoluteErrors:
+      return "absolute error";
+    case SceneImage::kSignedErrors:
+      return "signed error";
+    case SceneImage::kGroundTruth:
+      return "ground truth";
+  }
+  return "";
+}
+
+// The page opens on the threshold of the summary's bad_1_0 columns.
+constexpr SceneImage kShownBadPixelImage = SceneImage::kBad1_0;
+
+// `folder` is percent-encoded already; `id` may be empty.
+void WriteFigure(const std::string& folder, const SceneImageEntry& entry,
+                 const std::string& id, HtmlWriter* html) {
+  const std::string link = folder + "/" + EncodePathSegment(entry.file_name);
+  const char* caption = Caption(entry.image);
+  OpenElement(html, "figure");
+  OpenElement(html, "a", {{"href", link}});
+  HtmlAttributes image = {{"src", link}};
+  if (!id.empty()) image.push_back({"id", id});
+  image.push_back({"alt", caption});
+  OpenElement(html, "img", image);
+  CloseElement(html, "a");
+  WriteElement(html, "figcaption", {}, caption);
+  WriteRawMarkup(html, "</figure>\n");
+}
+
+// One figure on a line of its own, with a choice of threshold whose options
+// carry the file names of the bad-pixel images, for the script to swap in.
+void WriteBadPixelFigure(size_t index, const std::string& folder,
+                         HtmlWriter* html) {
+  const std::string id = "bad-" + std::to_string(index);
+  WriteRawMarkup(html, "<br>\n");
+  WriteFigure(folder, SceneImageOf(kShownBadPixelImage), id, html);
+  OpenElement(html, "label");
+  WriteText(html, "threshold ");
+  OpenElement(
+      html, "select",
+      {{"class", "threshold"}, {"data-image", id}, {"data-folder", folder}});
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (entry.threshold < 0) continue;
+    HtmlAttributes option = {{"value", EncodePathSegment(entry.file_name)}};
+    if (entry.image == kShownBadPixelImage) {
+      option.push_back({"selected", "", true});
+    }
+    WriteElement(html, "option", option,
+                 DisplayNumber(kBadPixelThresholds[entry.threshold]));
+  }
+  WriteRawMarkup(html, "</select></label><br>\n");
 }
 
 void WriteSceneSection(size_t index, const BatchScene& scene,
-                       const SceneOutcome& outcome, std::ostream& out) {
+                       const SceneOutcome& outcome, HtmlWriter* html) {
   const std::string folder = EncodePathSegment(scene.name);
-  const std::string bad_id = "bad-" + std::to_string(index);
-  out << "<section class=\"scene\" id=\"scene-" << index << "\"><h2>"
-      << EscapeHtml(scene.name)
-      << "</h2>\n<p>Disparities: " << DisplayNumber(outcome.lowest_truth)
-      << " ";
-  WriteColorMapScale(out);
-  out << " " << DisplayNumber(outcome.highest_truth)
-      << " (the finite ground-truth range)</p>\n";
-  WriteFigure(folder, "ground_truth.png", "ground truth", nullptr, out);
-  WriteFigure(folder, "reconstruction.png", "reconstruction", nullptr, out);
-  out << "<br>\n";
-  WriteFigure(folder, "bad_1_0.png", "bad pixels", bad_id.c_str(), out);
-  out << "<label>threshold <select class=\"threshold\" data-image=\"" << bad_id
-      << "\" data-folder=\"" << folder << "\">"
-      << "<option value=\"0_5\">0.5</option>"
-      << "<option value=\"1_0\" selected>1</option>"
-      << "<option value=\"2_0\">2</option>"
-      << "<option value=\"4_0\">4</option></select></label><br>\n";
-  WriteFigure(folder, "abs_errors.png", "absolute error", nullptr, out);
-  WriteFigure(folder, "sgn_errors.png", "signed error", nullptr, out);
-  out << "</section>\n";
+  OpenElement(html, "section",
+              {{"class", "scene"}, {"id", "scene-" + std::to_string(index)}});
+  WriteElement(html, "h2", {}, scene.name);
+  WriteText(html, "\n");
+  OpenElement(html, "p");
+  WriteText(html, "Disparities: " + DisplayNumber(outcome.lowest_truth) + " ");
+  WriteColorMapScale(html);
+  WriteText(html, " " + DisplayNumber(outcome.highest_truth) +
+                      " (the finite ground-truth range)");
+  WriteRawMarkup(html, "</p>\n");
+  // The images drawn for the report alone (the ground truth) lead: the
+  // method's images are read against them.
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (entry.group == SceneImageGroup::kReport) {
+      WriteFigure(folder, entry, "", html);
+    }
+  }
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (entry.group == SceneImageGroup::kReport) continue;
+    if (entry.threshold < 0) {
+      WriteFigure(folder, entry, "", html);
+    } else if (entry.image == kShownBadPixelImage) {
+      WriteBadPixelFigure(index, folder, html);
+    }
+  }
+  WriteRawMarkup(html, "</section>\n");
 }
 
 }  // namespace
-
-std::string EscapeHtml(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&#39;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
 
 std::string EncodePathSegment(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -393,22 +399,37 @@ bool WriteHtmlReport(const std::string& directory,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,
                      const WeightedMeans& means) {
-  std::ofstream out(JoinOutputPath(directory, "index.html"), std::ios::binary);
-  out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-      << "<title>disparity-eval report</title><style>" << kStyle
-      << "</style></head>\n<body>\n<h1>disparity-eval report</h1>\n";
+  // The page is made in memory and then written whole, so a stopped run
+  // leaves no half page.
+  std::ostringstream out;
+  HtmlWriter html{&out};
+  WriteRawMarkup(&html, "<!DOCTYPE html>\n");
+  OpenElement(&html, "html", {{"lang", "en"}});
+  WriteRawMarkup(&html, "<head>");
+  OpenElement(&html, "meta", {{"charset", "utf-8"}});
+  WriteElement(&html, "title", {}, "disparity-eval report");
+  WriteRawMarkup(&html, "<style>\n");
+  WriteRawMarkup(&html, kReportStyle);
+  WriteRawMarkup(&html, "</style></head>\n<body>\n");
+  WriteElement(&html, "h1", {}, "disparity-eval report");
+  WriteText(&html, "\n");
   size_t evaluated = 0;
   for (const SceneOutcome& outcome : outcomes)
     evaluated += outcome.is_evaluated;
-  out << "<p>" << scenes.size() << " scenes, " << evaluated
-      << " evaluated. Click a column header to sort; the worst value of each "
-         "column is marked.</p>\n";
-  WriteSummary(scenes, outcomes, means, out);
-  WriteLegend(out);
+  OpenElement(&html, "p");
+  WriteText(&html, std::to_string(scenes.size()) + " scenes, " +
+                       std::to_string(evaluated) +
+                       " evaluated. Click a column header to sort; the worst "
+                       "value of each column is marked.");
+  WriteRawMarkup(&html, "</p>\n");
+  WriteSummary(scenes, outcomes, means, &html);
+  WriteLegend(&html);
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (outcomes[i].is_evaluated)
-      WriteSceneSection(i, scenes[i], outcomes[i], out);
+      WriteSceneSection(i, scenes[i], outcomes[i], &html);
   }
-  out << "<script>" << kScript << "</script>\n</body></html>\n";
-  return static_cast<bool>(out.flush());
+  WriteRawMarkup(&html, "<script>\n");
+  WriteRawMarkup(&html, kReportScript);
+  WriteRawMarkup(&html, "</script>\n</body></html>\n");
+  return WriteWholeFile(JoinOutputPath(directory, "index.html"), out.str());
 }

@@ -15,19 +15,19 @@
 // a column header, or on opening by "#sort=KEY" or "#sort=-KEY" in the
 // address; the worst value of each column marked), a legend (the colour
 // map, the label colours, the error scales), and a section per evaluated
-// scene with the images that `directory`/SCENE/ holds: "ground_truth.png",
-// "reconstruction.png", the bad-pixel image of a threshold chosen on the
-// page, "abs_errors.png" and "sgn_errors.png".
+// scene with every image of kSceneImages, which `directory`/SCENE/ holds:
+// the report's own (the ground truth) first, then the others in the order
+// of the table, the bad-pixel images as one figure whose threshold the page
+// chooses.
 //
-// Every text from outside is escaped and every link percent-encoded.
-// Returns false when the page cannot be written.
+// Every text from outside is escaped and every link percent-encoded. The
+// page is written whole (see OpenWholeFile): a page of the same name stays
+// as it was until the new one replaces it. Returns false when the page
+// cannot be written.
 bool WriteHtmlReport(const std::string& directory,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,
                      const WeightedMeans& means);
-
-// Escapes & < > " and ' for HTML text and attribute values.
-std::string EscapeHtml(const std::string& text);
 
 // Percent-encodes every byte but letters, digits and - . _ ~, for one path
 // segment of a link.

@@ -1,10 +1,10 @@
 #include "batch/json_report.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "evaluation/result_report.h"
+#include "io/whole_file.h"
 
 namespace {
 
@@ -64,9 +64,9 @@ bool WriteJsonReport(const std::string& path,
   } else {
     report["weighted_mean"] = nullptr;
   }
-  std::ofstream out(path, std::ios::binary);
   // Invalid UTF-8 in a scene name or message is replaced, not thrown at.
-  out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-      << '\n';
-  return static_cast<bool>(out.flush());
+  return WriteWholeFile(
+      path,
+      report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+          '\n');
 }

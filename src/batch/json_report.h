@@ -13,8 +13,8 @@
 // whether it was evaluated, its two blocks or its messages) and the
 // weighted means as JSON, after "schema_version", the tool and its version
 // and the options of `metadata`. Numbers read back to the same double; an
-// infinite value is written as null. Returns false when the file cannot be
-// written.
+// infinite value is written as null. The file is written whole (see
+// OpenWholeFile). Returns false when it cannot be written.
 bool WriteJsonReport(const std::string& path,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,

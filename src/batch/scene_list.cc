@@ -2,79 +2,213 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
+#include <cstdint>
+#include <cstdio>
 #include <map>
-#include <set>
-#include <sstream>
+#include <string_view>
 
 #include "batch/scene_text.h"
 
 namespace {
 
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, '\t')) fields.push_back(field);
-  if (!line.empty() && line.back() == '\t') fields.push_back("");
-  return fields;
+constexpr size_t kChunkBytes = size_t{1} << 16;
+
+// A text file read a chunk at a time, so that only the line at hand and
+// what is kept of it cost memory, however long the file or its lines.
+struct TextSource {
+  std::FILE* file = nullptr;
+  bool is_owned = false;  // opened here, so closed here
+  std::vector<char> chunk;
+  size_t position = 0;
+  size_t size = 0;
+  int line_number = 0;
+};
+
+bool FillChunk(TextSource* source) {
+  if (source->position < source->size) return true;
+  source->chunk.resize(kChunkBytes);
+  source->size = std::fread(source->chunk.data(), 1, kChunkBytes, source->file);
+  source->position = 0;
+  return source->size > 0;
 }
 
-// The data lines of a tab-separated file, with their line numbers.
-bool ReadLines(const std::string& path,
-               std::vector<std::pair<int, std::string>>* lines,
-               std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+int NextByte(TextSource* source) {
+  if (!FillChunk(source)) return -1;
+  return static_cast<unsigned char>(source->chunk[source->position++]);
+}
+
+void CloseTextSource(TextSource* source) {
+  if (source->is_owned && source->file) std::fclose(source->file);
+  source->file = nullptr;
+}
+
+// Opens `path` ("-" for standard input when that is allowed), skips a
+// UTF-8 byte-order mark and refuses a UTF-16 one.
+bool OpenTextSource(const std::string& path, bool allows_standard_input,
+                    TextSource* source, std::string* error) {
+  if (allows_standard_input && path == "-") {
+    source->file = stdin;
+  } else {
+    source->file = std::fopen(path.c_str(), "rb");
+    source->is_owned = true;
+  }
+  if (!source->file) {
     *error = "cannot be opened";
     return false;
   }
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    lines->push_back({number, line});
-  }
-  if (in.bad()) {
-    *error = "cannot be read";
+  if (!FillChunk(source)) return true;
+  const unsigned char* bytes =
+      reinterpret_cast<const unsigned char*>(source->chunk.data());
+  if (source->size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                            (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    *error = "is UTF-16; save it as UTF-8";
+    CloseTextSource(source);
     return false;
+  }
+  if (source->size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB &&
+      bytes[2] == 0xBF) {
+    source->position = 3;
   }
   return true;
 }
 
-bool ParseWeight(const std::string& text, double* weight) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  *weight = std::strtod(text.c_str(), &end);
-  return *end == '\0' && std::isfinite(*weight) && *weight >= 0;
+bool HasReadError(const TextSource& source) {
+  return source.file && std::ferror(source.file);
 }
 
-// Scene names become folder names under the visualization directory, so
-// they must not lead out of it.
-bool IsValidSceneName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
+// Reads the next line that is not empty, whole, without its line end and a
+// carriage return before it. Returns false at the end of the file.
+bool ReadWholeLine(TextSource* source, std::string* line) {
+  for (;;) {
+    ++source->line_number;
+    line->clear();
+    int c;
+    while ((c = NextByte(source)) != -1 && c != '\n') {
+      line->push_back(static_cast<char>(c));
+    }
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    if (!line->empty()) return true;
+    if (c == -1) return false;
+  }
+}
+
+enum class LineRead { kLine, kEnd, kTooManyFields, kNulByte };
+
+// Reads the next line that is not empty, split at tabs. Field i goes into
+// (*fields)[slots[i]], or is skipped when slots[i] is -1, so a field that
+// is not wanted costs no memory. Stops with kTooManyFields at the first
+// field beyond slots.size(). `count` receives the number of fields.
+LineRead ReadFields(TextSource* source, const std::vector<int>& slots,
+                    std::vector<std::string>* fields, size_t* count) {
+  for (;;) {
+    ++source->line_number;
+    for (std::string& field : *fields) field.clear();
+    size_t index = 0;
+    size_t bytes = 0;
+    int last = -1;
+    int c;
+    while ((c = NextByte(source)) != -1 && c != '\n') {
+      ++bytes;
+      last = c;
+      if (c == '\t') {
+        if (++index >= slots.size()) return LineRead::kTooManyFields;
+      } else if (c == '\0') {
+        return LineRead::kNulByte;
+      } else if (slots[index] >= 0) {
+        (*fields)[slots[index]].push_back(static_cast<char>(c));
+      }
+    }
+    if (last == '\r') {
+      --bytes;
+      if (slots[index] >= 0) (*fields)[slots[index]].pop_back();
+    }
+    if (bytes > 0) {
+      *count = index + 1;
+      return LineRead::kLine;
+    }
+    if (c == -1) return LineRead::kEnd;
+  }
 }
 
 std::string LineError(int number, const std::string& reason) {
   return "line " + std::to_string(number) + ": " + reason;
 }
 
-std::string Resolve(const boost::filesystem::path& folder,
-                    const std::string& path) {
-  const boost::filesystem::path given(path);
-  return given.is_absolute() || folder.empty() ? path
-                                               : (folder / given).string();
+// The names of a header line, as offsets into the line: one number per
+// column, so a line of many short names costs a few times its size.
+std::string_view ColumnAt(const std::string& line, uint32_t begin) {
+  const size_t end = line.find('\t', begin);
+  return std::string_view(line).substr(
+      begin, (end == std::string::npos ? line.size() : end) - begin);
 }
 
+bool SplitHeader(const std::string& line, int number,
+                 std::vector<uint32_t>* begins, std::string* error) {
+  if (line.size() > UINT32_MAX) {
+    *error = LineError(number, "too long for a header");
+    return false;
+  }
+  if (line.find('\0') != std::string::npos) {
+    *error = LineError(number, "holds a NUL byte");
+    return false;
+  }
+  begins->push_back(0);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\t') begins->push_back(static_cast<uint32_t>(i + 1));
+  }
+  for (size_t c = 0; c < begins->size(); ++c) {
+    if (ColumnAt(line, (*begins)[c]).empty()) {
+      *error =
+          LineError(number, "column " + std::to_string(c + 1) + " has no name");
+      return false;
+    }
+  }
+  std::vector<uint32_t> sorted = *begins;
+  const auto by_name = [&line](uint32_t a, uint32_t b) {
+    return ColumnAt(line, a) < ColumnAt(line, b);
+  };
+  std::sort(sorted.begin(), sorted.end(), by_name);
+  for (size_t c = 1; c < sorted.size(); ++c) {
+    if (ColumnAt(line, sorted[c - 1]) == ColumnAt(line, sorted[c])) {
+      *error = LineError(number, "column \"" +
+                                     std::string(ColumnAt(line, sorted[c])) +
+                                     "\" appears twice");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The columns a manifest reads, in the order of their slots.
+enum ManifestColumn {
+  kScene,
+  kReconstruction,
+  kGroundTruth,
+  kMask,
+  kNonOccludedGroundTruth,
+  kWeight,
+};
+constexpr const char* kColumnNames[] = {"scene",
+                                        "reconstruction",
+                                        "ground_truth",
+                                        "mask",
+                                        "non_occluded_ground_truth",
+                                        "weight"};
+constexpr int kColumnCount = 6;
+
+// What the header says beyond the slots: which optional columns there are.
+struct ManifestColumns {
+  bool has_weights = false;
+  bool has_non_occluded_ground_truth = false;  // in place of the mask
+};
+
 // The non-occluded pixels come from one of two columns, never both.
-bool CheckMaskColumn(const std::map<std::string, size_t>& columns, int number,
+bool CheckMaskColumn(const bool (&is_present)[kColumnCount], int number,
                      std::string* error) {
-  const bool has_mask = columns.count("mask") > 0;
-  const bool has_ground_truth = columns.count("non_occluded_ground_truth") > 0;
+  const bool has_mask = is_present[kMask];
+  const bool has_ground_truth = is_present[kNonOccludedGroundTruth];
   if (has_mask && has_ground_truth) {
     *error = LineError(number,
                        "the columns \"mask\" and \"non_occluded_ground_truth\" "
@@ -89,104 +223,396 @@ bool CheckMaskColumn(const std::map<std::string, size_t>& columns, int number,
   return true;
 }
 
-bool CheckNames(const std::vector<BatchScene>& scenes, std::string* error) {
-  std::set<std::string> names;
-  for (const BatchScene& scene : scenes) {
-    if (!names.insert(scene.name).second) {
-      *error = "scene \"" + scene.name + "\" appears twice";
+// Reads the header: `slots` gets one entry per column, the slot of a known
+// column or -1; `columns` tells which optional columns there are.
+bool ReadHeader(TextSource* source, std::vector<int>* slots,
+                ManifestColumns* columns, std::string* error) {
+  std::string line;
+  if (!ReadWholeLine(source, &line)) {
+    *error = HasReadError(*source) ? "cannot be read" : "no header line";
+    return false;
+  }
+  std::vector<uint32_t> begins;
+  if (!SplitHeader(line, source->line_number, &begins, error)) return false;
+  bool is_present[kColumnCount] = {};
+  slots->assign(begins.size(), -1);
+  for (size_t c = 0; c < begins.size(); ++c) {
+    for (int k = 0; k < kColumnCount; ++k) {
+      if (ColumnAt(line, begins[c]) == kColumnNames[k]) {
+        (*slots)[c] = k;
+        is_present[k] = true;
+      }
+    }
+  }
+  for (int k = kScene; k <= kGroundTruth; ++k) {
+    if (!is_present[k]) {
+      *error = LineError(source->line_number,
+                         std::string("no column \"") + kColumnNames[k] + "\"");
       return false;
     }
+  }
+  if (!CheckMaskColumn(is_present, source->line_number, error)) return false;
+  columns->has_weights = is_present[kWeight];
+  columns->has_non_occluded_ground_truth = is_present[kNonOccludedGroundTruth];
+  return true;
+}
+
+// Why a scene name cannot be one, or "" when it can. Scene names become
+// folder names under the visualization directory, so they must not lead
+// out of it, and the tables' last row has a name of its own.
+std::string SceneNameProblem(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find('/') != std::string::npos) {
+    return "scene name \"" + name + "\" is empty, \".\", \"..\" or has a /";
+  }
+  if (name == kWeightedMeanName) {
+    return "scene name \"" + name + "\" is the name of the means' row";
+  }
+  return "";
+}
+
+std::string Resolve(const boost::filesystem::path& folder,
+                    const std::string& path) {
+  const boost::filesystem::path given(path);
+  return given.is_absolute() || folder.empty() ? path
+                                               : (folder / given).string();
+}
+
+// Makes a line's fields a scene; false with the reason for the line.
+bool MakeScene(const std::vector<std::string>& fields,
+               const ManifestColumns& columns,
+               const boost::filesystem::path& folder, BatchScene* scene,
+               std::string* reason) {
+  scene->name = fields[kScene];
+  *reason = SceneNameProblem(scene->name);
+  if (!reason->empty()) return false;
+  scene->reconstruction_path = Resolve(folder, fields[kReconstruction]);
+  scene->ground_truth_path = Resolve(folder, fields[kGroundTruth]);
+  if (columns.has_non_occluded_ground_truth) {
+    scene->non_occluded_ground_truth_path =
+        Resolve(folder, fields[kNonOccludedGroundTruth]);
+  } else {
+    scene->mask_path = Resolve(folder, fields[kMask]);
+  }
+  if (!IsSceneTextValid(*scene, reason)) return false;
+  std::string weight_reason;
+  if (columns.has_weights &&
+      !ParseWeight(fields[kWeight], &scene->weight, &weight_reason)) {
+    *reason = "weight \"" + fields[kWeight] + "\" " + weight_reason;
+    return false;
+  }
+  return true;
+}
+
+bool ReadManifestLines(TextSource* source, const std::string& path,
+                       std::vector<BatchScene>* scenes, std::string* error) {
+  std::vector<int> slots;
+  ManifestColumns manifest_columns;
+  if (!ReadHeader(source, &slots, &manifest_columns, error)) return false;
+  const std::string columns = std::to_string(slots.size());
+  const boost::filesystem::path folder =
+      path == "-" ? boost::filesystem::path()
+                  : boost::filesystem::path(path).parent_path();
+  std::map<std::string, int> lines_by_name;
+  std::vector<std::string> fields(kColumnCount);
+  for (;;) {
+    size_t count = 0;
+    const LineRead read = ReadFields(source, slots, &fields, &count);
+    const int number = source->line_number;
+    if (read == LineRead::kEnd) break;
+    if (read == LineRead::kTooManyFields) {
+      *error = LineError(number, "more than " + columns +
+                                     " fields where the header has " + columns);
+      return false;
+    }
+    if (read == LineRead::kNulByte) {
+      *error = LineError(number, "holds a NUL byte");
+      return false;
+    }
+    if (count != slots.size()) {
+      *error = LineError(number, std::to_string(count) +
+                                     " fields where the header has " + columns);
+      return false;
+    }
+    BatchScene scene;
+    std::string reason;
+    if (!MakeScene(fields, manifest_columns, folder, &scene, &reason)) {
+      *error = LineError(number, reason);
+      return false;
+    }
+    const auto first = lines_by_name.insert({scene.name, number});
+    if (!first.second) {
+      *error = LineError(number, "scene \"" + scene.name +
+                                     "\" appears twice (first on line " +
+                                     std::to_string(first.first->second) + ")");
+      return false;
+    }
+    scenes->push_back(scene);
+  }
+  if (HasReadError(*source)) {
+    *error = "cannot be read";
+    return false;
+  }
+  if (scenes->empty()) {
+    *error = "no scene after the header";
+    return false;
+  }
+  return true;
+}
+
+bool ReadWeightLines(TextSource* source, std::vector<BatchScene>* scenes,
+                     std::string* error) {
+  std::map<std::string, BatchScene*> by_name;
+  for (BatchScene& scene : *scenes) by_name[scene.name] = &scene;
+  std::map<std::string, int> lines_by_name;
+  const std::vector<int> slots = {0, 1};
+  std::vector<std::string> fields(2);
+  for (bool is_first = true;; is_first = false) {
+    size_t count = 0;
+    const LineRead read = ReadFields(source, slots, &fields, &count);
+    const int number = source->line_number;
+    if (read == LineRead::kEnd) break;
+    if (read == LineRead::kNulByte) {
+      *error = LineError(number, "holds a NUL byte");
+      return false;
+    }
+    if (read == LineRead::kTooManyFields || count != 2) {
+      *error = LineError(number, "not a scene and a weight");
+      return false;
+    }
+    if (is_first && fields[0] == "scene" && fields[1] == "weight") continue;
+    const auto scene = by_name.find(fields[0]);
+    if (scene == by_name.end()) {
+      *error = LineError(number, "no scene \"" + fields[0] + "\"");
+      return false;
+    }
+    const auto first = lines_by_name.insert({fields[0], number});
+    if (!first.second) {
+      *error = LineError(number, "scene \"" + fields[0] +
+                                     "\" has a weight already (line " +
+                                     std::to_string(first.first->second) + ")");
+      return false;
+    }
+    std::string reason;
+    if (!ParseWeight(fields[1], &scene->second->weight, &reason)) {
+      *error = LineError(number, "weight \"" + fields[1] + "\" " + reason);
+      return false;
+    }
+  }
+  if (HasReadError(*source)) {
+    *error = "cannot be read";
+    return false;
+  }
+  return true;
+}
+
+// Where the first significant digit of a plain decimal number stands, as a
+// power of ten, saturated far beyond the range of a double. Tells an
+// overflow from an underflow.
+long DecimalMagnitude(const std::string& number) {
+  long magnitude = 0;
+  bool is_fraction = false;
+  bool has_digit = false;
+  size_t i = 0;
+  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+    if (number[i] == '.') {
+      is_fraction = true;
+    } else if (number[i] != '0' || has_digit) {
+      has_digit = true;
+      if (!is_fraction) ++magnitude;
+    } else if (is_fraction) {
+      --magnitude;
+    }
+  }
+  long exponent = 0;
+  if (i < number.size()) {
+    const bool is_negative = number[i + 1] == '-';
+    for (size_t k = i + 1; k < number.size(); ++k) {
+      if (number[k] >= '0' && number[k] <= '9') {
+        exponent = std::min(exponent * 10 + (number[k] - '0'), 100000L);
+      }
+    }
+    if (is_negative) exponent = -exponent;
+  }
+  return magnitude + exponent;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits with an optional fraction, at least one digit, and an optional
+// exponent of at least one digit.
+bool IsPlainDecimal(const std::string& number) {
+  size_t i = 0;
+  size_t digits = 0;
+  for (; i < number.size() && IsDigit(number[i]); ++i) ++digits;
+  if (i < number.size() && number[i] == '.') {
+    for (++i; i < number.size() && IsDigit(number[i]); ++i) ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    ++i;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+    size_t exponent_digits = 0;
+    for (; i < number.size() && IsDigit(number[i]); ++i) ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == number.size();
+}
+
+}  // namespace
+
+bool ParseWeight(const std::string& text, double* weight, std::string* reason) {
+  const size_t begin = text.find_first_not_of(' ');
+  const std::string number =
+      begin == std::string::npos
+          ? std::string()
+          : text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+  if (!IsPlainDecimal(number)) {
+    *reason = "is not a plain decimal number such as 2, 0.5 or 1e-3";
+    return false;
+  }
+  // from_chars reads the same in every locale, and says when the number is
+  // beyond a double at either end.
+  double value = 0;
+  const std::from_chars_result result =
+      std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    *reason = DecimalMagnitude(number) > 0 ? "is too large"
+                                           : "is too small to be told from 0";
+    return false;
+  }
+  if (result.ec != std::errc() || !std::isfinite(value)) {
+    *reason = "is not a plain decimal number such as 2, 0.5 or 1e-3";
+    return false;
+  }
+  *weight = value;
+  return true;
+}
+
+bool ReadManifest(const std::string& path, std::vector<BatchScene>* scenes,
+                  std::string* error) {
+  TextSource source;
+  if (!OpenTextSource(path, true, &source, error)) return false;
+  const bool is_read = ReadManifestLines(&source, path, scenes, error);
+  CloseTextSource(&source);
+  return is_read;
+}
+
+bool ReadWeights(const std::string& path, std::vector<BatchScene>* scenes,
+                 std::string* error) {
+  TextSource source;
+  if (!OpenTextSource(path, false, &source, error)) return false;
+  const bool is_read = ReadWeightLines(&source, scenes, error);
+  CloseTextSource(&source);
+  return is_read;
+}
+
+namespace {
+
+// An entry directly under the benchmark folder that may be a scene: a
+// folder, or a link that cannot be followed (`reason` says why).
+struct FolderEntry {
+  std::string name;
+  std::string reason;
+};
+
+bool ListFolderEntries(const std::string& root,
+                       std::vector<FolderEntry>* entries) {
+  namespace fs = boost::filesystem;
+  boost::system::error_code code;
+  for (fs::directory_iterator it(root, code), end; !code && it != end;
+       it.increment(code)) {
+    boost::system::error_code status_code;
+    const fs::file_status status = it->status(status_code);
+    FolderEntry entry;
+    entry.name = it->path().filename().string();
+    // A link to nothing is no folder; one that cannot be followed at all
+    // (a loop, say) may well have been one.
+    if (status.type() == fs::status_error) {
+      entry.reason = status_code.message();
+    } else if (!fs::is_directory(status)) {
+      continue;
+    }
+    entries->push_back(entry);
+  }
+  return !code;
+}
+
+// Why a folder's name cannot be a scene's, or "" when it can. A tab or a
+// line end would break the lines of the tables and of a weights file.
+std::string FolderNameProblem(const std::string& name) {
+  if (name.find_first_of("\t\n\r") != std::string::npos) {
+    return "folder name \"" + name +
+           "\" has a tab, line feed or carriage return";
+  }
+  if (name == kWeightedMeanName) {
+    return "a folder named \"" + name + "\" would pass for the means' row";
+  }
+  return "";
+}
+
+// Fills the scene of one folder, whose paths are set. Returns false when
+// the folder holds none of the three files, and so is no scene.
+bool CheckSceneFolder(const FolderEntry& entry, const std::string& folder,
+                      const std::string (&file_names)[3], BatchScene* scene) {
+  namespace fs = boost::filesystem;
+  scene->name = entry.name;
+  if (!entry.reason.empty()) {
+    scene->failure =
+        "Cannot read the scene folder: " + folder + " (" + entry.reason + ")";
+    return true;
+  }
+  // One of the two paths of the third file is empty.
+  const std::string third_path =
+      scene->mask_path + scene->non_occluded_ground_truth_path;
+  const std::string* paths[3] = {&scene->reconstruction_path,
+                                 &scene->ground_truth_path, &third_path};
+  std::vector<std::string> missing;
+  for (int i = 0; i < 3; ++i) {
+    boost::system::error_code code;
+    const fs::file_status status = fs::status(*paths[i], code);
+    if (status.type() == fs::status_error) {
+      scene->failure = "Cannot read the scene folder: " + folder + " (" +
+                       code.message() + ")";
+      return true;
+    }
+    if (!fs::exists(status)) missing.push_back(file_names[i]);
+  }
+  if (missing.size() == 3) return false;
+  if (missing.size() == 2) {
+    scene->failure = "The scene folder " + folder + " lacks " + missing[0] +
+                     " and " + missing[1];
+  } else if (missing.size() == 1) {
+    scene->failure = "The scene folder " + folder + " lacks " + missing[0];
   }
   return true;
 }
 
 }  // namespace
 
-bool ReadManifest(const std::string& path, std::vector<BatchScene>* scenes,
-                  std::string* error) {
-  std::vector<std::pair<int, std::string>> lines;
-  if (!ReadLines(path, &lines, error)) return false;
-  if (lines.empty()) {
-    *error = "no header line";
-    return false;
-  }
-  std::map<std::string, size_t> columns;
-  const std::vector<std::string> header = SplitTabs(lines[0].second);
-  for (size_t i = 0; i < header.size(); ++i) columns[header[i]] = i;
-  for (const char* required : {"scene", "reconstruction", "ground_truth"}) {
-    if (!columns.count(required)) {
-      *error = LineError(lines[0].first,
-                         std::string("no column \"") + required + "\"");
-      return false;
-    }
-  }
-  if (!CheckMaskColumn(columns, lines[0].first, error)) return false;
-  const bool has_mask = columns.count("mask") > 0;
-  const bool has_weights = columns.count("weight") > 0;
-  const boost::filesystem::path folder =
-      boost::filesystem::path(path).parent_path();
-  for (size_t l = 1; l < lines.size(); ++l) {
-    const int number = lines[l].first;
-    const std::vector<std::string> fields = SplitTabs(lines[l].second);
-    if (fields.size() != header.size()) {
-      *error = LineError(number, std::to_string(fields.size()) +
-                                     " fields where the header has " +
-                                     std::to_string(header.size()));
-      return false;
-    }
-    BatchScene scene;
-    scene.name = fields[columns["scene"]];
-    if (!IsValidSceneName(scene.name)) {
-      *error = LineError(number, "scene name \"" + scene.name +
-                                     "\" is empty, \".\", \"..\" or has a /");
-      return false;
-    }
-    scene.reconstruction_path =
-        Resolve(folder, fields[columns["reconstruction"]]);
-    scene.ground_truth_path = Resolve(folder, fields[columns["ground_truth"]]);
-    if (has_mask) {
-      scene.mask_path = Resolve(folder, fields[columns["mask"]]);
-    } else {
-      scene.non_occluded_ground_truth_path =
-          Resolve(folder, fields[columns["non_occluded_ground_truth"]]);
-    }
-    std::string reason;
-    if (!IsSceneTextValid(scene, &reason)) {
-      *error = LineError(number, reason);
-      return false;
-    }
-    if (has_weights && !ParseWeight(fields[columns["weight"]], &scene.weight)) {
-      *error = LineError(number, "weight \"" + fields[columns["weight"]] +
-                                     "\" is not a number of at least 0");
-      return false;
-    }
-    scenes->push_back(scene);
-  }
-  return CheckNames(*scenes, error);
-}
-
 bool FindScenes(const std::string& root, const std::string& reconstruction,
                 const std::string& ground_truth, const std::string& mask,
                 const std::string& non_occluded_ground_truth,
                 std::vector<BatchScene>* scenes, std::string* error) {
   namespace fs = boost::filesystem;
-  boost::system::error_code code;
-  std::vector<std::string> names;
-  for (fs::directory_iterator it(root, code), end; !code && it != end;
-       it.increment(code)) {
-    if (fs::is_directory(it->status())) {
-      names.push_back(it->path().filename().string());
-    }
-  }
-  if (code) {
+  std::vector<FolderEntry> entries;
+  if (!ListFolderEntries(root, &entries)) {
     *error = "cannot be read";
     return false;
   }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const fs::path folder = fs::path(root) / name;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) {
+              return a.name < b.name;
+            });
+  for (const FolderEntry& entry : entries) {
+    *error = FolderNameProblem(entry.name);
+    if (!error->empty()) return false;
+  }
+  const std::string& third = mask.empty() ? non_occluded_ground_truth : mask;
+  const std::string file_names[3] = {reconstruction, ground_truth, third};
+  for (const FolderEntry& entry : entries) {
+    const fs::path folder = fs::path(root) / entry.name;
     BatchScene scene;
-    scene.name = name;
     scene.reconstruction_path = (folder / reconstruction).string();
     scene.ground_truth_path = (folder / ground_truth).string();
     if (!mask.empty()) scene.mask_path = (folder / mask).string();
@@ -194,44 +620,22 @@ bool FindScenes(const std::string& root, const std::string& reconstruction,
       scene.non_occluded_ground_truth_path =
           (folder / non_occluded_ground_truth).string();
     }
-    if (fs::exists(scene.reconstruction_path, code) &&
-        fs::exists(scene.ground_truth_path, code) &&
-        // One of the two paths is empty.
-        fs::exists(scene.mask_path + scene.non_occluded_ground_truth_path,
-                   code)) {
-      if (!IsSceneTextValid(scene, error)) return false;
-      scenes->push_back(scene);
-    }
-  }
-  return true;
-}
-
-bool ReadWeights(const std::string& path, std::vector<BatchScene>* scenes,
-                 std::string* error) {
-  std::vector<std::pair<int, std::string>> lines;
-  if (!ReadLines(path, &lines, error)) return false;
-  std::map<std::string, BatchScene*> by_name;
-  for (BatchScene& scene : *scenes) by_name[scene.name] = &scene;
-  for (size_t l = 0; l < lines.size(); ++l) {
-    const int number = lines[l].first;
-    const std::vector<std::string> fields = SplitTabs(lines[l].second);
-    if (l == 0 && fields == std::vector<std::string>{"scene", "weight"}) {
+    if (!CheckSceneFolder(entry, folder.string(), file_names, &scene)) {
       continue;
     }
-    if (fields.size() != 2) {
-      *error = LineError(number, "not a scene and a weight");
-      return false;
-    }
-    const auto scene = by_name.find(fields[0]);
-    if (scene == by_name.end()) {
-      *error = LineError(number, "no scene \"" + fields[0] + "\"");
-      return false;
-    }
-    if (!ParseWeight(fields[1], &scene->second->weight)) {
-      *error = LineError(
-          number, "weight \"" + fields[1] + "\" is not a number of at least 0");
-      return false;
-    }
+    // The JSON gives every name and path back as it is.
+    if (!IsSceneTextValid(scene, error)) return false;
+    scenes->push_back(scene);
+  }
+  // Without one whole scene, the names on the command line are the likely
+  // fault (a typo, say), not every folder.
+  const bool has_whole_scene = std::any_of(
+      scenes->begin(), scenes->end(),
+      [](const BatchScene& scene) { return scene.failure.empty(); });
+  if (!has_whole_scene) {
+    *error = "no folder holds all of " + reconstruction + ", " + ground_truth +
+             " and " + third;
+    return false;
   }
   return true;
 }

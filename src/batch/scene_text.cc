@@ -4,8 +4,7 @@
 
 bool IsSceneTextValid(const BatchScene& scene, std::string* reason) {
   if (!IsValidUtf8(scene.name)) {
-    *reason = "scene name \"" + EscapeInvalidUtf8(scene.name) +
-              "\" is not valid UTF-8";
+    *reason = "scene name \"" + scene.name + "\" is not valid UTF-8";
     return false;
   }
   const std::pair<const char*, const std::string*> kPaths[] = {
@@ -16,8 +15,8 @@ bool IsSceneTextValid(const BatchScene& scene, std::string* reason) {
   };
   for (const auto& path : kPaths) {
     if (IsValidUtf8(*path.second)) continue;
-    *reason = std::string("the ") + path.first + " path \"" +
-              EscapeInvalidUtf8(*path.second) + "\" is not valid UTF-8";
+    *reason = std::string("the ") + path.first + " path \"" + *path.second +
+              "\" is not valid UTF-8";
     return false;
   }
   return true;

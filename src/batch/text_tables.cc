@@ -1,5 +1,6 @@
 #include "batch/text_tables.h"
 
+#include "batch/escaped_text.h"
 #include "evaluation/result_report.h"
 
 namespace {
@@ -15,7 +16,7 @@ void PrintTable(const char* heading, EvaluationResult SceneOutcome::*block,
   out << std::endl;
   auto print_row = [&out](const std::string& name,
                           const EvaluationResult& result) {
-    out << name;
+    out << EscapeControlCharacters(name);
     for (const MetricField& metric : kMetricFields) {
       out << '\t' << result.*metric.field;
     }

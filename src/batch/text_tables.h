@@ -11,7 +11,8 @@
 // Writes the two tables, "Non-occluded:" and "All:": a header line "scene"
 // and the eleven keys, a line per evaluated scene and a last line "weighted
 // mean", tab-separated, numbers as disparity-eval writes them, and an empty
-// line after each table.
+// line after each table. Scene names are shown with their control
+// characters escaped (see EscapeControlCharacters).
 void PrintTables(const std::vector<BatchScene>& scenes,
                  const std::vector<SceneOutcome>& outcomes,
                  const WeightedMeans& means, std::ostream& out);

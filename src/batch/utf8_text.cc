@@ -48,21 +48,3 @@ bool IsValidUtf8(const std::string& text) {
   }
   return true;
 }
-
-std::string EscapeInvalidUtf8(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string escaped;
-  for (size_t at = 0; at < text.size();) {
-    const size_t length = SequenceLength(text, at);
-    if (length > 0) {
-      escaped.append(text, at, length);
-      at += length;
-      continue;
-    }
-    const uint8_t byte = static_cast<uint8_t>(text[at++]);
-    escaped += "\\x";
-    escaped += kHex[byte >> 4];
-    escaped += kHex[byte & 0xF];
-  }
-  return escaped;
-}

@@ -7,8 +7,4 @@
 // sequence, no overlong form, no surrogate, nothing above U+10FFFF.
 bool IsValidUtf8(const std::string& text);
 
-// `text` for a message: each byte that is not part of a valid UTF-8
-// sequence is written as \xHH (upper-case hex), the rest as it is.
-std::string EscapeInvalidUtf8(const std::string& text);
-
 #endif  // BATCH_UTF8_TEXT_H_

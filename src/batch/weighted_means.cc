@@ -1,13 +1,26 @@
 #include "batch/weighted_means.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "evaluation/result_report.h"
 
 namespace {
 
+// Weights within these bounds are taken as they are. A weight times a
+// metric (at most a float's maximum, about 2^128, or as small as 2^-149)
+// and a sum of weights then stay far inside a double's range, and the
+// means keep the bits they have always had.
+constexpr double kLargestPlainWeight = 0x1p512;
+constexpr double kSmallestPlainWeight = 0x1p-512;
+
 void AddWeighted(const EvaluationResult& value, double weight,
                  EvaluationResult* sum) {
   for (const MetricField& metric : kMetricFields) {
-    sum->*metric.field += weight * (value.*metric.field);
+    const double v = value.*metric.field;
+    // An infinite value makes the mean infinite even when its scaled
+    // weight has become 0, where 0 × infinity would give NaN.
+    sum->*metric.field += std::isinf(v) ? v : weight * v;
   }
 }
 
@@ -17,24 +30,40 @@ void Divide(double total_weight, EvaluationResult* sum) {
   }
 }
 
+bool TakesPart(const BatchScene& scene, const SceneOutcome& outcome) {
+  // A weight of 0 takes no part, which also keeps 0 × infinity out.
+  return outcome.is_evaluated && scene.weight > 0;
+}
+
 }  // namespace
 
 WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
                                    const std::vector<SceneOutcome>& outcomes) {
   WeightedMeans means;
+  double largest = 0;
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    if (TakesPart(scenes[i], outcomes[i])) {
+      largest = std::max(largest, scenes[i].weight);
+    }
+  }
+  means.has_means = largest > 0;
+  if (!means.has_means) return means;
+  // Scaling every weight by one power of two changes no quotient, and
+  // brings weights near the ends of a double's range (two of 1.7e308 would
+  // add up to infinity) to where the sums are exact as for any others.
+  int exponent = 0;
+  if (largest > kLargestPlainWeight || largest < kSmallestPlainWeight) {
+    std::frexp(largest, &exponent);
+  }
   double total_weight = 0;
   for (size_t i = 0; i < scenes.size(); ++i) {
-    // A weight of 0 takes no part, which also keeps 0 × infinity out.
-    if (!outcomes[i].is_evaluated || scenes[i].weight == 0) continue;
-    total_weight += scenes[i].weight;
-    AddWeighted(outcomes[i].non_occluded, scenes[i].weight,
-                &means.non_occluded);
-    AddWeighted(outcomes[i].all, scenes[i].weight, &means.all);
+    if (!TakesPart(scenes[i], outcomes[i])) continue;
+    const double weight = std::ldexp(scenes[i].weight, -exponent);
+    total_weight += weight;
+    AddWeighted(outcomes[i].non_occluded, weight, &means.non_occluded);
+    AddWeighted(outcomes[i].all, weight, &means.all);
   }
-  means.has_means = total_weight > 0;
-  if (means.has_means) {
-    Divide(total_weight, &means.non_occluded);
-    Divide(total_weight, &means.all);
-  }
+  Divide(total_weight, &means.non_occluded);
+  Divide(total_weight, &means.all);
   return means;
 }

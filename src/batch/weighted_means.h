@@ -9,8 +9,10 @@
 
 // The weighted means of the evaluated scenes: for each metric,
 // sum(weight × value) ÷ sum(weight). A scene of weight 0 has no part in
-// them; an infinite value of a scene that has makes the mean infinite.
-// `has_means` is false when no evaluated scene has a weight above 0.
+// them; an infinite value of a scene that has makes the mean infinite, and
+// no mean is NaN. Any weights a manifest may hold give a finite total, even
+// near the largest double. `has_means` is false when no evaluated scene has
+// a weight above 0.
 struct WeightedMeans {
   bool has_means = false;
   EvaluationResult non_occluded;

@@ -17,6 +17,10 @@ bool RemainingFileBytes(std::FILE* file, uint64_t* remaining) {
   return true;
 }
 
+std::string PixelLimitReason(int64_t max_pixels) {
+  return "More pixels than the limit of " + std::to_string(max_pixels) + ".";
+}
+
 void SwapFloatBytes(std::vector<float>* values) {
   for (float& value : *values) {
     uint32_t bits;
@@ -26,15 +30,15 @@ void SwapFloatBytes(std::vector<float>* values) {
   }
 }
 
-bool ReadMapAtPath(const std::string& path,
-                   bool (*read_stream)(std::FILE*, FloatImage*, std::string*),
-                   FloatImage* image, std::string* error) {
+bool ReadMapAtPath(const std::string& path, int64_t max_pixels,
+                   MapStreamReader read_stream, FloatImage* image,
+                   std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     *error = kCannotOpenFile;
     return false;
   }
-  const bool is_read = read_stream(file, image, error);
+  const bool is_read = read_stream(file, max_pixels, image, error);
   std::fclose(file);
   return is_read;
 }

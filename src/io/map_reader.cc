@@ -20,8 +20,8 @@ constexpr char kFormats[] =
 
 // The file is read again from its start by the reader its first bytes
 // choose.
-bool ReadOpenMap(std::FILE* file, FloatImage* image, MapFileFormat* format,
-                 std::string* error) {
+bool ReadOpenMap(std::FILE* file, int64_t max_pixels, FloatImage* image,
+                 MapFileFormat* format, std::string* error) {
   uint64_t remaining = 0;
   if (!RemainingFileBytes(file, &remaining)) {
     *error = kNotRegularFile;
@@ -36,17 +36,17 @@ bool ReadOpenMap(std::FILE* file, FloatImage* image, MapFileFormat* format,
   switch (sniffed) {
     case FileFormat::kGrayPfm:
       *format = MapFileFormat::kPfm;
-      return ReadPfmStream(file, image, error);
+      return ReadPfmStream(file, max_pixels, image, error);
     case FileFormat::kColorPfm:
       *format = MapFileFormat::kPfm;
       *error = kColorPfm;
       return false;
     case FileFormat::kPng:
       *format = MapFileFormat::kPng;
-      return ReadPngDisparityStream(file, image, error);
+      return ReadPngDisparityStream(file, max_pixels, image, error);
     case FileFormat::kNpy:
       *format = MapFileFormat::kNpy;
-      return ReadNpyStream(file, image, error);
+      return ReadNpyStream(file, max_pixels, image, error);
     case FileFormat::kEmpty:
       *error = kEmpty;
       return false;
@@ -75,13 +75,18 @@ const char* MapFileFormatName(MapFileFormat format) {
 
 bool ReadMapFile(const std::string& path, FloatImage* image,
                  MapFileFormat* format, std::string* error) {
+  return ReadMapFile(path, kMaxMapPixels, image, format, error);
+}
+
+bool ReadMapFile(const std::string& path, int64_t max_pixels, FloatImage* image,
+                 MapFileFormat* format, std::string* error) {
   *format = MapFileFormat::kUnknown;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     *error = kCannotOpenFile;
     return false;
   }
-  const bool is_read = ReadOpenMap(file, image, format, error);
+  const bool is_read = ReadOpenMap(file, max_pixels, image, format, error);
   std::fclose(file);
   return is_read;
 }

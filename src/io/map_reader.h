@@ -1,6 +1,7 @@
 #ifndef IO_MAP_READER_H_
 #define IO_MAP_READER_H_
 
+#include <cstdint>
 #include <string>
 
 #include "io/image_types.h"
@@ -28,6 +29,12 @@ const char* MapFileFormatName(MapFileFormat format);
 // optical flow; a one-channel Pf map is needed.", and for any other content
 // a sentence that names what it is ("Found a JPEG file; ...").
 bool ReadMapFile(const std::string& path, FloatImage* image,
+                 MapFileFormat* format, std::string* error);
+
+// The same, but whatever the format, a header that declares more than
+// `max_pixels` pixels is refused before the pixels are allocated, with the
+// reason "More pixels than the limit of N.".
+bool ReadMapFile(const std::string& path, int64_t max_pixels, FloatImage* image,
                  MapFileFormat* format, std::string* error);
 
 #endif  // IO_MAP_READER_H_

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "io/byte_order.h"
 #include "io/file_reading.h"
 #include "io/npy_header.h"
 
@@ -18,7 +19,6 @@ constexpr char kShortData[] =
 constexpr char kMagic[] = "\x93NUMPY";
 constexpr size_t kMagicSize = 6;
 constexpr uint32_t kMaxHeaderSize = 65536;
-constexpr int64_t kMaxPixelCount = 2147483647;
 
 uint32_t LittleEndianAt(const unsigned char* bytes, int size) {
   uint32_t value = 0;
@@ -153,6 +153,7 @@ bool ReadSamples(std::FILE* file, const NpyHeader& header, FloatImage* image) {
       return false;
     }
     if (header.is_big_endian != kHostIsBigEndian) SwapFloatBytes(&pixels);
+    FloatsFromHostBytes(pixels.data(), pixels.size());
     return true;
   }
   const size_t sample_size = NpyValueSize(header.value_type);
@@ -180,7 +181,8 @@ bool ReadSamples(std::FILE* file, const NpyHeader& header, FloatImage* image) {
 
 }  // namespace
 
-bool ReadNpyStream(std::FILE* file, FloatImage* image, std::string* error) {
+bool ReadNpyStream(std::FILE* file, int64_t max_pixels, FloatImage* image,
+                   std::string* error) {
   uint64_t remaining = 0;
   if (!RemainingFileBytes(file, &remaining)) {
     *error = kNotRegularFile;
@@ -192,12 +194,16 @@ bool ReadNpyStream(std::FILE* file, FloatImage* image, std::string* error) {
   if (!ParseNpyHeader(text, &header, error)) return false;
   const uint64_t height = header.shape[0];
   const uint64_t width = header.shape[1];
-  if (height > kMaxPixelCount || width > kMaxPixelCount ||
-      (height != 0 && width > kMaxPixelCount / height)) {
+  if (height > kMaxMapPixels || width > kMaxMapPixels ||
+      (height != 0 && width > kMaxMapPixels / height)) {
     *error = kInvalidMapSize;
     return false;
   }
   const uint64_t count = width * height;
+  if (count > static_cast<uint64_t>(max_pixels)) {
+    *error = PixelLimitReason(max_pixels);
+    return false;
+  }
   if (!RemainingFileBytes(file, &remaining) ||
       remaining / NpyValueSize(header.value_type) < count) {
     *error = kShortData;
@@ -215,5 +221,10 @@ bool ReadNpyStream(std::FILE* file, FloatImage* image, std::string* error) {
 
 bool ReadNpyImage(const std::string& path, FloatImage* image,
                   std::string* error) {
-  return ReadMapAtPath(path, ReadNpyStream, image, error);
+  return ReadNpyImage(path, kMaxMapPixels, image, error);
+}
+
+bool ReadNpyImage(const std::string& path, int64_t max_pixels,
+                  FloatImage* image, std::string* error) {
+  return ReadMapAtPath(path, max_pixels, ReadNpyStream, image, error);
 }

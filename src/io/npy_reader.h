@@ -1,6 +1,7 @@
 #ifndef IO_NPY_READER_H_
 #define IO_NPY_READER_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,8 +32,15 @@
 bool ReadNpyImage(const std::string& path, FloatImage* image,
                   std::string* error);
 
+// The same, but a header that declares more than `max_pixels` pixels is
+// refused before the pixels are allocated, with the reason "More pixels than
+// the limit of N.".
+bool ReadNpyImage(const std::string& path, int64_t max_pixels,
+                  FloatImage* image, std::string* error);
+
 // The same from an open file, starting at its current position, which the
 // caller closes.
-bool ReadNpyStream(std::FILE* file, FloatImage* image, std::string* error);
+bool ReadNpyStream(std::FILE* file, int64_t max_pixels, FloatImage* image,
+                   std::string* error);
 
 #endif  // IO_NPY_READER_H_

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "io/byte_order.h"
 #include "io/file_reading.h"
 
 namespace {
@@ -21,8 +22,6 @@ constexpr char kShortContent[] = "Cannot read image content.";
 // The header is read with fgets into a buffer of this size, so a longer line
 // arrives in pieces, each counting as a line of its own.
 constexpr int kLineBufferSize = 4096;
-
-constexpr int64_t kMaxPixelCount = 2147483647;
 
 // Scans one integer the way "%d" does (white space, an optional sign, at
 // least one decimal digit) and advances `*cursor` past it. Unlike sscanf it
@@ -48,11 +47,11 @@ bool ScanInteger(const char** cursor, int64_t* value) {
 }
 
 bool IsValidSize(int64_t width, int64_t height) {
-  if (width < 0 || height < 0 || width > kMaxPixelCount ||
-      height > kMaxPixelCount) {
+  if (width < 0 || height < 0 || width > kMaxMapPixels ||
+      height > kMaxMapPixels) {
     return false;
   }
-  return height == 0 || width <= kMaxPixelCount / height;
+  return height == 0 || width <= kMaxMapPixels / height;
 }
 
 // Parses the scale line like "%f" does. strtof is used because it is defined
@@ -105,7 +104,8 @@ void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
 
 }  // namespace
 
-bool ReadPfmStream(std::FILE* file, FloatImage* image, std::string* error) {
+bool ReadPfmStream(std::FILE* file, int64_t max_pixels, FloatImage* image,
+                   std::string* error) {
   char line[kLineBufferSize];
   if (!std::fgets(line, sizeof(line), file)) {
     *error = kNoFormatLine;
@@ -137,6 +137,10 @@ bool ReadPfmStream(std::FILE* file, FloatImage* image, std::string* error) {
     *error = kInvalidMapSize;
     return false;
   }
+  if (scanned_width * scanned_height > max_pixels) {
+    *error = PixelLimitReason(max_pixels);
+    return false;
+  }
   image->width = static_cast<int32_t>(scanned_width);
   image->height = static_cast<int32_t>(scanned_height);
   if (!std::fgets(line, sizeof(line), file)) {
@@ -153,13 +157,20 @@ bool ReadPfmStream(std::FILE* file, FloatImage* image, std::string* error) {
     *error = kShortContent;
     return false;
   }
-  // A positive scale marks big-endian samples.
+  // A positive scale marks big-endian samples. Once in the host's byte order
+  // they are floats on the host.
   if ((scale > 0) != kHostIsBigEndian) SwapFloatBytes(&image->pixels);
+  FloatsFromHostBytes(image->pixels.data(), image->pixels.size());
   FlipRows(image->width, image->height, &image->pixels);
   return true;
 }
 
 bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error) {
-  return ReadMapAtPath(path, ReadPfmStream, image, error);
+  return ReadPfmImage(path, kMaxMapPixels, image, error);
+}
+
+bool ReadPfmImage(const std::string& path, int64_t max_pixels,
+                  FloatImage* image, std::string* error) {
+  return ReadMapAtPath(path, max_pixels, ReadPfmStream, image, error);
 }

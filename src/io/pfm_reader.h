@@ -1,6 +1,7 @@
 #ifndef IO_PFM_READER_H_
 #define IO_PFM_READER_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -21,8 +22,15 @@
 bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error);
 
+// The same, but a header that declares more than `max_pixels` pixels is
+// refused, before the pixels are allocated, with the reason
+// "More pixels than the limit of N.".
+bool ReadPfmImage(const std::string& path, int64_t max_pixels,
+                  FloatImage* image, std::string* error);
+
 // The same from an open file, starting at its current position, which the
 // caller closes.
-bool ReadPfmStream(std::FILE* file, FloatImage* image, std::string* error);
+bool ReadPfmStream(std::FILE* file, int64_t max_pixels, FloatImage* image,
+                   std::string* error);
 
 #endif  // IO_PFM_READER_H_

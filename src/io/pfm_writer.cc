@@ -1,17 +1,16 @@
 #include "io/pfm_writer.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+
+#include "io/byte_order.h"
+#include "io/whole_file.h"
 
 namespace {
 
 void EncodeSample(float value, bool is_big_endian, unsigned char* bytes) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  for (int i = 0; i < 4; ++i) {
-    const int shift = is_big_endian ? 24 - 8 * i : 8 * i;
-    bytes[i] = static_cast<unsigned char>(bits >> shift);
-  }
+  FloatToHostBytes(value, bytes);
+  if (is_big_endian != kHostIsBigEndian) std::reverse(bytes, bytes + 4);
 }
 
 bool WriteRows(std::FILE* file, int32_t width, int32_t height,
@@ -37,10 +36,12 @@ bool WriteRows(std::FILE* file, int32_t width, int32_t height,
 
 bool WritePfmImage(const std::string& path, const FloatImage& image,
                    bool is_big_endian) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool is_written =
-      WriteRows(file, image.width, image.height, image.pixels, is_big_endian);
-  const bool is_closed = std::fclose(file) == 0;
-  return is_written && is_closed;
+  WholeFile whole;
+  if (!OpenWholeFile(path, FolderLink::kFollow, &whole)) return false;
+  if (!WriteRows(whole.file, image.width, image.height, image.pixels,
+                 is_big_endian)) {
+    AbandonWholeFile(&whole);
+    return false;
+  }
+  return CommitWholeFile(&whole);
 }

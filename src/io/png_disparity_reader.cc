@@ -18,7 +18,6 @@ constexpr char kTooLarge[] =
     "The PNG header declares more pixels than the file can hold.";
 
 constexpr size_t kSignatureSize = 8;
-constexpr uint64_t kMaxPixelCount = 2147483647;
 // A deflate stream gives at most 258 bytes for a length code and a distance
 // code of one bit each: 1032 bytes per byte.
 constexpr uint64_t kMaxExpansion = 1032;
@@ -53,9 +52,10 @@ void AppendRow(const png_byte* row, size_t width, size_t total,
   }
 }
 
-// Refuses what is no 16-bit gray map, or a size that the file cannot hold.
+// Refuses what is no 16-bit gray map, a size above `max_pixels`, or one that
+// the file cannot hold.
 bool CheckHeader(png_structp png, png_infop info, uint64_t file_bytes,
-                 std::string* error) {
+                 int64_t max_pixels, std::string* error) {
   const int color_type = png_get_color_type(png, info);
   const int bit_depth = png_get_bit_depth(png, info);
   if (color_type != PNG_COLOR_TYPE_GRAY || bit_depth != 16) {
@@ -65,8 +65,12 @@ bool CheckHeader(png_structp png, png_infop info, uint64_t file_bytes,
   }
   const uint64_t width = png_get_image_width(png, info);
   const uint64_t height = png_get_image_height(png, info);
-  if (height != 0 && width > kMaxPixelCount / height) {
+  if (height != 0 && width > kMaxMapPixels / height) {
     *error = kInvalidMapSize;
+    return false;
+  }
+  if (width * height > static_cast<uint64_t>(max_pixels)) {
+    *error = PixelLimitReason(max_pixels);
     return false;
   }
   // Each row is a filter byte and two bytes per pixel before compression.
@@ -80,8 +84,8 @@ bool CheckHeader(png_structp png, png_infop info, uint64_t file_bytes,
 
 }  // namespace
 
-bool ReadPngDisparityStream(std::FILE* file, FloatImage* image,
-                            std::string* error) {
+bool ReadPngDisparityStream(std::FILE* file, int64_t max_pixels,
+                            FloatImage* image, std::string* error) {
   uint64_t file_bytes = 0;
   if (!RemainingFileBytes(file, &file_bytes)) {
     *error = kNotRegularFile;
@@ -112,7 +116,7 @@ bool ReadPngDisparityStream(std::FILE* file, FloatImage* image,
   png_set_sig_bytes(png, kSignatureSize);
   SkipPngMetadataChunks(png);
   png_read_info(png, info);
-  if (!CheckHeader(png, info, file_bytes, error)) {
+  if (!CheckHeader(png, info, file_bytes, max_pixels, error)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
@@ -151,5 +155,10 @@ bool ReadPngDisparityStream(std::FILE* file, FloatImage* image,
 
 bool ReadPngDisparityImage(const std::string& path, FloatImage* image,
                            std::string* error) {
-  return ReadMapAtPath(path, ReadPngDisparityStream, image, error);
+  return ReadPngDisparityImage(path, kMaxMapPixels, image, error);
+}
+
+bool ReadPngDisparityImage(const std::string& path, int64_t max_pixels,
+                           FloatImage* image, std::string* error) {
+  return ReadMapAtPath(path, max_pixels, ReadPngDisparityStream, image, error);
 }

@@ -1,6 +1,7 @@
 #ifndef IO_PNG_DISPARITY_READER_H_
 #define IO_PNG_DISPARITY_READER_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -25,9 +26,15 @@
 bool ReadPngDisparityImage(const std::string& path, FloatImage* image,
                            std::string* error);
 
+// The same, but a header that declares more than `max_pixels` pixels is
+// refused before any pixel memory is allocated, with the reason "More pixels
+// than the limit of N.".
+bool ReadPngDisparityImage(const std::string& path, int64_t max_pixels,
+                           FloatImage* image, std::string* error);
+
 // The same from an open file, starting at its current position, which the
 // caller closes.
-bool ReadPngDisparityStream(std::FILE* file, FloatImage* image,
-                            std::string* error);
+bool ReadPngDisparityStream(std::FILE* file, int64_t max_pixels,
+                            FloatImage* image, std::string* error);
 
 #endif  // IO_PNG_DISPARITY_READER_H_

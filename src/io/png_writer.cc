@@ -51,13 +51,15 @@ bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
 }  // namespace
 
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
-                   bool is_color, const std::vector<uint8_t>& pixels) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool is_encoded = WriteOpenPng(file, width, height, is_color, pixels);
-  // fclose writes what stdio still buffers, so a full disk may show only here.
-  const bool is_closed = std::fclose(file) == 0;
-  if (is_encoded && is_closed) return true;
-  std::remove(path.c_str());
-  return false;
+                   bool is_color, const std::vector<uint8_t>& pixels,
+                   FolderLink folder_link) {
+  // PNG holds no image without rows or columns; nothing is created for one.
+  if (width <= 0 || height <= 0) return false;
+  WholeFile whole;
+  if (!OpenWholeFile(path, folder_link, &whole)) return false;
+  if (!WriteOpenPng(whole.file, width, height, is_color, pixels)) {
+    AbandonWholeFile(&whole);
+    return false;
+  }
+  return CommitWholeFile(&whole);
 }

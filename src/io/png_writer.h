@@ -5,18 +5,23 @@
 #include <string>
 #include <vector>
 
-// Writes an 8-bit PNG file at `path`, replacing any file there: RGB (colour
+#include "io/whole_file.h"
+
+// Writes an 8-bit PNG file at `path`, whole (see OpenWholeFile): RGB (colour
 // type 2) when `is_color` is set, else gray (colour type 0); no interlacing,
 // libpng's default compression and filtering.
 //
 // `pixels` holds at least width × height × channels bytes, row-major with the
 // top row first; with colour each pixel is red, green, blue.
 //
-// Returns true when the whole file was written and closed. On any failure
-// (the file cannot be created, a zero width or height, a write error) returns
-// false, and a file that was opened is removed again, so no truncated image
-// is left under `path`.
+// Returns true when the whole file was written and has taken its name. On
+// any failure (the file cannot be created, a zero width or height, a write
+// error, a full disk) returns false; the temporary file is removed and
+// whatever `path` held stays as it was, so no truncated image is left under
+// it. With FolderLink::kRefuse, nothing is written when the folder of
+// `path` is a symbolic link.
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
-                   bool is_color, const std::vector<uint8_t>& pixels);
+                   bool is_color, const std::vector<uint8_t>& pixels,
+                   FolderLink folder_link = FolderLink::kFollow);
 
 #endif  // IO_PNG_WRITER_H_

@@ -25,12 +25,13 @@ std::string SizeMismatch(const std::string& what, int64_t width, int64_t height,
          SizeText(ground_truth.width, ground_truth.height) + ".";
 }
 
-// Reads one map of the scene; `role` names it in the message.
+// Reads one map of the scene, refusing one that declares more than
+// `max_pixels` pixels; `role` names it in the message.
 bool ReadMap(const std::string& role, const std::string& path,
-             FloatImage* image, std::string* message) {
+             int64_t max_pixels, FloatImage* image, std::string* message) {
   MapFileFormat format = MapFileFormat::kUnknown;
   std::string error;
-  if (ReadMapFile(path, image, &format, &error)) return true;
+  if (ReadMapFile(path, max_pixels, image, &format, &error)) return true;
   const std::string name = MapFileFormatName(format);
   *message = "Cannot open or parse the " + role + " " +
              (name.empty() ? "" : name + " ") + "file: " + path +
@@ -46,10 +47,10 @@ SceneFailure ReadMapsOfEveryFormat(const SceneRequest& request,
   const FloatImage& reconstruction = evaluation->reconstruction;
   const FloatImage& ground_truth = evaluation->ground_truth;
   if (!ReadMap("reconstruction", request.reconstruction_path,
-               &evaluation->reconstruction, message)) {
+               request.max_pixels, &evaluation->reconstruction, message)) {
     return SceneFailure::kReconstruction;
   }
-  if (!ReadMap("ground truth", request.ground_truth_path,
+  if (!ReadMap("ground truth", request.ground_truth_path, request.max_pixels,
                &evaluation->ground_truth, message)) {
     return SceneFailure::kGroundTruth;
   }
@@ -99,8 +100,8 @@ SceneFailure ReadNonOccludedGroundTruth(const SceneRequest& request,
   const FloatImage& ground_truth = evaluation->ground_truth;
   FloatImage non_occluded;
   if (!ReadMap("non-occluded ground truth",
-               request.non_occluded_ground_truth_path, &non_occluded,
-               message)) {
+               request.non_occluded_ground_truth_path, request.max_pixels,
+               &non_occluded, message)) {
     return SceneFailure::kMask;
   }
   if (non_occluded.width != ground_truth.width ||

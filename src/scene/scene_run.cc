@@ -2,6 +2,7 @@
 
 #include "evaluation/disparity_evaluation.h"
 #include "io/directories.h"
+#include "io/file_identity.h"
 #include "io/output_path.h"
 #include "io/pfm_reader.h"
 #include "io/png_reader.h"
@@ -17,7 +18,9 @@ SceneFailure Fail(SceneFailure failure, const std::string& text,
   return failure;
 }
 
-bool IsTraining(const SceneRequest& request) {
+// The training images need a directory to go into; without one the flag
+// changes nothing, as on disparity-eval's command line.
+bool WritesTrainingImages(const SceneRequest& request) {
   return request.has_visualization_directory &&
          request.create_training_visualizations;
 }
@@ -27,7 +30,7 @@ bool IsWanted(const SceneRequest& request, SceneImageGroup group) {
     case SceneImageGroup::kAlways:
       return true;
     case SceneImageGroup::kTraining:
-      return IsTraining(request);
+      return WritesTrainingImages(request);
     case SceneImageGroup::kReport:
       return request.has_ground_truth_image;
   }
@@ -37,15 +40,15 @@ bool IsWanted(const SceneRequest& request, SceneImageGroup group) {
 SceneFailure ReadMaps(const SceneRequest& request, SceneEvaluation* evaluation,
                       std::string* message) {
   std::string error;
-  if (!ReadPfmImage(request.reconstruction_path, &evaluation->reconstruction,
-                    &error)) {
+  if (!ReadPfmImage(request.reconstruction_path, request.max_pixels,
+                    &evaluation->reconstruction, &error)) {
     return Fail(SceneFailure::kReconstruction,
                 "Cannot open or parse the reconstruction PFM file: " +
                     request.reconstruction_path + " (Error: " + error + ")",
                 message);
   }
-  if (!ReadPfmImage(request.ground_truth_path, &evaluation->ground_truth,
-                    &error)) {
+  if (!ReadPfmImage(request.ground_truth_path, request.max_pixels,
+                    &evaluation->ground_truth, &error)) {
     return Fail(SceneFailure::kGroundTruth,
                 "Cannot open or parse the ground truth PFM file: " +
                     request.ground_truth_path + " (Error: " + error + ")",
@@ -95,17 +98,50 @@ SceneFailure ReadNonOccludedPixels(const SceneRequest& request,
   return ReadMaskNamingItsFormat(request, evaluation, message);
 }
 
+// The first image to be written whose path is one of the inputs'.
+bool FindImageOverInput(const SceneRequest& request, std::string* path) {
+  const PathIdentity inputs[] = {
+      IdentifyInput(request.reconstruction_path),
+      IdentifyInput(request.ground_truth_path),
+      IdentifyInput(request.has_non_occluded_ground_truth
+                        ? request.non_occluded_ground_truth_path
+                        : request.mask_path)};
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (!IsWanted(request, entry.group)) continue;
+    const std::string image =
+        JoinOutputPath(request.visualization_directory, entry.file_name);
+    const PathIdentity output = IdentifyOutput(image);
+    for (const PathIdentity& input : inputs) {
+      if (WouldReplace(output, input)) {
+        *path = image;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 SceneFailure EvaluateScene(const SceneRequest& request,
                            SceneEvaluation* evaluation, std::string* message) {
-  if (request.has_visualization_directory &&
-      !CreateDirectories(request.visualization_directory)) {
-    return Fail(SceneFailure::kDirectory,
-                "Cannot create the visualization directory: " +
-                    request.visualization_directory,
+  if (!request.has_visualization_directory) {
+    return EvaluateSceneInputs(request, evaluation, message);
+  }
+  const SceneFailure failure = CreateVisualizationDirectory(request, message);
+  if (failure != SceneFailure::kNone) return failure;
+  std::string image;
+  if (FindImageOverInput(request, &image)) {
+    return Fail(SceneFailure::kImageOverInput,
+                "The visualization image would replace an input: " + image,
                 message);
   }
+  return EvaluateSceneInputs(request, evaluation, message);
+}
+
+SceneFailure EvaluateSceneInputs(const SceneRequest& request,
+                                 SceneEvaluation* evaluation,
+                                 std::string* message) {
   SceneFailure failure =
       request.inputs == SceneInputs::kPfmOnly
           ? ReadMaps(request, evaluation, message)
@@ -115,13 +151,30 @@ SceneFailure EvaluateScene(const SceneRequest& request,
   if (failure != SceneFailure::kNone) return failure;
   // The label maps and signed errors are only made for the images that
   // show them.
-  const bool is_training = IsTraining(request);
+  const bool has_training_images = WritesTrainingImages(request);
   EvaluateDisparity(evaluation->reconstruction, evaluation->ground_truth,
                     evaluation->mask, &evaluation->non_occluded,
                     &evaluation->all,
-                    is_training ? &evaluation->label_maps : nullptr,
-                    is_training ? &evaluation->signed_errors : nullptr);
+                    has_training_images ? &evaluation->label_maps : nullptr,
+                    has_training_images ? &evaluation->signed_errors : nullptr);
   return SceneFailure::kNone;
+}
+
+SceneFailure CreateVisualizationDirectory(const SceneRequest& request,
+                                          std::string* message) {
+  if (CreateDirectories(request.visualization_directory)) {
+    return SceneFailure::kNone;
+  }
+  return Fail(SceneFailure::kDirectory,
+              "Cannot create the visualization directory: " +
+                  request.visualization_directory,
+              message);
+}
+
+SceneMaps SceneMapsOf(const SceneEvaluation& evaluation) {
+  return MakeSceneMaps(evaluation.reconstruction, evaluation.ground_truth,
+                       evaluation.mask, &evaluation.label_maps,
+                       &evaluation.signed_errors);
 }
 
 SceneFailure WriteSceneImages(const SceneRequest& request,
@@ -129,13 +182,7 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
                               std::vector<std::string>* messages, float* lowest,
                               float* highest) {
   if (!request.has_visualization_directory) return SceneFailure::kNone;
-  SceneMaps maps;
-  maps.reconstruction = &evaluation.reconstruction;
-  maps.ground_truth = &evaluation.ground_truth;
-  maps.mask = &evaluation.mask;
-  maps.label_maps = &evaluation.label_maps;
-  maps.signed_errors = &evaluation.signed_errors;
-  SetFiniteRange(&maps);
+  const SceneMaps maps = SceneMapsOf(evaluation);
   if (lowest) *lowest = maps.lowest;
   if (highest) *highest = maps.highest;
   SceneFailure failure = SceneFailure::kNone;
@@ -146,7 +193,8 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
     const std::string path =
         JoinOutputPath(request.visualization_directory, entry.file_name);
     if (!WritePngImage(path, evaluation.ground_truth.width,
-                       evaluation.ground_truth.height, true, image)) {
+                       evaluation.ground_truth.height, true, image,
+                       request.folder_link)) {
       messages->push_back("Cannot write the visualization image: " + path);
       failure = SceneFailure::kImageWrite;
     }

@@ -1,11 +1,14 @@
 #ifndef SCENE_SCENE_RUN_H_
 #define SCENE_SCENE_RUN_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
+#include "io/whole_file.h"
+#include "visualization/scene_images.h"
 
 // How the run of one scene ended. The tools turn each kind into their own
 // exit status; kUsage and kMemory are never returned by the functions here,
@@ -21,7 +24,8 @@ enum class SceneFailure {
   kMask,      // the mask (or the non-occluded ground truth) cannot be read
   kMaskSize,  // the mask (or the non-occluded ground truth) differs in size
   kMemory,
-  kImageWrite,  // an image cannot be written
+  kImageWrite,      // an image cannot be written
+  kImageOverInput,  // an image would replace one of the inputs
 };
 
 // The line a tool prints when memory runs out.
@@ -54,6 +58,11 @@ struct SceneRequest {
   bool create_training_visualizations = false;
   // Also "ground_truth.png", for the batch tool's report.
   bool has_ground_truth_image = false;
+  // Maps that declare more pixels are refused before they are allocated.
+  int64_t max_pixels = INT32_MAX;
+  // Whether the images may be written into a visualization directory that
+  // is a symbolic link; the batch tool's scene folders may not.
+  FolderLink folder_link = FolderLink::kFollow;
 };
 
 // What the evaluation of one scene reads and computes. The label maps and
@@ -71,21 +80,38 @@ struct SceneEvaluation {
   SignedErrors signed_errors;
 };
 
-// Creates the visualization directory when one is asked for, then reads and
-// checks the inputs in disparity-eval's order and evaluates both blocks.
-// On failure returns its kind, with the one line for standard error
-// (without its line end) in `message`; only the first failure counts.
+// Runs disparity-eval's steps up to the metrics: creates the visualization
+// directory when one is asked for, refuses (kImageOverInput) when an image
+// it would write is one of the inputs, whatever the spelling, then reads
+// and checks the inputs in their order and evaluates both blocks. On
+// failure returns its kind, with the one line for standard error (without
+// its line end) in `message`; only the first failure counts.
 SceneFailure EvaluateScene(const SceneRequest& request,
                            SceneEvaluation* evaluation, std::string* message);
 
+// Only the reading, checking and evaluation of EvaluateScene: nothing is
+// created and no image path looked at.
+SceneFailure EvaluateSceneInputs(const SceneRequest& request,
+                                 SceneEvaluation* evaluation,
+                                 std::string* message);
+
+// Creates the visualization directory of `request` with all missing
+// parents; kDirectory and its message when that fails.
+SceneFailure CreateVisualizationDirectory(const SceneRequest& request,
+                                          std::string* message);
+
+// What the images of an evaluated scene are drawn from; it points into
+// `evaluation`, which must outlive it.
+SceneMaps SceneMapsOf(const SceneEvaluation& evaluation);
+
 // Writes the images of an evaluated scene into its visualization directory,
-// if it has one: "reconstruction.png", with the training images the other
-// six, and "ground_truth.png" when asked for. Each image is drawn and
-// written before the next one is drawn, so one image's buffer is all the
-// memory it takes. Every image is attempted; returns kImageWrite when any
-// failed, with one message line per failed image appended to `messages`.
-// `lowest` and `highest`, which may be null, receive the ground truth's
-// finite range on which the disparities are drawn.
+// if it has one, each one whole (see WritePngImage): "reconstruction.png", with
+// the training images the other six, and "ground_truth.png" when asked for.
+// Each image is drawn and written before the next one is drawn, so one image's
+// buffer is all the memory it takes. Every image is attempted; returns
+// kImageWrite when any failed, with one message line per failed image appended
+// to `messages`. `lowest` and `highest`, which may be null, receive the ground
+// truth's finite range on which the disparities are drawn.
 SceneFailure WriteSceneImages(const SceneRequest& request,
                               const SceneEvaluation& evaluation,
                               std::vector<std::string>* messages, float* lowest,

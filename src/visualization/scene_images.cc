@@ -60,6 +60,16 @@ const SceneImageEntry& SceneImageOf(SceneImage image) {
   return kSceneImages[static_cast<int>(image)];
 }
 
-void SetFiniteRange(SceneMaps* maps) {
-  FindFiniteRange(maps->ground_truth->pixels, &maps->lowest, &maps->highest);
+SceneMaps MakeSceneMaps(const FloatImage& reconstruction,
+                        const FloatImage& ground_truth, const GrayImage& mask,
+                        const BadPixelMaps* label_maps,
+                        const SignedErrors* signed_errors) {
+  SceneMaps maps;
+  maps.reconstruction = &reconstruction;
+  maps.ground_truth = &ground_truth;
+  maps.mask = &mask;
+  maps.label_maps = label_maps;
+  maps.signed_errors = signed_errors;
+  FindFiniteRange(ground_truth.pixels, &maps.lowest, &maps.highest);
+  return maps;
 }

@@ -55,7 +55,12 @@ extern const SceneImageEntry kSceneImages[kSceneImageCount];
 
 const SceneImageEntry& SceneImageOf(SceneImage image);
 
-// Sets the finite range of `maps` from its ground truth.
-void SetFiniteRange(SceneMaps* maps);
+// The maps of a scene with the ground truth's finite range. The result points
+// at its arguments, which must outlive it; `label_maps` and `signed_errors`
+// may be null when no training image is drawn.
+SceneMaps MakeSceneMaps(const FloatImage& reconstruction,
+                        const FloatImage& ground_truth, const GrayImage& mask,
+                        const BadPixelMaps* label_maps,
+                        const SignedErrors* signed_errors);
 
 #endif  // VISUALIZATION_SCENE_IMAGES_H_

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_util.h"
+#include "util/process_util.h"
 
 namespace {
 
@@ -68,16 +68,22 @@ TEST(ConventionsTest, OtherArgumentListsKeepTheirMeaning) {
   }
 }
 
+// With the line and status of a failed standard output after a run.
 TEST(ConventionsTest, AFailedAnswerIsReported) {
   for (const bool is_batch : {false, true}) {
-    SCOPED_TRACE(is_batch ? "disparity-eval-batch" : "disparity-eval");
-    const std::string binary =
-        is_batch ? DISPARITY_EVAL_BATCH_BINARY : DISPARITY_EVAL_BINARY;
-    // /dev/full takes nothing: every write fails.
-    const RunResult run =
-        RunProgram("sh", {"-c", "\"$0\" --version > /dev/full", binary});
-    EXPECT_EQ(is_batch ? 1 : 3, run.exit_status);
-    EXPECT_EQ("Cannot write to standard output.\n", run.standard_error);
+    for (const char* argument : {"--help", "--version"}) {
+      SCOPED_TRACE(
+          std::string(is_batch ? "disparity-eval-batch " : "disparity-eval ") +
+          argument);
+      const std::string binary =
+          is_batch ? DISPARITY_EVAL_BATCH_BINARY : DISPARITY_EVAL_BINARY;
+      // /dev/full takes nothing: every write fails.
+      const RunResult run = RunProgram(
+          "sh", {"-c", "\"$0\" \"$1\" > /dev/full", binary, argument});
+      EXPECT_EQ(is_batch ? 1 : 3, run.exit_status);
+      EXPECT_EQ("Cannot write the results to standard output.\n",
+                run.standard_error);
+    }
   }
 }
 

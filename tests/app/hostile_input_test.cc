@@ -6,7 +6,9 @@
 
 #include <limits>
 
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_util.h"
 
 namespace {
 

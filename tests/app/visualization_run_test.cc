@@ -7,7 +7,10 @@
 #include <limits>
 
 #include "io/directories.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_control.h"
+#include "util/process_util.h"
 
 namespace {
 
@@ -60,13 +63,8 @@ const ExpectedImage kTrainingImages[] = {
 };
 
 void ExpectImage(const std::string& directory, const ExpectedImage& expected) {
-  SCOPED_TRACE(expected.file_name);
-  DecodedPng png;
-  ASSERT_TRUE(DecodePng(directory + "/" + expected.file_name, &png));
-  EXPECT_EQ(3u, png.width);
-  EXPECT_EQ(1u, png.height);
-  EXPECT_EQ(PNG_COLOR_TYPE_RGB, png.color_type);
-  EXPECT_EQ(expected.bytes, png.bytes);
+  EXPECT_TRUE(PngHolds(directory + "/" + expected.file_name, 3, 1,
+                       PNG_COLOR_TYPE_RGB, expected.bytes));
 }
 
 TEST(VisualizationRunTest, FourArgumentsWriteTheReconstructionOnly) {
@@ -169,10 +167,11 @@ TEST(VisualizationRunTest, ImagesThatCannotBeWrittenAreReported) {
   VisualizationScene scene;
   const std::string directory = scene.scratch.File("out");
   ASSERT_TRUE(CreateDirectories(directory));
-  // Directories stand in the way of two files; the third goes to a full disk.
+  // Directories stand in the way of two files, a FIFO of the third: none is
+  // replaced, and the FIFO is not written into.
   ASSERT_EQ(0, mkdir((directory + "/reconstruction.png").c_str(), 0700));
   ASSERT_EQ(0, mkdir((directory + "/bad_2_0.png").c_str(), 0700));
-  ASSERT_EQ(0, symlink("/dev/full", (directory + "/sgn_errors.png").c_str()));
+  ASSERT_EQ(0, mkfifo((directory + "/sgn_errors.png").c_str(), 0600));
   std::vector<std::string> arguments = scene.Arguments(directory);
   arguments.push_back("true");
   const RunResult run = RunTool(arguments);
@@ -188,13 +187,40 @@ TEST(VisualizationRunTest, ImagesThatCannotBeWrittenAreReported) {
                 "Cannot write the visualization image: " +
                 directory + "/sgn_errors.png\n",
             run.standard_error);
-  // The others are written all the same; nothing is left under the full disk.
+  // The others are written all the same; no temporary file is left.
   for (int i = 0; i < 5; ++i) {
     if (i != 2) {
       ExpectImage(directory, kTrainingImages[i]);
     }
   }
-  EXPECT_FALSE(FileExists(directory + "/sgn_errors.png"));
+  EXPECT_EQ((std::vector<std::string>{
+                "abs_errors.png", "bad_0_5.png", "bad_1_0.png", "bad_2_0.png",
+                "bad_4_0.png", "reconstruction.png", "sgn_errors.png"}),
+            ListDirectory(directory));
+}
+
+TEST(VisualizationRunTest, FullDiskLeavesNoImage) {
+  VisualizationScene scene;
+  const std::string directory = scene.scratch.File("out");
+  ProcessSetup setup;
+  // Standard output is a device, which the limit does not bind. A PNG file
+  // takes at least 65 bytes (signature, IHDR, IDAT with a zlib stream,
+  // IEND), so none fits in 60; a wrapper's own small files still do.
+  setup.standard_output = "/dev/null";
+  setup.file_size_limit = 60;
+  std::vector<std::string> arguments = scene.Arguments(directory);
+  arguments.push_back("true");
+  const RunResult run = RunSingleToolWith(arguments, setup);
+  EXPECT_EQ(3, run.exit_status);
+  std::string expected;
+  for (const char* name :
+       {"reconstruction.png", "bad_0_5.png", "bad_1_0.png", "bad_2_0.png",
+        "bad_4_0.png", "abs_errors.png", "sgn_errors.png"}) {
+    expected += "Cannot write the visualization image: " + directory + "/" +
+                name + "\n";
+  }
+  EXPECT_EQ(expected, run.standard_error);
+  EXPECT_TRUE(ListDirectory(directory).empty());
 }
 
 }  // namespace

@@ -37,24 +37,4 @@ TEST(IsValidUtf8Test, AcceptsWellFormedSequencesOnly) {
   }
 }
 
-TEST(EscapeInvalidUtf8Test, WritesEachStrayByteInHex) {
-  struct Case {
-    std::string text;
-    std::string escaped;
-  };
-  const Case kCases[] = {
-      {"plain", "plain"},
-      {"a\xFF"
-       "b",
-       "a\\xFFb"},
-      {"caf\xC3\xA9\x80", "caf\xC3\xA9\\x80"},
-      {"\xE2\x82", "\\xE2\\x82"},
-      {"\xC0\xAF", "\\xC0\\xAF"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.escaped);
-    EXPECT_EQ(c.escaped, EscapeInvalidUtf8(c.text));
-  }
-}
-
 }  // namespace

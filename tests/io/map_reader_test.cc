@@ -5,8 +5,9 @@
 
 #include <limits>
 
-#include "npy_bytes.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/npy_bytes.h"
 
 namespace {
 
@@ -139,6 +140,55 @@ TEST(ReadMapFileTest, RefusesWhatIsNoRegularFile) {
   EXPECT_EQ("File cannot be opened.", error);
   EXPECT_FALSE(ReadMapFile(scratch.path(), &image, &format, &error));
   EXPECT_EQ("Not a regular file.", error);
+}
+
+// The limit counts the pixels a header declares, in every format, and
+// comes before the check that the file holds them: a lying header is
+// refused by it before anything is allocated.
+TEST(ReadMapFileTest, APixelLimitHoldsForEveryFormat) {
+  ScratchDirectory scratch;
+  const std::string png = DisparityPngBytes(scratch);
+  NpyLayout fortran;
+  fortran.is_fortran_order = true;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"PFM", PfmFile(3, 2, kMap)},
+      {"16-bit PNG", png},
+      {"NumPy", NpyMapFile({}, 3, 2, kMap)},
+      {"NumPy, Fortran order", NpyMapFile(fortran, 3, 2, kMap)},
+  };
+  const Case kLyingCases[] = {
+      {"PFM", PfmHeader(40000, 40000, "-1")},
+      {"16-bit PNG", WithPngHeaderSize(png, 40000, 40000)},
+      {"NumPy", NpyFile(NpyHeaderDict("<f4", false, "(40000, 40000)"), "")},
+  };
+  const std::string path = scratch.File("map");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    MapRead read;
+    read.is_read = ReadMapFile(path, 6, &read.image, &read.format, &read.error);
+    EXPECT_TRUE(read.is_read) << read.error;
+    EXPECT_EQ(kMap, read.image.pixels);
+    read.is_read = ReadMapFile(path, 5, &read.image, &read.format, &read.error);
+    EXPECT_FALSE(read.is_read);
+    EXPECT_NE(MapFileFormat::kUnknown, read.format);
+    EXPECT_EQ("More pixels than the limit of 5.", read.error);
+  }
+  for (const Case& c : kLyingCases) {
+    SCOPED_TRACE(std::string("lying ") + c.name);
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    MapRead read;
+    EXPECT_FALSE(
+        ReadMapFile(path, 1599999999, &read.image, &read.format, &read.error));
+    EXPECT_EQ("More pixels than the limit of 1599999999.", read.error);
+    // Without the limit the size check still refuses it.
+    EXPECT_FALSE(ReadMapFile(path, &read.image, &read.format, &read.error));
+    EXPECT_NE("More pixels than the limit of 1599999999.", read.error);
+  }
 }
 
 TEST(MapFileFormatNameTest, NamesEachFormat) {

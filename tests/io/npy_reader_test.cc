@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "npy_bytes.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/npy_bytes.h"
 
 namespace {
 

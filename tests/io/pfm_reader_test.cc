@@ -7,7 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
 
 namespace {
 

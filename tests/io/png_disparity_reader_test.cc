@@ -6,7 +6,8 @@
 
 #include <limits>
 
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
 
 namespace {
 

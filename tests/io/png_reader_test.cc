@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
 
 namespace {
 

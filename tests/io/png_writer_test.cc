@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_control.h"
 
 namespace {
 
@@ -24,14 +27,8 @@ TEST(WritePngImageTest, WritesRgbAndGray) {
     SCOPED_TRACE(c.name);
     const std::string path = scratch.File("image.png");
     ASSERT_TRUE(WritePngImage(path, 2, 1, c.is_color, c.pixels));
-    DecodedPng png;
-    ASSERT_TRUE(DecodePng(path, &png));
-    EXPECT_EQ(2u, png.width);
-    EXPECT_EQ(1u, png.height);
-    EXPECT_EQ(8, png.bit_depth);
-    EXPECT_EQ(c.color_type, png.color_type);
-    EXPECT_EQ(PNG_INTERLACE_NONE, png.interlace_method);
-    EXPECT_EQ(c.pixels, png.bytes);
+    // 8 bits a sample, not interlaced.
+    EXPECT_TRUE(PngHolds(path, 2, 1, c.color_type, c.pixels));
   }
 }
 
@@ -40,19 +37,14 @@ TEST(WritePngImageTest, FirstRowIsTheTopRow) {
   const std::string path = scratch.File("image.png");
   const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   ASSERT_TRUE(WritePngImage(path, 1, 3, true, pixels));
-  DecodedPng png;
-  ASSERT_TRUE(DecodePng(path, &png));
-  EXPECT_EQ(3u, png.height);
-  EXPECT_EQ(pixels, png.bytes);
+  EXPECT_TRUE(PngHolds(path, 1, 3, PNG_COLOR_TYPE_RGB, pixels));
 }
 
 TEST(WritePngImageTest, ReadsOnlyTheBytesOfTheImage) {
   ScratchDirectory scratch;
   const std::string path = scratch.File("image.png");
   ASSERT_TRUE(WritePngImage(path, 2, 1, false, {10, 20, 30, 40}));
-  DecodedPng png;
-  ASSERT_TRUE(DecodePng(path, &png));
-  EXPECT_EQ((std::vector<uint8_t>{10, 20}), png.bytes);
+  EXPECT_TRUE(PngHolds(path, 2, 1, PNG_COLOR_TYPE_GRAY, {10, 20}));
 }
 
 TEST(WritePngImageTest, ReplacesAnExistingFile) {
@@ -60,9 +52,7 @@ TEST(WritePngImageTest, ReplacesAnExistingFile) {
   const std::string path = scratch.File("image.png");
   ASSERT_TRUE(WriteFile(path, std::string(100000, 'x')));
   ASSERT_TRUE(WritePngImage(path, 1, 1, false, {7}));
-  DecodedPng png;
-  ASSERT_TRUE(DecodePng(path, &png));
-  EXPECT_EQ((std::vector<uint8_t>{7}), png.bytes);
+  EXPECT_TRUE(PngHolds(path, 1, 1, PNG_COLOR_TYPE_GRAY, {7}));
 }
 
 TEST(WritePngImageTest, FailsInAMissingDirectoryAndCreatesNothing) {
@@ -89,14 +79,29 @@ TEST(WritePngImageTest, FailedWriteLeavesNoFile) {
   }
 }
 
-TEST(WritePngImageTest, FullDiskLeavesNoFile) {
+TEST(WritePngImageTest, FullDiskKeepsTheOldImage) {
   ScratchDirectory scratch;
   const std::string path = scratch.File("image.png");
-  // Every write to /dev/full fails with "no space left on device".
-  ASSERT_EQ(0, symlink("/dev/full", path.c_str()));
-  EXPECT_FALSE(
-      WritePngImage(path, 64, 64, true, std::vector<uint8_t>(3 * 64 * 64, 1)));
-  EXPECT_FALSE(FileExists(path));
+  ASSERT_TRUE(WriteFile(path, "old"));
+  {
+    // Writes beyond 100 bytes fail as they do on a full disk.
+    const FileSizeLimit limit(100);
+    EXPECT_FALSE(WritePngImage(path, 64, 64, true,
+                               std::vector<uint8_t>(3 * 64 * 64, 1)));
+  }
+  EXPECT_EQ("old", ReadFile(path));
+  EXPECT_EQ(std::vector<std::string>{"image.png"},
+            ListDirectory(scratch.path()));
+}
+
+TEST(WritePngImageTest, RefusesALinkedFolderWhenAsked) {
+  ScratchDirectory scratch;
+  const std::string real = scratch.File("real");
+  ASSERT_EQ(0, mkdir(real.c_str(), 0700));
+  ASSERT_EQ(0, symlink(real.c_str(), scratch.File("link").c_str()));
+  EXPECT_FALSE(WritePngImage(scratch.File("link/image.png"), 1, 1, false, {7},
+                             FolderLink::kRefuse));
+  EXPECT_TRUE(ListDirectory(real).empty());
 }
 
 }  // namespace

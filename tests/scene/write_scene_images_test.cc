@@ -3,7 +3,8 @@
 #include <sys/stat.h>
 
 #include "scene/scene_run.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
 #include "visualization/reconstruction_image.h"
 
 namespace {
@@ -67,13 +68,8 @@ TEST(WriteSceneImagesTest, EachFileShowsItsData) {
       {"ground_truth.png", truth_colors},
   };
   for (const auto& expected : kExpected) {
-    SCOPED_TRACE(expected.file_name);
-    DecodedPng png;
-    ASSERT_TRUE(DecodePng(scratch.File(expected.file_name), &png));
-    EXPECT_EQ(2u, png.width);
-    EXPECT_EQ(1u, png.height);
-    EXPECT_EQ(PNG_COLOR_TYPE_RGB, png.color_type);
-    EXPECT_EQ(expected.bytes, png.bytes);
+    EXPECT_TRUE(PngHolds(scratch.File(expected.file_name), 2, 1,
+                         PNG_COLOR_TYPE_RGB, expected.bytes));
   }
 }
 
@@ -101,10 +97,8 @@ TEST(WriteSceneImagesTest, UnknownLabelKeepsTheColourBefore) {
       {"bad_4_0.png", {255, 255, 255, 128, 128, 128}},
   };
   for (const auto& expected : kExpected) {
-    SCOPED_TRACE(expected.file_name);
-    DecodedPng png;
-    ASSERT_TRUE(DecodePng(scratch.File(expected.file_name), &png));
-    EXPECT_EQ(expected.bytes, png.bytes);
+    EXPECT_TRUE(PngHolds(scratch.File(expected.file_name), 2, 1,
+                         PNG_COLOR_TYPE_RGB, expected.bytes));
   }
 }
 

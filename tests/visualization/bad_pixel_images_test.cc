@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "test_util.h"
-
 namespace {
 
 TEST(PaintLabelsTest, ColourOfEachLabel) {

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "test_util.h"
-
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();

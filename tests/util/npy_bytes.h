@@ -1,5 +1,5 @@
-#ifndef NPY_BYTES_H_
-#define NPY_BYTES_H_
+#ifndef UTIL_NPY_BYTES_H_
+#define UTIL_NPY_BYTES_H_
 
 #include <cstdint>
 #include <string>
@@ -39,4 +39,4 @@ std::string NpyMapFile(const NpyLayout& layout, int32_t width, int32_t height,
 // halves, each decoded with ldexp, so it shares nothing with the reader.
 uint16_t HalfBits(float value);
 
-#endif  // NPY_BYTES_H_
+#endif  // UTIL_NPY_BYTES_H_

@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "io/pfm_writer.h"
-#include "npy_bytes.h"
-#include "test_util.h"
 #include "tools/map_writers.h"
 #include "tools/synthetic_scene.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/npy_bytes.h"
+#include "util/process_util.h"
 
 namespace {
 
@@ -256,6 +258,129 @@ TEST(InputFormatsTest, HostileHeadersCostNoMemory) {
     EXPECT_LT(run.peak_memory_kib, 64 * 1024);
   }
 #endif
+}
+
+// --max-pixels holds for every map a scene reads, whatever its format,
+// before the map's size is checked against the file: the lying headers of
+// HostileHeadersCostNoMemory get the limit's reason instead.
+TEST(InputFormatsTest, MaxPixelsHoldsForEveryFormat) {
+  ScratchDirectory scratch;
+  const std::string d = scratch.path() + "/";
+  const std::vector<float> values = {1, 2, 3, 4, 5, 6};
+  const FloatImage map{3, 2, values};
+  ASSERT_TRUE(WriteFile(d + "g.pfm", PfmFile(3, 2, values)));
+  ASSERT_TRUE(WriteGrayPng(d + "mask.png", 3, 2, std::vector<uint8_t>(6, 255)));
+  ASSERT_TRUE(WritePngDisparityImage(d + "r.png", map));
+  ASSERT_TRUE(WriteNpyImage(d + "r.npy", map));
+  ASSERT_TRUE(WriteFile(d + "wide.npy",
+                        NpyMapFile({}, 4, 2, std::vector<float>(8, 1))));
+  ASSERT_TRUE(WriteFile(d + "tall.npy",
+                        NpyFile(NpyHeaderDict("<f8", false, "(2147483647, 1)"),
+                                std::string(800, 0))));
+  ASSERT_TRUE(WriteFile(
+      d + "huge.png", WithPngHeaderSize(ReadFile(d + "r.png"), 40000, 40000)));
+  ASSERT_TRUE(WriteFile(d + "masks.tsv",
+                        "scene\treconstruction\tground_truth\tmask\n"
+                        "png\tr.png\tg.pfm\tmask.png\n"
+                        "npy\tr.npy\tg.pfm\tmask.png\n"
+                        "tall_npy\ttall.npy\tg.pfm\tmask.png\n"
+                        "huge_png\thuge.png\tg.pfm\tmask.png\n"
+                        "ground_truth\tr.pfm\thuge.png\tmask.png\n"));
+  ASSERT_TRUE(WriteFile(d + "r.pfm", PfmFile(3, 2, values)));
+  ASSERT_TRUE(WriteFile(d + "non_occluded.tsv",
+                        "scene\treconstruction\tground_truth\t"
+                        "non_occluded_ground_truth\n"
+                        "npy\tr.npy\tg.pfm\tr.npy\n"
+                        "wide\tr.npy\tg.pfm\twide.npy\n"));
+  const std::string limit = " (Error: More pixels than the limit of 6.)\n";
+  const RunResult masks = RunBatchTool(
+      {"--manifest", d + "masks.tsv", "--max-pixels", "6", "--jobs", "1"});
+  EXPECT_EQ(1, masks.exit_status);
+  EXPECT_EQ(
+      "tall_npy: Cannot open or parse the reconstruction NumPy file: " + d +
+          "tall.npy" + limit +
+          "huge_png: Cannot open or parse the reconstruction PNG file: " + d +
+          "huge.png" + limit +
+          "ground_truth: Cannot open or parse the ground truth PNG "
+          "file: " +
+          d + "huge.png" + limit,
+      masks.standard_error);
+  // Each table: its heading, the header, "png", "npy", the mean, an empty
+  // line.
+  EXPECT_EQ(12, std::count(masks.standard_output.begin(),
+                           masks.standard_output.end(), '\n'));
+  const RunResult non_occluded =
+      RunBatchTool({"--manifest", d + "non_occluded.tsv", "--max-pixels", "6"});
+  EXPECT_EQ(1, non_occluded.exit_status);
+  EXPECT_EQ(
+      "wide: Cannot open or parse the non-occluded ground truth NumPy file: " +
+          d + "wide.npy" + limit,
+      non_occluded.standard_error);
+}
+
+// The non-occluded ground truth is an input like the mask it replaces: no
+// output may take its place, and one without any value is reported.
+TEST(InputFormatsTest, ANonOccludedGroundTruthIsAnInputLikeTheMask) {
+  ScratchDirectory scratch;
+  const std::string root = scratch.File("benchmark");
+  const std::string folder = root + "/s1";
+  ASSERT_EQ(0, mkdir(root.c_str(), 0700));
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  const StorableScene scene;
+  ASSERT_TRUE(
+      WritePngDisparityImage(folder + "/disp.png", scene.reconstruction));
+  ASSERT_TRUE(
+      WritePngDisparityImage(folder + "/disp_occ.png", scene.ground_truth));
+  // Named as the image the tool would write in its place.
+  ASSERT_TRUE(WritePngDisparityImage(folder + "/reconstruction.png",
+                                     scene.non_occluded));
+  const std::vector<std::string> folder_form = {root,
+                                                "--reconstruction",
+                                                "disp.png",
+                                                "--ground-truth",
+                                                "disp_occ.png",
+                                                "--non-occluded-ground-truth",
+                                                "reconstruction.png"};
+  const std::string non_occluded = folder + "/reconstruction.png";
+  const std::string before = ReadFile(non_occluded);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"the CSV",
+       {"--csv", non_occluded},
+       "The CSV file would replace the non-occluded ground truth of scene "
+       "s1: " +
+           non_occluded + " is " + non_occluded + "\n"},
+      {"an image",
+       {"--visualizations", root},
+       "An image of scene s1 would replace the non-occluded ground truth of "
+       "scene s1: " +
+           non_occluded + " is " + non_occluded + "\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = folder_form;
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const RunResult run = RunBatchTool(arguments);
+    EXPECT_EQ(2, run.exit_status);
+    EXPECT_EQ("", run.standard_output);
+    EXPECT_EQ(c.message, run.standard_error);
+    EXPECT_EQ(before, ReadFile(non_occluded));
+  }
+  // No pixel with a value: evaluated all the same, with a warning.
+  ASSERT_TRUE(WritePngDisparityImage(
+      non_occluded,
+      FloatImage{24, 18, std::vector<float>(24 * 18, kInfinity)}));
+  const RunResult run = RunBatchTool(folder_form);
+  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(
+      "s1: Warning: the non-occluded ground truth has no value at any "
+      "pixel: " +
+          non_occluded + "\n",
+      run.standard_error);
 }
 
 TEST(InputFormatsTest, FolderFormTakesANonOccludedGroundTruth) {

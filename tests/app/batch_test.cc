@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "batch/batch_run.h"
+#include "batch/csv_report.h"
+#include "batch/json_report.h"
+#include "batch/scene_list.h"
+#include "batch/text_tables.h"
+#include "batch/weighted_means.h"
 #include "evaluation/result_report.h"
-#include "scene/scene_run.h"
-#include "test_util.h"
 #include "tools/synthetic_scene.h"
+#include "util/file_util.h"
+#include "util/process_util.h"
 
 namespace {
 
@@ -56,123 +61,65 @@ struct Benchmark {
   }
 };
 
-uint64_t Bits(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  return bits;
+std::string PrintedBlocks(const SceneOutcome& outcome) {
+  std::ostringstream printed;
+  printed << "Non-occluded:\n";
+  PrintEvaluationResult(outcome.non_occluded, printed);
+  printed << "\nAll:\n";
+  PrintEvaluationResult(outcome.all, printed);
+  printed << "\n";
+  return printed.str();
 }
 
-// A block of the JSON report as doubles, null read as infinity.
-std::vector<double> JsonBlock(const nlohmann::json& block) {
-  std::vector<double> values;
-  for (const MetricField& metric : kMetricFields) {
-    values.push_back(block[metric.key].is_null()
-                         ? std::numeric_limits<double>::infinity()
-                         : block[metric.key].get<double>());
-  }
-  return values;
-}
-
-std::vector<double> Values(const EvaluationResult& result) {
-  std::vector<double> values;
-  for (const MetricField& metric : kMetricFields) {
-    values.push_back(result.*metric.field);
-  }
-  return values;
-}
-
-std::vector<uint64_t> AllBits(const std::vector<double>& values) {
-  std::vector<uint64_t> bits;
-  for (double value : values) bits.push_back(Bits(value));
-  return bits;
-}
-
-// The text row that the tables hold for a block.
-std::string TextRow(const std::string& name,
-                    const std::vector<double>& values) {
-  std::ostringstream row;
-  row << name;
-  for (double value : values) row << '\t' << value;
-  return row.str();
-}
-
-TEST(BatchTest, ManifestRunMatchesTheSingleTool) {
+TEST(BatchTest, ManifestRunMatchesTheLibraryAndTheSingleTool) {
   Benchmark benchmark;
   const std::string json_path = benchmark.scratch.File("report.json");
-  const RunResult run = RunBatchTool(
-      {"--manifest", benchmark.manifest, "--json", json_path, "--jobs", "3"});
+  const std::string csv_path = benchmark.scratch.File("report.csv");
+  const RunResult run =
+      RunBatchTool({"--manifest", benchmark.manifest, "--json", json_path,
+                    "--csv", csv_path, "--jobs", "3"});
   EXPECT_EQ(1, run.exit_status);
   EXPECT_EQ("broken: Cannot open or parse the non-occluded mask file: " +
                 benchmark.Path("broken", "mask.png") + "\n",
             run.standard_error);
-  const nlohmann::json report = nlohmann::json::parse(ReadFile(json_path));
-  ASSERT_EQ(4u, report["scenes"].size());
 
-  std::vector<double> sums[2] = {std::vector<double>(kMetricCount, 0),
-                                 std::vector<double>(kMetricCount, 0)};
-  double total_weight = 0;
-  std::string expected_tables[2] = {"Non-occluded:\nscene", "All:\nscene"};
-  for (std::string& table : expected_tables) {
-    for (const MetricField& metric : kMetricFields)
-      table += std::string("\t") + metric.key;
-    table += "\n";
-  }
-  for (size_t i = 0; i < benchmark.names.size(); ++i) {
-    const std::string& name = benchmark.names[i];
-    SCOPED_TRACE(name);
-    const nlohmann::json& scene = report["scenes"][i];
-    EXPECT_EQ(name, scene["scene"]);
-    EXPECT_EQ(benchmark.weights[i], scene["weight"].get<double>());
-    // What disparity-eval computes for the scene, and what it prints.
-    SceneRequest request;
-    request.reconstruction_path = benchmark.Path(name, "reconstruction.pfm");
-    request.ground_truth_path = benchmark.Path(name, "ground_truth.pfm");
-    request.mask_path = benchmark.Path(name, "mask.png");
-    SceneEvaluation evaluation;
-    std::string message;
-    const bool is_evaluated =
-        EvaluateScene(request, &evaluation, &message) == SceneFailure::kNone;
+  // The library, in this process, on the same manifest, one job at a time.
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(benchmark.manifest, &scenes, &error)) << error;
+  std::vector<SceneOutcome> outcomes;
+  ASSERT_TRUE(RunScenes(scenes, BatchOptions(), &outcomes));
+  const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
+  std::ostringstream tables;
+  PrintTables(scenes, outcomes, means, tables);
+  EXPECT_EQ(tables.str(), run.standard_output);
+  const std::string library_json = benchmark.scratch.File("library.json");
+  const std::string library_csv = benchmark.scratch.File("library.csv");
+  JsonMetadata metadata;
+  metadata.tool_name = "disparity-eval-batch";
+  metadata.tool_version = DISPARITY_EVAL_VERSION;
+  ASSERT_TRUE(WriteJsonReport(library_json, scenes, outcomes, means, metadata));
+  ASSERT_TRUE(WriteCsvReport(library_csv, scenes, outcomes));
+  EXPECT_EQ(ReadFile(library_json), ReadFile(json_path));
+  EXPECT_EQ(ReadFile(library_csv), ReadFile(csv_path));
+  // gamma's infinite errors make those means infinite, and the JSON says
+  // so with null.
+  const nlohmann::json report = nlohmann::json::parse(ReadFile(json_path));
+  EXPECT_TRUE(report["weighted_mean"]["all"]["avgerr"].is_null());
+
+  // Each scene as disparity-eval prints it.
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    SCOPED_TRACE(scenes[i].name);
+    EXPECT_EQ(benchmark.names[i], scenes[i].name);
     const RunResult single =
-        RunTool({request.reconstruction_path, request.ground_truth_path,
-                 request.mask_path});
-    EXPECT_EQ(is_evaluated, scene["evaluated"].get<bool>());
-    if (!is_evaluated) {
-      EXPECT_EQ(std::vector<std::string>{message},
-                scene["messages"].get<std::vector<std::string>>());
-      EXPECT_EQ(message + "\n", single.standard_error);
-      continue;
+        RunTool({scenes[i].reconstruction_path, scenes[i].ground_truth_path,
+                 scenes[i].mask_path});
+    if (outcomes[i].is_evaluated) {
+      EXPECT_EQ(PrintedBlocks(outcomes[i]), single.standard_output);
+    } else {
+      EXPECT_EQ(outcomes[i].messages[0] + "\n", single.standard_error);
     }
-    const std::vector<double> blocks[2] = {Values(evaluation.non_occluded),
-                                           Values(evaluation.all)};
-    EXPECT_EQ(AllBits(blocks[0]), AllBits(JsonBlock(scene["non_occluded"])));
-    EXPECT_EQ(AllBits(blocks[1]), AllBits(JsonBlock(scene["all"])));
-    std::ostringstream printed;
-    printed << "Non-occluded:\n";
-    PrintEvaluationResult(evaluation.non_occluded, printed);
-    printed << "\nAll:\n";
-    PrintEvaluationResult(evaluation.all, printed);
-    printed << "\n";
-    EXPECT_EQ(printed.str(), single.standard_output);
-    for (int b = 0; b < 2; ++b) {
-      expected_tables[b] += TextRow(name, blocks[b]) + "\n";
-      for (int m = 0; m < kMetricCount; ++m) {
-        if (benchmark.weights[i] > 0)
-          sums[b][m] += benchmark.weights[i] * blocks[b][m];
-      }
-    }
-    total_weight += benchmark.weights[i];
   }
-  const char* kBlocks[] = {"non_occluded", "all"};
-  for (int b = 0; b < 2; ++b) {
-    std::vector<double> means = sums[b];
-    for (double& mean : means) mean /= total_weight;
-    EXPECT_EQ(AllBits(means),
-              AllBits(JsonBlock(report["weighted_mean"][kBlocks[b]])));
-    // gamma's infinite errors make those means infinite.
-    EXPECT_TRUE(report["weighted_mean"][kBlocks[b]]["avgerr"].is_null());
-    expected_tables[b] += TextRow("weighted mean", means) + "\n\n";
-  }
-  EXPECT_EQ(expected_tables[0] + expected_tables[1], run.standard_output);
 }
 
 TEST(BatchTest, FolderFormWithWeightsFileGivesTheSameReport) {
@@ -183,18 +130,21 @@ TEST(BatchTest, FolderFormWithWeightsFileGivesTheSameReport) {
   const std::string json_folder = benchmark.scratch.File("folder.json");
   const RunResult by_manifest =
       RunBatchTool({"--manifest", benchmark.manifest, "--json", json_manifest});
-  // "broken" has no mask, so the folder form does not take it for a scene.
   const RunResult by_folder =
       RunBatchTool({benchmark.root, "--reconstruction", "reconstruction.pfm",
                     "--ground-truth", "ground_truth.pfm", "--mask", "mask.png",
                     "--weights", weights, "--json", json_folder});
-  EXPECT_EQ(0, by_folder.exit_status) << by_folder.standard_error;
+  // "broken" has no mask, which the folder form says before reading.
+  const std::string lack =
+      "The scene folder " + benchmark.root + "/broken lacks mask.png";
+  EXPECT_EQ(1, by_folder.exit_status);
+  EXPECT_EQ("broken: " + lack + "\n", by_folder.standard_error);
   EXPECT_EQ(by_manifest.standard_output, by_folder.standard_output);
   nlohmann::json manifest_report =
       nlohmann::json::parse(ReadFile(json_manifest));
   const nlohmann::json folder_report =
       nlohmann::json::parse(ReadFile(json_folder));
-  manifest_report["scenes"].erase(2);  // broken
+  manifest_report["scenes"][2]["messages"] = {lack};
   EXPECT_EQ(manifest_report, folder_report);
 }
 

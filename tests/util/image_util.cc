@@ -1,20 +1,11 @@
-#include "test_util.h"
+#include "util/image_util.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <boost/filesystem.hpp>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -83,57 +74,6 @@ void SetTransparency(png_structp writer, png_infop info, const TestPng& png) {
 }
 
 }  // namespace
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern =
-      (boost::filesystem::temp_directory_path() / "disparity-eval-XXXXXX")
-          .string();
-  if (!mkdtemp(&pattern[0])) std::abort();
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  boost::system::error_code error;
-  // Tests may take away write permission; give it back so all can go.
-  for (boost::filesystem::recursive_directory_iterator it(path_, error), end;
-       !error && it != end; it.increment(error)) {
-    chmod(it->path().c_str(), 0700);
-  }
-  boost::filesystem::remove_all(path_, error);
-}
-
-std::string ScratchDirectory::File(const std::string& name) const {
-  return path_ + "/" + name;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  return static_cast<bool>(out.flush());
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool FileExists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
-}
-
-std::vector<std::string> ListDirectory(const std::string& path) {
-  std::vector<std::string> names;
-  boost::system::error_code error;
-  for (boost::filesystem::directory_iterator it(path, error), end;
-       !error && it != end; it.increment(error)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string PfmHeader(int32_t width, int32_t height, const char* scale) {
   return "Pf\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
@@ -286,70 +226,37 @@ bool DecodePng(const std::string& path, DecodedPng* png) {
   return true;
 }
 
-RunResult RunProgram(const std::string& program,
-                     const std::vector<std::string>& arguments,
-                     rlim_t address_space_limit) {
-  ScratchDirectory capture;
-  const std::string out_path = capture.File("stdout");
-  const std::string err_path = capture.File("stderr");
-  const std::string report_path = capture.File("report");
-  std::vector<std::string> argv_strings = {PEAK_MEMORY_PROBE_BINARY,
-                                           report_path, program};
-  argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : argv_strings) argv.push_back(&argument[0]);
-  argv.push_back(nullptr);
-
-  RunResult result;
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-    if (address_space_limit != 0) {
-      const rlimit limit = {address_space_limit, address_space_limit};
-      setrlimit(RLIMIT_AS, &limit);
+::testing::AssertionResult PngHolds(const std::string& path, uint32_t width,
+                                    uint32_t height, int color_type,
+                                    const std::vector<uint8_t>& bytes) {
+  DecodedPng png;
+  if (!DecodePng(path, &png)) {
+    return ::testing::AssertionFailure() << path << " does not decode";
+  }
+  if (png.width != width || png.height != height) {
+    return ::testing::AssertionFailure()
+           << path << " is " << png.width << " x " << png.height << ", not "
+           << width << " x " << height;
+  }
+  if (png.bit_depth != 8 || png.color_type != color_type ||
+      png.interlace_method != PNG_INTERLACE_NONE) {
+    return ::testing::AssertionFailure()
+           << path << " has bit depth " << png.bit_depth << ", colour type "
+           << png.color_type << " and interlace method " << png.interlace_method
+           << ", not 8, " << color_type << " and " << PNG_INTERLACE_NONE;
+  }
+  if (png.bytes.size() != bytes.size()) {
+    return ::testing::AssertionFailure()
+           << path << " holds " << png.bytes.size() << " bytes, not "
+           << bytes.size();
+  }
+  // Only the first difference: a whole image would drown the message.
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (png.bytes[i] != bytes[i]) {
+      return ::testing::AssertionFailure()
+             << path << " holds " << int{png.bytes[i]} << " at byte " << i
+             << ", not " << int{bytes[i]};
     }
-    execv(argv[0], argv.data());
-    _exit(127);
   }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return result;
-  std::istringstream report(ReadFile(report_path));
-  if (!(report >> result.exit_status >> result.signal >>
-        result.peak_memory_kib)) {
-    result.exit_status = -1;
-  }
-  result.standard_output = ReadFile(out_path);
-  result.standard_error = ReadFile(err_path);
-  return result;
-}
-
-std::vector<std::string> ToolWrapper() {
-  std::vector<std::string> words;
-  const char* wrapper = std::getenv("DISPARITY_EVAL_WRAPPER");
-  std::istringstream text(wrapper ? wrapper : "");
-  for (std::string word; text >> word;) words.push_back(word);
-  return words;
-}
-
-bool IsToolWrapped() { return !ToolWrapper().empty(); }
-
-RunResult RunWrapped(const std::string& binary,
-                     const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = ToolWrapper();
-  if (words.empty()) return RunProgram(binary, arguments);
-  const std::string program = words.front();
-  words.erase(words.begin());
-  words.push_back(binary);
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  return RunProgram(program, words);
-}
-
-RunResult RunTool(const std::vector<std::string>& arguments) {
-  return RunWrapped(DISPARITY_EVAL_BINARY, arguments);
-}
-
-RunResult RunBatchTool(const std::vector<std::string>& arguments) {
-  return RunWrapped(DISPARITY_EVAL_BATCH_BINARY, arguments);
+  return ::testing::AssertionSuccess();
 }

@@ -6,7 +6,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/process_util.h"
 
 namespace {
 

@@ -1,35 +1,11 @@
-#ifndef TEST_UTIL_H_
-#define TEST_UTIL_H_
+#ifndef UTIL_IMAGE_UTIL_H_
+#define UTIL_IMAGE_UTIL_H_
 
-#include <sys/resource.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// A fresh directory under the system's temporary folder, removed with
-// everything in it when the object goes.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  // The path of `name` inside the directory.
-  std::string File(const std::string& name) const;
-
- private:
-  std::string path_;
-};
-
-bool WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
-bool FileExists(const std::string& path);
-
-// The names in a directory, sorted; empty when it cannot be read.
-std::vector<std::string> ListDirectory(const std::string& path);
 
 // The header of a grayscale PFM file: "Pf", the size line, the scale line.
 std::string PfmHeader(int32_t width, int32_t height, const char* scale);
@@ -91,33 +67,12 @@ struct DecodedPng {
 
 bool DecodePng(const std::string& path, DecodedPng* png);
 
-// What one run of a program gave.
-struct RunResult {
-  int exit_status = -1;  // -1 when it did not exit normally
-  int signal = 0;        // the signal that ended it, or 0
-  std::string standard_output;
-  std::string standard_error;
-  long peak_memory_kib = 0;  // maximum resident set size
-};
+// Whether the PNG at `path` decodes, without transformations, to 8-bit
+// samples without interlacing, of the given size and colour type
+// (PNG_COLOR_TYPE_*), holding `bytes` (the rows, top row first); when not,
+// the failure says what differs.
+::testing::AssertionResult PngHolds(const std::string& path, uint32_t width,
+                                    uint32_t height, int color_type,
+                                    const std::vector<uint8_t>& bytes);
 
-// Runs `program`, found on PATH when it has no slash, with `arguments`
-// (argument 0 is `program` itself), its
-// standard output and error captured. A non-zero `address_space_limit`
-// bounds the child's address space in bytes.
-RunResult RunProgram(const std::string& program,
-                     const std::vector<std::string>& arguments,
-                     rlim_t address_space_limit = 0);
-
-// Runs the disparity-eval binary under test; behind the command in the
-// environment variable DISPARITY_EVAL_WRAPPER when it is set (valgrind, for
-// instance).
-RunResult RunTool(const std::vector<std::string>& arguments);
-
-// Runs the disparity-eval-batch binary under test, behind the same wrapper.
-RunResult RunBatchTool(const std::vector<std::string>& arguments);
-
-// Tells whether RunTool runs the binary behind a wrapper, which changes its
-// memory use.
-bool IsToolWrapped();
-
-#endif  // TEST_UTIL_H_
+#endif  // UTIL_IMAGE_UTIL_H_

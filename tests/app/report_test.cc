@@ -1,4 +1,5 @@
-// The HTML report of disparity-eval-batch, loaded in headless Chromium.
+// The HTML report that disparity-eval-batch writes: its page and images,
+// and the page loaded in headless Chromium.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +8,11 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "test_util.h"
 #include "tools/synthetic_scene.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_util.h"
+#include "visualization/scene_images.h"
 
 namespace {
 
@@ -118,6 +122,13 @@ TEST(ReportTest, WritesThePageAndEveryImage) {
   const std::string page = ReadFile(benchmark.report + "/index.html");
   EXPECT_EQ(std::string::npos, page.find(kOddName));
   EXPECT_EQ(std::string::npos, page.find("http"));
+  // Each threshold the page offers names an image of the scene's folder.
+  const std::vector<std::string> options =
+      ValuesAfter(page, "<option value=\"");
+  EXPECT_EQ(2u * 4, options.size());
+  for (const std::string& option : options) {
+    EXPECT_TRUE(FileExists(benchmark.report + "/alpha/" + option)) << option;
+  }
 }
 
 TEST(ReportTest, RendersInABrowser) {
@@ -158,6 +169,42 @@ TEST(ReportTest, RendersInABrowser) {
     EXPECT_TRUE(FileExists(benchmark.report + "/" + file)) << file;
   }
   EXPECT_EQ(2u * 5, images.size());
+
+  // Choosing the last threshold swaps in that threshold's image. The page
+  // is driven from a frame of a page written here, which may reach into it
+  // only when file pages may read each other.
+  const std::string driver = benchmark.scratch.File("driver.html");
+  ASSERT_TRUE(WriteFile(
+      driver,
+      "<!DOCTYPE html><html><body><iframe src=\"report/index.html\"></iframe>"
+      "<p id=\"chosen\"></p><script>\n"
+      "document.querySelector('iframe').addEventListener('load', function () "
+      "{\n"
+      "  var page = this.contentDocument, sources = [];\n"
+      "  page.querySelectorAll('select.threshold').forEach(function (select) "
+      "{\n"
+      "    select.value = select.options[select.options.length - 1].value;\n"
+      "    select.dispatchEvent(new Event('change'));\n"
+      "    var image = "
+      "page.getElementById(select.getAttribute('data-image'));\n"
+      "    sources.push(image.getAttribute('src'));\n"
+      "  });\n"
+      "  document.getElementById('chosen').textContent = sources.join(' ');\n"
+      "});\n</script></body></html>\n"));
+  const RunResult chosen = RunChromium(
+      chromium, benchmark.scratch.File("profile"),
+      {"--allow-file-access-from-files", "--dump-dom", "file://" + driver});
+  ASSERT_EQ(0, chosen.exit_status) << chosen.standard_error;
+  const std::vector<std::string> sources =
+      ValuesAfter(chosen.standard_output, "<p id=\"chosen\">");
+  ASSERT_EQ(1u, sources.size());
+  std::string last_threshold;
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (entry.threshold >= 0) last_threshold = entry.file_name;
+  }
+  EXPECT_EQ("alpha/" + last_threshold + " " +
+                "%3Ci%3Eodd%20%26%20%27name%27%22/" + last_threshold,
+            sources[0].substr(0, sources[0].find('<')));
 
   // A screenshot of the same page.
   const std::string screenshot = benchmark.scratch.File("report.png");

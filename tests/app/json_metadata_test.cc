@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_util.h"
 
 namespace {
 
@@ -69,6 +71,8 @@ TEST(JsonMetadataTest, RecordsTheToolTheOptionsAndTheInputs) {
             with_ground_truth["scenes"][0]["inputs"]);
 }
 
+// The stray bytes show as every byte the tool prints from outside does
+// (\xHH, lower-case; see EscapeControlCharacters).
 TEST(JsonMetadataTest, RefusesNamesAndPathsThatAreNotUtf8) {
   OneScene scene("ok");
   const std::string manifest = scene.scratch.File("manifest.tsv");
@@ -80,13 +84,13 @@ TEST(JsonMetadataTest, RefusesNamesAndPathsThatAreNotUtf8) {
   };
   const Case kCases[] = {
       {"scene name cut in a sequence", "caf\xC3\tok/r.pfm\tok/g.pfm\tok/m.png",
-       "line 2: scene name \"caf\\xC3\" is not valid UTF-8"},
+       "line 2: scene name \"caf\\xc3\" is not valid UTF-8"},
       {"Latin-1 path", "one\tok/r\xE9.pfm\tok/g.pfm\tok/m.png",
        "line 2: the reconstruction path \"" + scene.root +
-           "/ok/r\\xE9.pfm\" is not valid UTF-8"},
+           "/ok/r\\xe9.pfm\" is not valid UTF-8"},
       {"mask path", "one\tok/r.pfm\tok/g.pfm\tok/\xFF.png",
        "line 2: the mask path \"" + scene.root +
-           "/ok/\\xFF.png\" is not valid UTF-8"},
+           "/ok/\\xff.png\" is not valid UTF-8"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -104,7 +108,7 @@ TEST(JsonMetadataTest, RefusesNamesAndPathsThatAreNotUtf8) {
                     "g.pfm", "--mask", "m.png"});
   EXPECT_EQ(2, run.exit_status);
   EXPECT_EQ("Cannot read the benchmark folder: " + latin.root +
-                " (scene name \"caf\\xE9\" is not valid UTF-8)\n",
+                " (scene name \"caf\\xe9\" is not valid UTF-8)\n",
             run.standard_error);
 }
 

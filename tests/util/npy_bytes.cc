@@ -1,4 +1,4 @@
-#include "npy_bytes.h"
+#include "util/npy_bytes.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,9 +2,12 @@
 // output on them is kept as a golden file.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "scene/scene_run.h"
-#include "test_util.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_util.h"
 #include "visualization/scene_images.h"
 
 namespace {
@@ -58,13 +61,7 @@ TEST(ExampleSceneTest, TrainingImagesShowTheExample) {
   SceneEvaluation evaluation;
   std::string message;
   ASSERT_EQ(SceneFailure::kNone, EvaluateScene(request, &evaluation, &message));
-  SceneMaps maps;
-  maps.reconstruction = &evaluation.reconstruction;
-  maps.ground_truth = &evaluation.ground_truth;
-  maps.mask = &evaluation.mask;
-  maps.label_maps = &evaluation.label_maps;
-  maps.signed_errors = &evaluation.signed_errors;
-  SetFiniteRange(&maps);
+  const SceneMaps maps = SceneMapsOf(evaluation);
 
   // Each image drawn apart from the others, on a blank buffer.
   std::vector<std::pair<std::string, RgbImage>> expected;
@@ -77,12 +74,8 @@ TEST(ExampleSceneTest, TrainingImagesShowTheExample) {
   ASSERT_EQ(7u, expected.size());
 
   for (const auto& image : expected) {
-    SCOPED_TRACE(image.first);
-    DecodedPng png;
-    ASSERT_TRUE(DecodePng(scratch.File(image.first), &png));
-    EXPECT_EQ(200u, png.width);
-    EXPECT_EQ(150u, png.height);
-    EXPECT_TRUE(image.second == png.bytes);
+    EXPECT_TRUE(PngHolds(scratch.File(image.first), 200, 150,
+                         PNG_COLOR_TYPE_RGB, image.second));
   }
 }
 

@@ -1,0 +1,159 @@
+#include "batch/output_conflicts.h"
+
+#include <sys/stat.h>
+
+#include <map>
+
+#include "io/file_identity.h"
+#include "io/output_path.h"
+#include "visualization/scene_images.h"
+
+namespace {
+
+// A file of the run: the words that name it in a message, its path as
+// given, and what is known of it.
+struct RunFile {
+  std::string role;
+  std::string path;
+  PathIdentity identity;
+};
+
+void AddInput(const std::string& role, const std::string& path,
+              std::vector<RunFile>* inputs) {
+  inputs->push_back({role, path, IdentifyInput(path)});
+}
+
+void AddOutput(const std::string& role, const std::string& path,
+               std::vector<RunFile>* outputs) {
+  if (!path.empty()) outputs->push_back({role, path, IdentifyOutput(path)});
+}
+
+std::vector<RunFile> Inputs(const BatchFiles& files,
+                            const std::vector<BatchScene>& scenes) {
+  std::vector<RunFile> inputs;
+  if (!files.manifest.empty() && files.manifest != "-") {
+    AddInput("the manifest", files.manifest, &inputs);
+  }
+  if (!files.weights.empty())
+    AddInput("the weights file", files.weights, &inputs);
+  for (const BatchScene& scene : scenes) {
+    if (!scene.failure.empty()) continue;
+    AddInput("the reconstruction of scene " + scene.name,
+             scene.reconstruction_path, &inputs);
+    AddInput("the ground truth of scene " + scene.name, scene.ground_truth_path,
+             &inputs);
+    if (scene.non_occluded_ground_truth_path.empty()) {
+      AddInput("the mask of scene " + scene.name, scene.mask_path, &inputs);
+    } else {
+      AddInput("the non-occluded ground truth of scene " + scene.name,
+               scene.non_occluded_ground_truth_path, &inputs);
+    }
+  }
+  return inputs;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+bool IsWanted(const BatchFiles& files, SceneImageGroup group) {
+  switch (group) {
+    case SceneImageGroup::kAlways:
+      return true;
+    case SceneImageGroup::kTraining:
+      return files.create_training_visualizations;
+    case SceneImageGroup::kReport:
+      return files.has_ground_truth_images;
+  }
+  return false;
+}
+
+// The images of one scene folder. Their place is found once for the
+// folder; the files themselves only exist when the folder does.
+void AddImages(const BatchFiles& files, const BatchScene& scene,
+               std::vector<RunFile>* outputs) {
+  const std::string folder =
+      JoinOutputPath(files.visualization_directory, scene.name);
+  if (IsLink(folder)) return;
+  const std::string probe = "image";
+  PathPlace folder_place;
+  const bool has_place =
+      FindPathPlace(JoinOutputPath(folder, probe), &folder_place);
+  const std::string rest_before =
+      folder_place.rest.substr(0, folder_place.rest.size() - probe.size());
+  const bool does_folder_exist = rest_before.empty();
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (!IsWanted(files, entry.group)) continue;
+    RunFile image;
+    image.role = "an image of scene " + scene.name;
+    image.path = JoinOutputPath(folder, entry.file_name);
+    image.identity.has_place = has_place;
+    image.identity.place = folder_place;
+    image.identity.place.rest = rest_before + entry.file_name;
+    if (does_folder_exist) image.identity = IdentifyOutput(image.path);
+    outputs->push_back(image);
+  }
+}
+
+std::vector<RunFile> Outputs(const BatchFiles& files,
+                             const std::vector<BatchScene>& scenes) {
+  std::vector<RunFile> outputs;
+  AddOutput("the JSON file", files.json, &outputs);
+  AddOutput("the CSV file", files.csv, &outputs);
+  AddOutput("the report page", files.report_page, &outputs);
+  if (files.visualization_directory.empty()) return outputs;
+  for (const BatchScene& scene : scenes) {
+    if (scene.failure.empty()) AddImages(files, scene, &outputs);
+  }
+  return outputs;
+}
+
+std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] -= 'a' - 'A';
+  return text;
+}
+
+}  // namespace
+
+bool FindOutputConflict(const BatchFiles& files,
+                        const std::vector<BatchScene>& scenes,
+                        std::string* message) {
+  const std::vector<RunFile> outputs = Outputs(files, scenes);
+  if (outputs.empty()) return false;
+  const std::vector<RunFile> inputs = Inputs(files, scenes);
+  std::map<PathPlace, const RunFile*> inputs_by_place;
+  std::map<FileIdentity, const RunFile*> inputs_by_file;
+  for (const RunFile& input : inputs) {
+    if (input.identity.has_place) {
+      inputs_by_place.insert({input.identity.place, &input});
+    }
+    if (input.identity.has_file) {
+      inputs_by_file.insert({input.identity.file, &input});
+    }
+  }
+  std::map<PathPlace, const RunFile*> outputs_by_place;
+  for (const RunFile& output : outputs) {
+    const PathIdentity& identity = output.identity;
+    const RunFile* input = nullptr;
+    if (identity.has_place && inputs_by_place.count(identity.place)) {
+      input = inputs_by_place[identity.place];
+    } else if (identity.has_file && inputs_by_file.count(identity.file)) {
+      input = inputs_by_file[identity.file];
+    }
+    if (input) {
+      *message = Capitalized(output.role) + " would replace " + input->role +
+                 ": " + output.path + " is " + input->path;
+      return true;
+    }
+    if (!identity.has_place) continue;
+    const auto earlier = outputs_by_place.insert({identity.place, &output});
+    if (!earlier.second) {
+      const RunFile& first = *earlier.first->second;
+      *message = Capitalized(first.role) + " and " + output.role +
+                 " are one file: " + first.path + " and " + output.path;
+      return true;
+    }
+  }
+  return false;
+}

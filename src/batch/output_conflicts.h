@@ -1,0 +1,33 @@
+#ifndef BATCH_OUTPUT_CONFLICTS_H_
+#define BATCH_OUTPUT_CONFLICTS_H_
+
+#include <string>
+#include <vector>
+
+#include "batch/scene_list.h"
+
+// What a batch run reads besides the scenes, and what it writes.
+struct BatchFiles {
+  std::string manifest;  // empty, or "-" for standard input, when none
+  std::string weights;   // empty when none
+  std::string json;      // each output empty when not asked for
+  std::string csv;
+  std::string report_page;
+  std::string visualization_directory;
+  bool create_training_visualizations = false;
+  bool has_ground_truth_images = false;
+};
+
+// Finds the first file the run would write that is one of its inputs or
+// another of its outputs, whatever the spellings of their paths (see
+// WouldReplace): the JSON, the CSV, the report page and every image of
+// every scene, against the manifest or weights file and every scene's
+// three inputs (the third the mask or the non-occluded ground truth). The
+// images of a scene folder that is a symbolic link are left out: nothing is
+// written there. Returns true with a message naming both files when there is
+// one.
+bool FindOutputConflict(const BatchFiles& files,
+                        const std::vector<BatchScene>& scenes,
+                        std::string* message);
+
+#endif  // BATCH_OUTPUT_CONFLICTS_H_

@@ -1,0 +1,50 @@
+#ifndef IO_BYTE_ORDER_H_
+#define IO_BYTE_ORDER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Only a test build sets DISPARITY_EVAL_FLIP_HOST_BYTE_ORDER to 1 (CMake
+// option of the same name). It makes the code take this machine for one of
+// the other byte order, so that on a little-endian machine the paths of a
+// big-endian host run and are tested.
+#ifndef DISPARITY_EVAL_FLIP_HOST_BYTE_ORDER
+#define DISPARITY_EVAL_FLIP_HOST_BYTE_ORDER 0
+#endif
+
+// Whether this is the test build with the host's byte order flipped.
+constexpr bool kIsHostByteOrderFlipped =
+    DISPARITY_EVAL_FLIP_HOST_BYTE_ORDER != 0;
+
+#if !defined(__BYTE_ORDER__) || !defined(__ORDER_BIG_ENDIAN__)
+#error "The compiler does not tell the byte order of the host."
+#endif
+
+// Whether the host stores the most significant byte of a 32-bit value first.
+// Every byte-order decision compares a file's stated order with this one.
+constexpr bool kHostIsBigEndian =
+    (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) != kIsHostByteOrderFlipped;
+
+// Turns, in place, `count` samples whose bytes are in the host's byte order
+// into the floats those bytes hold. Only in the flipped build is there
+// anything to do: there the host's order is the reverse of the memory's.
+inline void FloatsFromHostBytes(float* samples, size_t count) {
+  if (!kIsHostByteOrderFlipped) return;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, samples + i, sizeof(bits));
+    bits = __builtin_bswap32(bits);
+    std::memcpy(samples + i, &bits, sizeof(bits));
+  }
+}
+
+// Stores the four bytes of `value` in the host's byte order at `bytes`.
+inline void FloatToHostBytes(float value, unsigned char* bytes) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  if (kIsHostByteOrderFlipped) bits = __builtin_bswap32(bits);
+  std::memcpy(bytes, &bits, sizeof(bits));
+}
+
+#endif  // IO_BYTE_ORDER_H_

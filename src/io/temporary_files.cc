@@ -1,0 +1,114 @@
+#include "io/temporary_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+// One slot per file being written at the same time: the batch tool writes
+// one file per worker, at most 1024 of them, and its main thread one more.
+constexpr int kSlotCount = 2048;
+constexpr size_t kNameSize = 128;
+
+// A slot is a small seqlock: `sequence` is odd while its owner changes it,
+// so a handler that reads it between two equal even values read a whole
+// entry. The fields are atomics so that those reads are no data race.
+struct Slot {
+  std::atomic<bool> is_taken{false};
+  std::atomic<uint32_t> sequence{0};
+  std::atomic<bool> is_live{false};
+  std::atomic<int> folder{-1};
+  std::atomic<char> name[kNameSize];
+};
+
+Slot slots[kSlotCount];
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<int>::is_always_lock_free &&
+                  std::atomic<char>::is_always_lock_free,
+              "the signal handler reads the slots without locks");
+
+void SetEntry(Slot* slot, bool is_live, int folder, const std::string& name) {
+  slot->sequence.fetch_add(1, std::memory_order_acq_rel);
+  slot->is_live.store(is_live, std::memory_order_relaxed);
+  slot->folder.store(folder, std::memory_order_relaxed);
+  for (size_t i = 0; i < kNameSize; ++i) {
+    slot->name[i].store(i < name.size() ? name[i] : '\0',
+                        std::memory_order_relaxed);
+  }
+  slot->sequence.fetch_add(1, std::memory_order_release);
+}
+
+// Copies the entry of `slot` when it is live and whole; false otherwise.
+bool ReadEntry(const Slot& slot, int* folder, char* name) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const uint32_t before = slot.sequence.load(std::memory_order_acquire);
+    if (before % 2 != 0) continue;
+    const bool is_live = slot.is_live.load(std::memory_order_relaxed);
+    *folder = slot.folder.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < kNameSize; ++i) {
+      name[i] = slot.name[i].load(std::memory_order_relaxed);
+    }
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (slot.sequence.load(std::memory_order_relaxed) == before) {
+      return is_live;
+    }
+  }
+  return false;
+}
+
+void RemoveAndRaise(int signal_number) {
+  RemoveTemporaryFiles();
+  // The handler was installed with SA_RESETHAND, so the default action is
+  // back; the signal raised here ends the process once the handler returns.
+  raise(signal_number);
+}
+
+void InstallHandler(int signal_number) {
+  struct sigaction current = {};
+  if (sigaction(signal_number, nullptr, &current) != 0) return;
+  if (current.sa_handler == SIG_IGN) return;
+  struct sigaction action = {};
+  action.sa_handler = RemoveAndRaise;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+int EnterTemporaryFile(int folder, const std::string& name) {
+  if (name.size() >= kNameSize) return -1;
+  for (int i = 0; i < kSlotCount; ++i) {
+    bool is_taken = false;
+    if (slots[i].is_taken.compare_exchange_strong(is_taken, true)) {
+      SetEntry(&slots[i], true, folder, name);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void LeaveTemporaryFile(int slot) {
+  if (slot < 0 || slot >= kSlotCount) return;
+  SetEntry(&slots[slot], false, -1, std::string());
+  slots[slot].is_taken.store(false, std::memory_order_release);
+}
+
+void RemoveTemporaryFiles() {
+  for (const Slot& slot : slots) {
+    int folder = -1;
+    char name[kNameSize];
+    if (ReadEntry(slot, &folder, name)) unlinkat(folder, name, 0);
+  }
+}
+
+void RemoveTemporaryFilesOnSignals() {
+  InstallHandler(SIGINT);
+  InstallHandler(SIGTERM);
+}

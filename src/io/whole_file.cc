@@ -1,0 +1,169 @@
+#include "io/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "io/temporary_files.h"
+
+namespace {
+
+// Every temporary of this process has a name of its own: the process id
+// and a counter. A name left by an earlier process of the same id is
+// skipped, and so is one in use.
+std::atomic<unsigned long> temporary_counter{0};
+constexpr int kNameAttempts = 64;
+
+std::string TemporaryName(const std::string& final_name) {
+  // The start of the final name tells a user what the file was; the name
+  // stays short enough for the table of temporary files.
+  return "." + final_name.substr(0, 40) + "." + std::to_string(getpid()) + "-" +
+         std::to_string(temporary_counter++) + ".tmp";
+}
+
+void SplitPath(const std::string& path, std::string* folder,
+               std::string* name) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    *folder = ".";
+    *name = path;
+    return;
+  }
+  *folder = slash == 0 ? "/" : path.substr(0, slash);
+  *name = path.substr(slash + 1);
+}
+
+bool IsStream(mode_t mode) {
+  return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+}
+
+// Tells whether a new file may take `name`. When a file is there,
+// `has_mode` is set and `mode` receives its permission bits.
+bool MayReplace(int folder, const std::string& name, bool* has_mode,
+                mode_t* mode) {
+  struct stat entry;
+  if (fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT;
+  }
+  if (S_ISREG(entry.st_mode)) {
+    *has_mode = true;
+    *mode = entry.st_mode & 0777;
+    return true;
+  }
+  if (!S_ISLNK(entry.st_mode)) return false;
+  // A link to a device or a FIFO (/dev/stdout, say) is someone's way to a
+  // stream; replacing it would break that for everybody else.
+  struct stat target;
+  return fstatat(folder, name.c_str(), &target, 0) != 0 ||
+         !IsStream(target.st_mode);
+}
+
+void CloseFolder(WholeFile* whole) {
+  LeaveTemporaryFile(whole->slot);
+  whole->slot = -1;
+  if (whole->folder >= 0) close(whole->folder);
+  whole->folder = -1;
+}
+
+// Creates the temporary file, entered in the table before it exists.
+int CreateTemporary(WholeFile* whole, mode_t mode) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    whole->temporary_name = TemporaryName(whole->final_name);
+    whole->slot = EnterTemporaryFile(whole->folder, whole->temporary_name);
+    if (whole->slot < 0) return -1;
+    const int descriptor =
+        openat(whole->folder, whole->temporary_name.c_str(),
+               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (descriptor >= 0) return descriptor;
+    const int error = errno;
+    LeaveTemporaryFile(whole->slot);
+    whole->slot = -1;
+    if (error != EEXIST) return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool OpenWholeFile(const std::string& path, FolderLink folder_link,
+                   WholeFile* whole) {
+  *whole = WholeFile();
+  std::string folder;
+  SplitPath(path, &folder, &whole->final_name);
+  if (whole->final_name.empty() || whole->final_name == "." ||
+      whole->final_name == "..") {
+    return false;
+  }
+  whole->folder =
+      open(folder.c_str(),
+           O_RDONLY | O_DIRECTORY | O_CLOEXEC |
+               (folder_link == FolderLink::kRefuse ? O_NOFOLLOW : 0));
+  if (whole->folder < 0) return false;
+  // A new file gets what fopen would give it; one that replaces a file
+  // keeps that file's permissions, so a private result stays private.
+  bool has_mode = false;
+  mode_t mode = 0666;
+  if (!MayReplace(whole->folder, whole->final_name, &has_mode, &mode)) {
+    CloseFolder(whole);
+    return false;
+  }
+  const int descriptor = CreateTemporary(whole, has_mode ? mode : 0666);
+  if (descriptor < 0) {
+    CloseFolder(whole);
+    return false;
+  }
+  // The mode given to openat passes through the umask; a replaced file's
+  // bits are set as they were.
+  if (has_mode) fchmod(descriptor, mode);
+  whole->file = fdopen(descriptor, "wb");
+  if (!whole->file) {
+    close(descriptor);
+    unlinkat(whole->folder, whole->temporary_name.c_str(), 0);
+    CloseFolder(whole);
+    return false;
+  }
+  return true;
+}
+
+bool CommitWholeFile(WholeFile* whole) {
+  // fflush and fclose write what stdio still buffers, so a full disk may
+  // show only there; fsync makes sure the name never comes to the new file
+  // before its bytes do.
+  bool is_written = std::fflush(whole->file) == 0;
+  is_written = is_written && fsync(fileno(whole->file)) == 0;
+  const bool is_closed = std::fclose(whole->file) == 0;
+  whole->file = nullptr;
+  const bool is_renamed =
+      is_written && is_closed &&
+      renameat(whole->folder, whole->temporary_name.c_str(), whole->folder,
+               whole->final_name.c_str()) == 0;
+  if (!is_renamed) unlinkat(whole->folder, whole->temporary_name.c_str(), 0);
+  CloseFolder(whole);
+  return is_renamed;
+}
+
+void AbandonWholeFile(WholeFile* whole) {
+  if (whole->file) std::fclose(whole->file);
+  whole->file = nullptr;
+  if (whole->folder >= 0) {
+    unlinkat(whole->folder, whole->temporary_name.c_str(), 0);
+  }
+  CloseFolder(whole);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  WholeFile whole;
+  if (!OpenWholeFile(path, FolderLink::kFollow, &whole)) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), whole.file) != bytes.size()) {
+    AbandonWholeFile(&whole);
+    return false;
+  }
+  return CommitWholeFile(&whole);
+}
+
+bool RemoveFileIfPresent(const std::string& path) {
+  return unlink(path.c_str()) == 0 || errno == ENOENT;
+}

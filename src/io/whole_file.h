@@ -1,0 +1,49 @@
+#ifndef IO_WHOLE_FILE_H_
+#define IO_WHOLE_FILE_H_
+
+#include <cstdio>
+#include <string>
+
+// Whether the folder a file is written into may be reached through a
+// symbolic link at the folder's own name. Links further up its path are
+// followed either way: they were given by the user.
+enum class FolderLink { kFollow, kRefuse };
+
+// A file being written whole. Its bytes go to a temporary file, created
+// anew in the same folder, that takes the final name only once it is
+// complete, so the final name holds either the file it had or the whole new
+// one. A temporary still open is known to RemoveTemporaryFiles.
+struct WholeFile {
+  std::FILE* file = nullptr;  // the temporary, open for writing
+  int folder = -1;            // the folder of both names, open
+  std::string temporary_name;
+  std::string final_name;
+  int slot = -1;  // the temporary's entry in the table of temporary files
+};
+
+// Creates the temporary file for `path`, with the permission bits of the
+// file it will replace, if any. Returns false, leaving nothing behind, when
+// the folder cannot be opened (or is a refused link), the temporary cannot
+// be created, or `path` holds what a file must not replace: a directory, a
+// device, a FIFO, a socket, or a symbolic link to a device, FIFO or socket.
+bool OpenWholeFile(const std::string& path, FolderLink folder_link,
+                   WholeFile* whole);
+
+// Writes out what is buffered, waits until the bytes are on the disk,
+// closes the temporary and renames it to the final name, which replaces a
+// file or a symbolic link there (the link, never its target). Returns
+// false, with the temporary removed and the final name as it was, when any
+// of that fails. `whole` is closed afterwards either way.
+bool CommitWholeFile(WholeFile* whole);
+
+// Closes and removes the temporary; the final name keeps what it had.
+void AbandonWholeFile(WholeFile* whole);
+
+// Writes `bytes` as the whole file `path` (see OpenWholeFile).
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Removes the file or symbolic link at `path` (a link, not its target).
+// Returns true when nothing is left there, also when nothing was.
+bool RemoveFileIfPresent(const std::string& path);
+
+#endif  // IO_WHOLE_FILE_H_

@@ -1,0 +1,844 @@
+// What disparity-eval-batch promises a user who publishes its means and a
+// server that runs it on folders strangers fill: no scene dropped or
+// mis-weighted in silence, no input or output overwritten by another, every
+// output whole or absent, bounded costs and escaped text. Each case runs the
+// real binary on a benchmark written here.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tools/synthetic_scene.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_control.h"
+#include "util/process_util.h"
+
+namespace {
+
+const char kOutOfMemory[] = "Not enough memory to evaluate the maps.\n";
+const char kStandardOutputFailed[] =
+    "Cannot write the results to standard output.\n";
+// A stack limit no thread's stack can be mapped for: a terabyte, or 3 GiB
+// on a 32-bit host.
+constexpr rlim_t kHugeStack = sizeof(void*) >= 8
+                                  ? static_cast<rlim_t>(1099511627776ULL)
+                                  : static_cast<rlim_t>(3221225472ULL);
+
+// A benchmark of small scenes in folders under `root`, and a manifest of
+// them with weight 1 each.
+struct Bench {
+  ScratchDirectory scratch;
+  std::string root = scratch.File("bench");
+  std::string manifest = scratch.File("bench/manifest.tsv");
+  std::vector<std::string> names;
+
+  explicit Bench(std::vector<std::string> scene_names = {"s1", "s2"}) {
+    EXPECT_EQ(0, mkdir(root.c_str(), 0700));
+    for (const std::string& name : scene_names) AddScene(name);
+  }
+
+  void AddScene(const std::string& name) {
+    const std::string folder = root + "/" + name;
+    EXPECT_EQ(0, mkdir(folder.c_str(), 0700));
+    EXPECT_TRUE(WriteSyntheticScene(
+        MakeSyntheticScene(16, 12, 3 + names.size()), folder));
+    names.push_back(name);
+    WriteManifest();
+  }
+
+  void WriteManifest() {
+    std::string text = "scene\treconstruction\tground_truth\tmask\n";
+    for (const std::string& name : names) {
+      text += name + "\t" + Path(name, "reconstruction.pfm") + "\t" +
+              Path(name, "ground_truth.pfm") + "\t" + Path(name, "mask.png") +
+              "\n";
+    }
+    EXPECT_TRUE(WriteFile(manifest, text));
+  }
+
+  std::string Path(const std::string& name, const std::string& file) const {
+    return root + "/" + name + "/" + file;
+  }
+
+  std::vector<std::string> Folder(std::vector<std::string> more = {}) const {
+    std::vector<std::string> arguments = {root,
+                                          "--reconstruction",
+                                          "reconstruction.pfm",
+                                          "--ground-truth",
+                                          "ground_truth.pfm",
+                                          "--mask",
+                                          "mask.png"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  }
+
+  std::vector<std::string> Manifest(std::vector<std::string> more = {}) const {
+    std::vector<std::string> arguments = {"--manifest", manifest};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  }
+};
+
+// The scene names of the rows of the first table, the mean row left out.
+std::vector<std::string> TableRows(const std::string& output) {
+  std::vector<std::string> rows;
+  std::istringstream lines(output);
+  std::string line;
+  std::getline(lines, line);  // Non-occluded:
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line) && !line.empty()) {
+    const std::string name = line.substr(0, line.find('\t'));
+    if (name != "weighted mean") rows.push_back(name);
+  }
+  return rows;
+}
+
+// A case of a table: what it changes in a fresh benchmark, the arguments it
+// runs with, and what the run must give.
+struct RunCase {
+  const char* name;
+  std::function<void(Bench*)> prepare;
+  std::function<std::vector<std::string>(const Bench&)> arguments;
+  int exit_status;
+  std::function<std::string(const Bench&)> standard_error;
+  std::vector<std::string> rows;  // of the first table; none for exit 2
+};
+
+void RunCases(const std::vector<RunCase>& cases) {
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench bench;
+    if (c.prepare) c.prepare(&bench);
+    const RunResult run = RunBatchTool(c.arguments(bench));
+    EXPECT_EQ(0, run.signal);
+    EXPECT_EQ(c.exit_status, run.exit_status);
+    EXPECT_EQ(c.standard_error(bench), run.standard_error);
+    if (c.exit_status == 2) {
+      EXPECT_EQ("", run.standard_output);
+    } else {
+      EXPECT_EQ(c.rows, TableRows(run.standard_output));
+    }
+  }
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n') + 1);
+}
+
+TEST(BatchTrustTest, NoSceneIsDroppedInSilence) {
+  const auto remove = [](const std::string& path) {
+    EXPECT_EQ(0, unlink(path.c_str())) << path;
+  };
+  const auto folder = [](const Bench& b) { return b.Folder(); };
+  const auto manifest = [](const Bench& b) { return b.Manifest(); };
+  RunCases({
+      {"a folder that lacks a file",
+       [&](Bench* b) { remove(b->Path("s2", "mask.png")); },
+       folder,
+       1,
+       [](const Bench& b) {
+         return "s2: The scene folder " + b.root + "/s2 lacks mask.png\n";
+       },
+       {"s1"}},
+      {"a folder that lacks two files",
+       [&](Bench* b) {
+         remove(b->Path("s1", "ground_truth.pfm"));
+         remove(b->Path("s1", "mask.png"));
+       },
+       folder,
+       1,
+       [](const Bench& b) {
+         return "s1: The scene folder " + b.root +
+                "/s1 lacks ground_truth.pfm and mask.png\n";
+       },
+       {"s2"}},
+      {"a folder that cannot be read",
+       [](Bench* b) { EXPECT_EQ(0, symlink("s3", (b->root + "/s3").c_str())); },
+       folder,
+       1,
+       [](const Bench& b) {
+         return "s3: Cannot read the scene folder: " + b.root +
+                "/s3 (Too many levels of symbolic links)\n";
+       },
+       {"s1", "s2"}},
+      {"no scene at all: a typo in --mask",
+       nullptr,
+       [](const Bench& b) {
+         return std::vector<std::string>{
+             b.root,           "--reconstruction", "reconstruction.pfm",
+             "--ground-truth", "ground_truth.pfm", "--mask",
+             "mask.pgn"};
+       },
+       2,
+       [](const Bench& b) {
+         return "Cannot read the benchmark folder: " + b.root +
+                " (no folder holds all of reconstruction.pfm, "
+                "ground_truth.pfm and mask.pgn)\n";
+       },
+       {}},
+      {"a manifest with no scene",
+       [](Bench* b) {
+         EXPECT_TRUE(WriteFile(b->manifest,
+                               "scene\treconstruction\tground_truth\tmask\n"));
+       },
+       manifest,
+       2,
+       [](const Bench& b) {
+         return "Cannot read the manifest: " + b.manifest +
+                " (no scene after the header)\n";
+       },
+       {}},
+      {"a scene whose name starts with #",
+       [](Bench* b) { b->AddScene("#7"); },
+       manifest,
+       0,
+       [](const Bench&) { return ""; },
+       {"s1", "s2", "#7"}},
+      {"a column twice",
+       [](Bench* b) {
+         EXPECT_TRUE(WriteFile(
+             b->manifest, "scene\treconstruction\tground_truth\tmask\tmask\n" +
+                              std::string("s1\tr\tg\tm1\tm2\n")));
+       },
+       manifest,
+       2,
+       [](const Bench& b) {
+         return "Cannot read the manifest: " + b.manifest +
+                " (line 1: column \"mask\" appears twice)\n";
+       },
+       {}},
+      {"a mask that marks no pixel 255",
+       [](Bench* b) {
+         EXPECT_TRUE(WriteGrayPng(b->Path("s2", "mask.png"), 16, 12,
+                                  std::vector<uint8_t>(16 * 12, 1)));
+       },
+       folder,
+       0,
+       [](const Bench& b) {
+         return "s2: Warning: the mask marks no pixel non-occluded (255): " +
+                b.Path("s2", "mask.png") + "\n";
+       },
+       {"s1", "s2"}},
+  });
+}
+
+TEST(BatchTrustTest, RefusesSceneNamesThatBreakTheTables) {
+  const auto add = [](const std::string& name) {
+    return [name](Bench* b) { b->AddScene(name); };
+  };
+  const auto folder = [](const Bench& b) { return b.Folder(); };
+  const auto manifest = [](const Bench& b) { return b.Manifest(); };
+  RunCases({
+      {"a folder name with a tab",
+       add("a\tb"),
+       folder,
+       2,
+       [](const Bench& b) {
+         return "Cannot read the benchmark folder: " + b.root +
+                " (folder name \"a\\x09b\" has a tab, line feed or carriage "
+                "return)\n";
+       },
+       {}},
+      {"a folder name with a line feed",
+       add("a\nb"),
+       folder,
+       2,
+       [](const Bench& b) {
+         return "Cannot read the benchmark folder: " + b.root +
+                " (folder name \"a\\x0ab\" has a tab, line feed or carriage "
+                "return)\n";
+       },
+       {}},
+      {"a folder named weighted mean",
+       add("weighted mean"),
+       folder,
+       2,
+       [](const Bench& b) {
+         return "Cannot read the benchmark folder: " + b.root +
+                " (a folder named \"weighted mean\" would pass for the "
+                "means' row)\n";
+       },
+       {}},
+      {"a scene named weighted mean",
+       add("weighted mean"),
+       manifest,
+       2,
+       [](const Bench& b) {
+         return "Cannot read the manifest: " + b.manifest +
+                " (line 4: scene name \"weighted mean\" is the name of the "
+                "means' row)\n";
+       },
+       {}},
+  });
+}
+
+TEST(BatchTrustTest, WeightsAreTakenAsWritten) {
+  struct Case {
+    const char* name;
+    std::string weights;
+    int exit_status;
+    std::string reason;  // of the refusal, for exit status 2
+    std::vector<double> json_weights;
+  };
+  const Case kCases[] = {
+      {"a # line is a scene's", "#1\t0\n", 0, "", {0, 1, 1}},
+      {"a scene twice",
+       "s1\t1\ns1\t2\n",
+       2,
+       "line 2: scene \"s1\" has a weight already (line 1)",
+       {}},
+      {"hexadecimal",
+       "s1\t0x10\n",
+       2,
+       "line 1: weight \"0x10\" is not a plain decimal number such as 2, 0.5 "
+       "or 1e-3",
+       {}},
+      {"too small to be told from 0",
+       "s1\t1e-400\n",
+       2,
+       "line 1: weight \"1e-400\" is too small to be told from 0",
+       {}},
+      {"too large",
+       "s1\t1e400\n",
+       2,
+       "line 1: weight \"1e400\" is too large",
+       {}},
+      {"two huge weights",
+       "s1\t1.7e308\ns2\t1.7e308\n#1\t1.7e308\n",
+       0,
+       "",
+       {1.7e308, 1.7e308, 1.7e308}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Bench bench({"#1", "s1", "s2"});
+    const std::string weights = bench.scratch.File("weights.tsv");
+    const std::string json = bench.scratch.File("results.json");
+    ASSERT_TRUE(WriteFile(weights, c.weights));
+    const RunResult run =
+        RunBatchTool(bench.Folder({"--weights", weights, "--json", json}));
+    EXPECT_EQ(c.exit_status, run.exit_status);
+    if (c.exit_status == 2) {
+      EXPECT_EQ("Cannot read the weights: " + weights + " (" + c.reason + ")\n",
+                run.standard_error);
+      EXPECT_FALSE(FileExists(json));
+      continue;
+    }
+    EXPECT_EQ("", run.standard_error);
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+    for (size_t i = 0; i < c.json_weights.size(); ++i) {
+      EXPECT_EQ(c.json_weights[i], report["scenes"][i]["weight"].get<double>());
+    }
+    // The means of finite values are finite, whatever the weights.
+    EXPECT_EQ(std::string::npos, run.standard_output.find("nan"));
+    EXPECT_TRUE(report["weighted_mean"]["all"]["coverage"].is_number());
+  }
+}
+
+TEST(BatchTrustTest, AFailedWriteKeepsTheNumbers) {
+  struct Case {
+    const char* name;
+    // Prepares the visualization folder `v` of the benchmark.
+    std::function<void(const Bench&, const std::string& v)> prepare;
+    std::function<std::string(const std::string& v)> standard_error;
+  };
+  const Case kCases[] = {
+      {"a file where a scene folder goes",
+       [](const Bench&, const std::string& v) {
+         EXPECT_EQ(0, mkdir(v.c_str(), 0700));
+         EXPECT_TRUE(WriteFile(v + "/s2", "mine"));
+       },
+       [](const std::string& v) {
+         return "s2: Cannot create the visualization directory: " + v + "/s2\n";
+       }},
+      {"a scene folder that is a link elsewhere",
+       [](const Bench& b, const std::string& v) {
+         EXPECT_EQ(0, mkdir(v.c_str(), 0700));
+         EXPECT_EQ(0, mkdir(b.scratch.File("elsewhere").c_str(), 0700));
+         EXPECT_EQ(0, symlink(b.scratch.File("elsewhere").c_str(),
+                              (v + "/s2").c_str()));
+       },
+       [](const std::string& v) {
+         std::string lines;
+         for (const char* image : {"reconstruction.png", "bad_0_5.png",
+                                   "bad_1_0.png", "bad_2_0.png", "bad_4_0.png",
+                                   "abs_errors.png", "sgn_errors.png"}) {
+           lines += "s2: Cannot write the visualization image: " + v + "/s2/" +
+                    image + "\n";
+         }
+         return lines;
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Bench bench;
+    const std::string v = bench.scratch.File("v");
+    const std::string json = bench.scratch.File("results.json");
+    c.prepare(bench, v);
+    const RunResult plain = RunBatchTool(bench.Manifest());
+    const RunResult run = RunBatchTool(
+        bench.Manifest({"--visualizations", v, "--training", "--json", json}));
+    EXPECT_EQ(1, run.exit_status);
+    EXPECT_EQ(c.standard_error(v), run.standard_error);
+    EXPECT_EQ(plain.standard_output, run.standard_output);
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+    EXPECT_TRUE(report["scenes"][1]["evaluated"].get<bool>());
+    EXPECT_EQ(7u, ListDirectory(v + "/s1").size());
+  }
+  Bench bench;
+  EXPECT_TRUE(ListDirectory(bench.scratch.File("elsewhere")).empty());
+}
+
+TEST(BatchTrustTest, ALinkAtAnImageNameIsReplacedNotFollowed) {
+  Bench bench;
+  const std::string report = bench.scratch.File("report");
+  const std::string target = bench.scratch.File("target");
+  ASSERT_TRUE(WriteFile(target, "precious"));
+  ASSERT_EQ(0, mkdir(report.c_str(), 0700));
+  ASSERT_EQ(0, mkdir((report + "/s1").c_str(), 0700));
+  ASSERT_EQ(
+      0, symlink(target.c_str(), (report + "/s1/reconstruction.png").c_str()));
+  const RunResult run = RunBatchTool(bench.Manifest({"--report", report}));
+  EXPECT_EQ(0, run.exit_status) << run.standard_error;
+  EXPECT_EQ("precious", ReadFile(target));
+  DecodedPng png;
+  EXPECT_TRUE(DecodePng(report + "/s1/reconstruction.png", &png));
+}
+
+TEST(BatchTrustTest, ANameTooLongForAFolderIsRefusedFirst) {
+  // No folder of this name can be made; the scene's files are s1's.
+  const std::string long_name(256, 'a');
+  Bench bench({"s1"});
+  ASSERT_TRUE(
+      WriteFile(bench.manifest, "scene\treconstruction\tground_truth\tmask\n" +
+                                    long_name +
+                                    "\ts1/reconstruction.pfm\t"
+                                    "s1/ground_truth.pfm\ts1/mask.png\n"));
+  const std::string v = bench.scratch.File("v");
+  const RunResult run = RunBatchTool(bench.Manifest({"--visualizations", v}));
+  EXPECT_EQ(2, run.exit_status);
+  EXPECT_EQ("", run.standard_output);
+  EXPECT_EQ(
+      "A scene name longer than 255 bytes cannot be a folder of images: " +
+          long_name + "\n",
+      run.standard_error);
+  EXPECT_FALSE(FileExists(v));
+  // Without images the name is only a row.
+  const RunResult plain = RunBatchTool(bench.Manifest());
+  EXPECT_EQ(0, plain.exit_status);
+  EXPECT_EQ(std::vector<std::string>{long_name},
+            TableRows(plain.standard_output));
+}
+
+TEST(BatchTrustTest, RefusesOutputsOverInputsBeforeAnySceneIsEvaluated) {
+  struct Case {
+    const char* name;
+    // Arguments, given the benchmark; may make links it needs.
+    std::function<std::vector<std::string>(const Bench&)> arguments;
+    std::function<std::string(const Bench&)> message;
+  };
+  const Case kCases[] = {
+      {"--json and --csv one file by two spellings",
+       [](const Bench& b) {
+         EXPECT_EQ(0, symlink(b.scratch.path().c_str(),
+                              b.scratch.File("here").c_str()));
+         return b.Manifest({"--json", b.scratch.File("r.json"), "--csv",
+                            b.scratch.File("here/r.json")});
+       },
+       [](const Bench& b) {
+         return "The JSON file and the CSV file are one file: " +
+                b.scratch.File("r.json") + " and " +
+                b.scratch.File("here/r.json");
+       }},
+      {"--csv an input map",
+       [](const Bench& b) {
+         return b.Manifest({"--csv", b.root + "/s2/../s1/reconstruction.pfm"});
+       },
+       [](const Bench& b) {
+         return "The CSV file would replace the reconstruction of scene s1: " +
+                b.root + "/s2/../s1/reconstruction.pfm is " +
+                b.Path("s1", "reconstruction.pfm");
+       }},
+      {"--json the manifest",
+       [](const Bench& b) {
+         return b.Manifest({"--json", b.root + "/./manifest.tsv"});
+       },
+       [](const Bench& b) {
+         return "The JSON file would replace the manifest: " + b.root +
+                "/./manifest.tsv is " + b.manifest;
+       }},
+      {"--csv another name of a mask",
+       [](const Bench& b) {
+         EXPECT_EQ(0, link(b.Path("s2", "mask.png").c_str(),
+                           b.scratch.File("hard.csv").c_str()));
+         return b.Manifest({"--csv", b.scratch.File("hard.csv")});
+       },
+       [](const Bench& b) {
+         return "The CSV file would replace the mask of scene s2: " +
+                b.scratch.File("hard.csv") + " is " + b.Path("s2", "mask.png");
+       }},
+      {"--visualizations ROOT with a mask named reconstruction.png",
+       [](const Bench& b) {
+         for (const std::string& name : b.names) {
+           EXPECT_EQ(0, rename(b.Path(name, "mask.png").c_str(),
+                               b.Path(name, "reconstruction.png").c_str()));
+         }
+         return std::vector<std::string>{b.root,
+                                         "--reconstruction",
+                                         "r.pfm",
+                                         "--ground-truth",
+                                         "ground_truth.pfm",
+                                         "--mask",
+                                         "reconstruction.png",
+                                         "--visualizations",
+                                         b.root};
+       },
+       [](const Bench& b) {
+         return "An image of scene s1 would replace the mask of scene s1: " +
+                b.Path("s1", "reconstruction.png") + " is " +
+                b.Path("s1", "reconstruction.png");
+       }},
+      {"--report over a ground truth named ground_truth.png",
+       [](const Bench& b) {
+         EXPECT_EQ(0, symlink(b.root.c_str(), b.scratch.File("rep").c_str()));
+         return std::vector<std::string>{
+             b.root,           "--reconstruction", "reconstruction.pfm",
+             "--ground-truth", "ground_truth.png", "--mask",
+             "mask.png",       "--report",         b.scratch.File("rep")};
+       },
+       [](const Bench& b) {
+         return "An image of scene s1 would replace the ground truth of scene "
+                "s1: " +
+                b.scratch.File("rep") + "/s1/ground_truth.png is " +
+                b.Path("s1", "ground_truth.png");
+       }},
+      {"--json the report page",
+       [](const Bench& b) {
+         return b.Manifest({"--report", b.scratch.File("rep"), "--json",
+                            b.scratch.File("rep/index.html")});
+       },
+       [](const Bench& b) {
+         return "The JSON file and the report page are one file: " +
+                b.scratch.File("rep/index.html") + " and " +
+                b.scratch.File("rep") + "/index.html";
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Bench bench;
+    // The report case needs its ground truth under that name.
+    for (const std::string& name : bench.names) {
+      ASSERT_EQ(0, link(bench.Path(name, "ground_truth.pfm").c_str(),
+                        bench.Path(name, "ground_truth.png").c_str()));
+      ASSERT_EQ(0, link(bench.Path(name, "reconstruction.pfm").c_str(),
+                        bench.Path(name, "r.pfm").c_str()));
+    }
+    const std::string manifest = ReadFile(bench.manifest);
+    const std::string map = ReadFile(bench.Path("s1", "reconstruction.pfm"));
+    const std::string mask = ReadFile(bench.Path("s2", "mask.png"));
+    const std::vector<std::string> arguments = c.arguments(bench);
+    const RunResult run = RunBatchTool(arguments);
+    EXPECT_EQ(2, run.exit_status);
+    EXPECT_EQ("", run.standard_output);
+    EXPECT_EQ(c.message(bench) + "\n", run.standard_error);
+    EXPECT_EQ(manifest, ReadFile(bench.manifest));
+    EXPECT_EQ(map, ReadFile(bench.Path("s1", "reconstruction.pfm")));
+    EXPECT_FALSE(FileExists(bench.scratch.File("r.json")));
+    EXPECT_FALSE(FileExists(bench.scratch.File("rep/index.html")));
+    // The renamed masks are the ones the image case would have replaced.
+    if (FileExists(bench.Path("s2", "mask.png"))) {
+      EXPECT_EQ(mask, ReadFile(bench.Path("s2", "mask.png")));
+    } else {
+      EXPECT_EQ(mask, ReadFile(bench.Path("s2", "reconstruction.png")));
+    }
+  }
+}
+
+TEST(BatchTrustTest, RefusesEmptyOptionValues) {
+  Bench bench;
+  for (const char* option : {"--json", "--csv", "--report", "--visualizations",
+                             "--weights", "--mask", "--jobs", "--max-pixels"}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> arguments =
+        std::string(option) == "--weights" || std::string(option) == "--mask"
+            ? bench.Folder()
+            : bench.Manifest();
+    arguments.push_back(option);
+    arguments.push_back("");
+    const RunResult run = RunBatchTool(arguments);
+    EXPECT_EQ(2, run.exit_status);
+    EXPECT_EQ("", run.standard_output);
+    EXPECT_EQ(
+        std::string("disparity-eval-batch: empty value for ") + option + "\n",
+        FirstLine(run.standard_error));
+  }
+  const RunResult run = RunBatchTool({"--manifest="});
+  EXPECT_EQ(2, run.exit_status);
+  EXPECT_EQ("disparity-eval-batch: empty value for --manifest\n",
+            FirstLine(run.standard_error));
+}
+
+TEST(BatchTrustTest, AFullDiskKeepsTheGoodFiles) {
+  Bench bench;
+  const std::string json = bench.scratch.File("results.json");
+  const std::string csv = bench.scratch.File("results.csv");
+  const std::string report = bench.scratch.File("report");
+  ASSERT_TRUE(WriteFile(json, "{\"old\": true}\n"));
+  ASSERT_EQ(0, mkdir(report.c_str(), 0700));
+  ASSERT_TRUE(WriteFile(report + "/index.html", "<p>the last run</p>"));
+  ProcessSetup setup;
+  // The CSV (about 900 bytes) and every image (at most about 600) fit in
+  // 2000 bytes; the JSON (about 2700) and the page do not, as on a disk
+  // that fills up.
+  setup.file_size_limit = 2000;
+  const RunResult run = RunBatchToolWith(
+      bench.Manifest({"--json", json, "--csv", csv, "--report", report}),
+      setup);
+  EXPECT_EQ(1, run.exit_status);
+  EXPECT_EQ("Cannot write the JSON file: " + json +
+                "\n"
+                "Cannot write the report: " +
+                report + "/index.html\n",
+            run.standard_error);
+  EXPECT_EQ(RunBatchTool(bench.Manifest()).standard_output,
+            run.standard_output);
+  EXPECT_EQ("{\"old\": true}\n", ReadFile(json));
+  EXPECT_NE("", ReadFile(csv));
+  // The old page went before the first image was replaced; none stands.
+  EXPECT_EQ((std::vector<std::string>{"s1", "s2"}), ListDirectory(report));
+  EXPECT_EQ(8u, ListDirectory(report + "/s1").size());
+  EXPECT_TRUE(HiddenFiles(bench.scratch.path()).empty());
+}
+
+TEST(BatchTrustTest, ASignalEndsTheRunWithNothingHalfWritten) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    Bench bench;
+    const std::string report = bench.scratch.File("report");
+    ASSERT_EQ(0, mkdir(report.c_str(), 0700));
+    ASSERT_TRUE(WriteFile(report + "/index.html", "<p>the last run</p>"));
+    // The second scene's mask is a FIFO: the run waits there, with the
+    // first scene's images written, until the signal comes. (A map would
+    // not do: the batch tool's map readers refuse what is not a regular
+    // file before they read it.)
+    const std::string fifo = bench.Path("s2", "mask.png");
+    ASSERT_EQ(0, unlink(fifo.c_str()));
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::vector<std::string> command =
+        WrappedCommand(DISPARITY_EVAL_BATCH_BINARY,
+                       bench.Manifest({"--report", report, "--jobs", "1"}));
+    const RunResult run = RunUntilFifoIsOpened(command, fifo, signal_number);
+    EXPECT_EQ(signal_number, run.signal);
+    EXPECT_EQ("", run.standard_output);
+    EXPECT_EQ((std::vector<std::string>{"s1"}), ListDirectory(report));
+    for (const std::string& image : ListDirectory(report + "/s1")) {
+      DecodedPng png;
+      EXPECT_TRUE(DecodePng(report + "/s1/" + image, &png)) << image;
+    }
+    EXPECT_EQ(8u, ListDirectory(report + "/s1").size());
+  }
+}
+
+TEST(BatchTrustTest, AFailedStandardOutputIsReported) {
+  Bench bench;
+  const std::string json = bench.scratch.File("results.json");
+  for (const FailingOutput& output : FailingOutputs()) {
+    SCOPED_TRACE(output.name);
+    // One job: no thread of its own to show in a wrapper's report when the
+    // signal ends the run.
+    const RunResult run = RunBatchToolWith(
+        bench.Manifest({"--json", json, "--jobs", "1"}), output.setup);
+    const RunResult help = RunBatchToolWith({"--help"}, output.setup);
+    if (output.is_ended_by_sigpipe) {
+      // As a shell pipeline expects; no silent success either.
+      EXPECT_EQ(SIGPIPE, run.signal);
+      EXPECT_EQ(SIGPIPE, help.signal);
+      continue;
+    }
+    EXPECT_EQ(1, run.exit_status);
+    EXPECT_EQ(kStandardOutputFailed, run.standard_error);
+    EXPECT_EQ(1, help.exit_status);
+    EXPECT_EQ(kStandardOutputFailed, help.standard_error);
+  }
+  // The JSON is still written when only standard output fails.
+  EXPECT_TRUE(FileExists(json));
+}
+
+TEST(BatchTrustTest, ThreadsAreBoundedAndTheirFailureReported) {
+  if (IsToolWrapped()) GTEST_SKIP() << "the wrapper makes threads its own way";
+  // With that stack limit, every thread beyond the first fails to start.
+  ProcessSetup setup;
+  setup.stack_limit = kHugeStack;
+  Bench one({"s1"});
+  const RunResult single_scene =
+      RunBatchToolWith(one.Manifest({"--jobs", "8"}), setup);
+  EXPECT_EQ(0, single_scene.exit_status) << single_scene.standard_error;
+  EXPECT_EQ((std::vector<std::string>{"s1"}),
+            TableRows(single_scene.standard_output));
+  Bench two;
+  const RunResult run = RunBatchToolWith(two.Manifest({"--jobs", "2"}), setup);
+  EXPECT_EQ(0, run.signal);
+  EXPECT_EQ(3, run.exit_status);
+  EXPECT_EQ("", run.standard_output);
+  EXPECT_EQ(kOutOfMemory, run.standard_error);
+}
+
+TEST(BatchTrustTest, TheExitStatusIsTheHighestFailure) {
+  struct Case {
+    const char* name;
+    ProcessSetup setup;
+    std::vector<std::string> more;
+    int exit_status;
+  };
+  ProcessSetup huge_stack;
+  huge_stack.stack_limit = kHugeStack;
+  ProcessSetup full;
+  full.standard_output = "/dev/full";
+  Bench bench;
+  ASSERT_EQ(0, unlink(bench.Path("s2", "mask.png").c_str()));
+  const std::vector<Case> cases = {
+      {"a failed scene, a full standard output and an unwritable JSON",
+       full,
+       {"--json", bench.scratch.File("missing/r.json")},
+       1},
+      {"a failed scene and a thread that cannot start",
+       huge_stack,
+       {"--jobs", "2"},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.setup.stack_limit != RLIM_INFINITY && IsToolWrapped()) continue;
+    const RunResult run = RunBatchToolWith(bench.Manifest(c.more), c.setup);
+    EXPECT_EQ(0, run.signal);
+    EXPECT_EQ(c.exit_status, run.exit_status);
+  }
+}
+
+TEST(BatchTrustTest, MaxPixelsRefusesALargeSceneBeforeItsMemory) {
+  Bench bench;
+  // A valid 20000 x 20000 map would take 1.6 GB; this one takes no disk,
+  // as a sparse file (below 2 GiB, for 32-bit hosts too), and the run may
+  // not map more than 512 MiB.
+  const std::string big = bench.scratch.File("big.pfm");
+  ASSERT_TRUE(WriteFile(big, PfmHeader(20000, 20000, "-1")));
+  ASSERT_EQ(0, truncate(big.c_str(), 1600000100));
+  ASSERT_TRUE(WriteFile(bench.manifest,
+                        "scene\treconstruction\tground_truth\tmask\n"
+                        "s1\t" +
+                            bench.Path("s1", "reconstruction.pfm") + "\t" +
+                            bench.Path("s1", "ground_truth.pfm") + "\t" +
+                            bench.Path("s1", "mask.png") + "\nbig\t" + big +
+                            "\t" + big + "\t" + bench.Path("s1", "mask.png") +
+                            "\n"));
+  const std::vector<std::string> arguments =
+      bench.Manifest({"--max-pixels", "192", "--jobs", "1"});
+  const RunResult run = IsToolWrapped()
+                            ? RunBatchTool(arguments)
+                            : RunProgram(DISPARITY_EVAL_BATCH_BINARY, arguments,
+#if defined(__SANITIZE_ADDRESS__)
+                                         0
+#else
+                                         rlim_t{512} << 20
+#endif
+                              );
+  EXPECT_EQ(1, run.exit_status);
+  EXPECT_EQ("big: Cannot open or parse the reconstruction PFM file: " + big +
+                " (Error: More pixels than the limit of 192.)\n",
+            run.standard_error);
+  EXPECT_EQ((std::vector<std::string>{"s1"}), TableRows(run.standard_output));
+  for (const char* bad : {"0", "x", "2147483648", "-5"}) {
+    SCOPED_TRACE(bad);
+    const RunResult refused =
+        RunBatchTool(bench.Manifest({"--max-pixels", bad}));
+    EXPECT_EQ(2, refused.exit_status);
+    EXPECT_EQ(
+        "disparity-eval-batch: --max-pixels takes a whole number from 1 to "
+        "2147483647\n",
+        FirstLine(refused.standard_error));
+  }
+}
+
+TEST(BatchTrustTest, AHostileManifestCostsLittleMemory) {
+  Bench bench;
+  // 16 MB of tabs on one line: refused at its fifth field.
+  ASSERT_TRUE(
+      WriteFile(bench.manifest, "scene\treconstruction\tground_truth\tmask\n" +
+                                    std::string(16 << 20, '\t') + "\n"));
+  const RunResult run = RunBatchTool(bench.Manifest());
+  EXPECT_EQ(2, run.exit_status);
+  EXPECT_EQ("Cannot read the manifest: " + bench.manifest +
+                " (line 2: more than 4 fields where the header has 4)\n",
+            run.standard_error);
+#if !defined(__SANITIZE_ADDRESS__)
+  if (!IsToolWrapped()) {
+    EXPECT_LT(run.peak_memory_kib, 16 * 1024);
+  }
+#endif
+}
+
+TEST(BatchTrustTest, OutsideTextReachesTheTerminalEscaped) {
+  // A name that would set the terminal's title, and one with a carriage
+  // return, which would hide what the line held before it.
+  const std::string title = "e\x1b]0;owned\x07";
+  Bench bench({title, "t\rx"});
+  ASSERT_EQ(0, unlink(bench.Path(title, "mask.png").c_str()));
+  const RunResult run = RunBatchTool(bench.Manifest());
+  EXPECT_EQ(1, run.exit_status);
+  EXPECT_EQ(
+      "e\\x1b]0;owned\\x07: Cannot open or parse the non-occluded mask file: " +
+          bench.root + "/e\\x1b]0;owned\\x07/mask.png\n",
+      run.standard_error);
+  EXPECT_EQ(std::vector<std::string>{"t\\x0dx"},
+            TableRows(run.standard_output));
+  // script(1) gives the run a terminal, so it draws its progress line.
+  const std::string command = std::string(DISPARITY_EVAL_BATCH_BINARY) +
+                              " --manifest '" + bench.manifest +
+                              "' --jobs 1 > /dev/null";
+  const RunResult terminal =
+      RunProgram("script", {"-qec", command, "/dev/null"});
+  EXPECT_NE(std::string::npos,
+            terminal.standard_output.find("[0/2] e\\x1b]0;owned\\x07"));
+  EXPECT_EQ(std::string::npos, terminal.standard_output.find("\x1b]0;"));
+}
+
+TEST(BatchTrustTest, ReadsManifestsFromStandardInputAndInAnyUtf8) {
+  Bench bench;
+  // Relative to the working directory, which is the benchmark folder.
+  const std::string relative = bench.scratch.File("relative.tsv");
+  ASSERT_TRUE(WriteFile(relative,
+                        "scene\treconstruction\tground_truth\tmask\n"
+                        "s1\ts1/reconstruction.pfm\ts1/ground_truth.pfm\t"
+                        "s1/mask.png\n"));
+  ProcessSetup setup;
+  setup.standard_input = relative;
+  setup.working_directory = bench.root;
+  const RunResult piped = RunBatchToolWith({"--manifest", "-"}, setup);
+  EXPECT_EQ(0, piped.exit_status) << piped.standard_error;
+  EXPECT_EQ(std::vector<std::string>{"s1"}, TableRows(piped.standard_output));
+
+  const std::string text = ReadFile(bench.manifest);
+  ASSERT_TRUE(WriteFile(bench.manifest, "\xef\xbb\xbf" + text));
+  const RunResult marked = RunBatchTool(bench.Manifest());
+  EXPECT_EQ(0, marked.exit_status) << marked.standard_error;
+  EXPECT_EQ((std::vector<std::string>{"s1", "s2"}),
+            TableRows(marked.standard_output));
+
+  std::string utf16 = "\xff\xfe";
+  for (const char c : text) utf16 += std::string(1, c) + '\0';
+  ASSERT_TRUE(WriteFile(bench.manifest, utf16));
+  const RunResult wide = RunBatchTool(bench.Manifest());
+  EXPECT_EQ(2, wide.exit_status);
+  EXPECT_EQ("Cannot read the manifest: " + bench.manifest +
+                " (is UTF-16; save it as UTF-8)\n",
+            wide.standard_error);
+}
+
+}  // namespace

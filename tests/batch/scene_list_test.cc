@@ -1,0 +1,435 @@
+// The scene lists of the batch tool, read in this process: every way a
+// manifest, a weights file or a benchmark folder is refused, with its
+// reason, and what the good ones give.
+
+#include "batch/scene_list.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+
+#include "util/file_util.h"
+
+namespace {
+
+const char kHeader[] = "scene\treconstruction\tground_truth\tmask\tweight\n";
+
+std::string ManifestLine(const std::string& scene, const std::string& weight) {
+  return scene + "\tr.pfm\tg.pfm\tm.png\t" + weight + "\n";
+}
+
+TEST(ParseWeightTest, TakesPlainDecimalsOnly) {
+  const struct {
+    const char* text;
+    double weight;
+  } kAccepted[] = {
+      {"0", 0},
+      {"00", 0},
+      {"0e999999", 0},
+      {"2", 2},
+      {" 2.5  ", 2.5},
+      {"5.", 5},
+      {".5", 0.5},
+      {"1e3", 1000},
+      {"5E-2", 0.05},
+      {"1e+2", 100},
+      // Below the normal doubles, but not 0.
+      {"1e-310", 1e-310},
+      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+  };
+  for (const auto& c : kAccepted) {
+    SCOPED_TRACE(c.text);
+    double weight = -1;
+    std::string reason;
+    EXPECT_TRUE(ParseWeight(c.text, &weight, &reason)) << reason;
+    EXPECT_EQ(c.weight, weight);
+  }
+  const char kNotPlain[] =
+      "is not a plain decimal number such as 2, 0.5 or 1e-3";
+  const struct {
+    std::string text;
+    const char* reason;
+  } kRefused[] = {
+      {"0x10", kNotPlain},
+      {"-1", kNotPlain},
+      {"+1", kNotPlain},
+      {"-0", kNotPlain},
+      {"inf", kNotPlain},
+      {"nan", kNotPlain},
+      {"", kNotPlain},
+      {"   ", kNotPlain},
+      {".", kNotPlain},
+      {"1e", kNotPlain},
+      {"e5", kNotPlain},
+      {"1.2.3", kNotPlain},
+      {"1,5", kNotPlain},
+      {"1 2", kNotPlain},
+      {"\t1", kNotPlain},
+      {"1e-400", "is too small to be told from 0"},
+      {"0.0000000000000000000000001e-300", "is too small to be told from 0"},
+      {"1e400", "is too large"},
+      {"1" + std::string(400, '0'), "is too large"},
+      {"1e99999999999999999999", "is too large"},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE("'" + c.text + "'");
+    double weight = 7;
+    std::string reason;
+    EXPECT_FALSE(ParseWeight(c.text, &weight, &reason));
+    EXPECT_EQ(c.reason, reason);
+    EXPECT_EQ(7, weight);
+  }
+}
+
+TEST(ReadManifestTest, RefusesBadFilesWithTheirReason) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("manifest.tsv");
+  const std::string header = kHeader;
+  const std::string good = ManifestLine("a", "1");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"empty", "", "no header line"},
+      {"only empty lines", "\n\r\n\n", "no header line"},
+      {"only a header", header, "no scene after the header"},
+      {"a column missing", "scene\treconstruction\tmask\n" + good,
+       "line 1: no column \"ground_truth\""},
+      {"neither mask nor non-occluded ground truth",
+       "scene\treconstruction\tground_truth\tweight\n",
+       "line 1: no column \"mask\" or \"non_occluded_ground_truth\""},
+      {"both the mask and the non-occluded ground truth",
+       "non_occluded_ground_truth\t" + header + good,
+       "line 1: the columns \"mask\" and \"non_occluded_ground_truth\" "
+       "exclude each other"},
+      {"a column without a name",
+       "scene\t\treconstruction\tground_truth\tmask\n",
+       "line 1: column 2 has no name"},
+      {"a header of tabs", std::string(1000, '\t') + "\n",
+       "line 1: column 1 has no name"},
+      {"a column twice", "mask\tscene\treconstruction\tground_truth\tmask\n",
+       "line 1: column \"mask\" appears twice"},
+      {"another column twice",
+       "scene\treconstruction\tground_truth\tmask\tnote\tnote\n",
+       "line 1: column \"note\" appears twice"},
+      {"a NUL in the header", std::string("scene\0\t", 7),
+       "line 1: holds a NUL byte"},
+      {"too few fields", header + "a\tr.pfm\tg.pfm\n",
+       "line 2: 3 fields where the header has 5"},
+      {"too many fields", header + "\n" + "a\tr\tg\tm\t1\tmore\n",
+       "line 3: more than 5 fields where the header has 5"},
+      {"a line of tabs", header + std::string(100000, '\t') + "\n",
+       "line 2: more than 5 fields where the header has 5"},
+      {"a NUL in a field", header + std::string("a\0b\tr\tg\tm\t1\n", 13),
+       "line 2: holds a NUL byte"},
+      {"an empty name", header + ManifestLine("", "1"),
+       "line 2: scene name \"\" is empty, \".\", \"..\" or has a /"},
+      {"a dot", header + ManifestLine(".", "1"),
+       "line 2: scene name \".\" is empty, \".\", \"..\" or has a /"},
+      {"two dots", header + ManifestLine("..", "1"),
+       "line 2: scene name \"..\" is empty, \".\", \"..\" or has a /"},
+      {"a slash", header + ManifestLine("../escape", "1"),
+       "line 2: scene name \"../escape\" is empty, \".\", \"..\" or has a /"},
+      {"the means' row", header + ManifestLine("weighted mean", "1"),
+       "line 2: scene name \"weighted mean\" is the name of the means' row"},
+      {"a scene twice, a # line between",
+       header + good + ManifestLine("#2", "1") + good,
+       "line 4: scene \"a\" appears twice (first on line 2)"},
+      {"a hexadecimal weight", header + ManifestLine("a", "0x10"),
+       "line 2: weight \"0x10\" is not a plain decimal number such as 2, 0.5 "
+       "or 1e-3"},
+      {"a weight that is 0 when read", header + ManifestLine("a", "1e-400"),
+       "line 2: weight \"1e-400\" is too small to be told from 0"},
+      {"a weight beyond a double", header + ManifestLine("a", "1e400"),
+       "line 2: weight \"1e400\" is too large"},
+      {"a name that is not UTF-8", header + ManifestLine("caf\xe9", "1"),
+       "line 2: scene name \"caf\xe9\" is not valid UTF-8"},
+      {"a path that is not UTF-8", header + "a\tr.pfm\tg\xff.pfm\tm.png\t1\n",
+       "line 2: the ground_truth path \"" + scratch.File("g\xff.pfm") +
+           "\" is not valid UTF-8"},
+      {"UTF-16, little-endian", std::string("\xff\xfes\0c\0", 6),
+       "is UTF-16; save it as UTF-8"},
+      {"UTF-16, big-endian", std::string("\xfe\xff\0s\0c", 6),
+       "is UTF-16; save it as UTF-8"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    std::vector<BatchScene> scenes;
+    std::string error;
+    EXPECT_FALSE(ReadManifest(path, &scenes, &error));
+    EXPECT_EQ(c.reason, error);
+  }
+  std::vector<BatchScene> scenes;
+  std::string error;
+  EXPECT_FALSE(ReadManifest(scratch.File("missing.tsv"), &scenes, &error));
+  EXPECT_EQ("cannot be opened", error);
+}
+
+TEST(ReadManifestTest, ReadsEveryRecordAndResolvesPaths) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("manifest.tsv");
+  // A byte-order mark, the columns in another order with one more, line
+  // ends with carriage returns, an empty line, a scene whose name starts
+  // with "#" and one with an absolute path.
+  ASSERT_TRUE(WriteFile(path,
+                        "\xef\xbb\xbfweight\tmask\tnote\tscene\tground_truth\t"
+                        "reconstruction\r\n"
+                        " 2.5 \tm1.png\tfirst\tone\tg1.pfm\tsub/r1.pfm\r\n"
+                        "\r\n"
+                        "0\t/abs/m.png\t\t#7\tg7.pfm\tr7.pfm\n"
+                        "1.7e308\tm3.png\tx\tthree\tg3.pfm\tr3.pfm"));
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(path, &scenes, &error)) << error;
+  ASSERT_EQ(3u, scenes.size());
+  EXPECT_EQ("one", scenes[0].name);
+  EXPECT_EQ(scratch.File("sub/r1.pfm"), scenes[0].reconstruction_path);
+  EXPECT_EQ(scratch.File("g1.pfm"), scenes[0].ground_truth_path);
+  EXPECT_EQ(scratch.File("m1.png"), scenes[0].mask_path);
+  EXPECT_EQ(2.5, scenes[0].weight);
+  EXPECT_EQ("#7", scenes[1].name);
+  EXPECT_EQ("/abs/m.png", scenes[1].mask_path);
+  EXPECT_EQ(0, scenes[1].weight);
+  EXPECT_EQ("three", scenes[2].name);
+  EXPECT_EQ(scratch.File("r3.pfm"), scenes[2].reconstruction_path);
+  EXPECT_EQ(1.7e308, scenes[2].weight);
+  for (const BatchScene& scene : scenes) EXPECT_EQ("", scene.failure);
+}
+
+TEST(ReadManifestTest, TakesANonOccludedGroundTruthInPlaceOfTheMask) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("manifest.tsv");
+  ASSERT_TRUE(WriteFile(path,
+                        "non_occluded_ground_truth\tscene\treconstruction\t"
+                        "ground_truth\n"
+                        "noc/a.png\ta\tr.png\tocc/a.png\n"));
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(path, &scenes, &error)) << error;
+  ASSERT_EQ(1u, scenes.size());
+  EXPECT_EQ(scratch.File("noc/a.png"),
+            scenes[0].non_occluded_ground_truth_path);
+  EXPECT_EQ(scratch.File("occ/a.png"), scenes[0].ground_truth_path);
+  EXPECT_EQ("", scenes[0].mask_path);
+}
+
+TEST(ReadManifestTest, WithoutAWeightColumnEveryWeightIsOne) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("manifest.tsv");
+  ASSERT_TRUE(WriteFile(path,
+                        "scene\treconstruction\tground_truth\tmask\n"
+                        "a\tr\tg\tm\n"));
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(path, &scenes, &error)) << error;
+  ASSERT_EQ(1u, scenes.size());
+  EXPECT_EQ(1, scenes[0].weight);
+}
+
+std::vector<BatchScene> ScenesNamed(const std::vector<std::string>& names) {
+  std::vector<BatchScene> scenes;
+  for (const std::string& name : names) {
+    BatchScene scene;
+    scene.name = name;
+    scenes.push_back(scene);
+  }
+  return scenes;
+}
+
+TEST(ReadWeightsTest, RefusesBadLinesWithTheirReason) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("weights.tsv");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"a scene that is none", "zeta\t1\n", "line 1: no scene \"zeta\""},
+      {"a # line", "#1\t0\n", "line 1: no scene \"#1\""},
+      {"a comment", "# weights\n", "line 1: not a scene and a weight"},
+      {"one field", "a\n", "line 1: not a scene and a weight"},
+      {"three fields", "a\t1\t2\n", "line 1: not a scene and a weight"},
+      {"a line of tabs", std::string(100000, '\t'),
+       "line 1: not a scene and a weight"},
+      {"a scene twice", "a\t1\n\nb\t2\na\t2\n",
+       "line 4: scene \"a\" has a weight already (line 1)"},
+      {"the header later", "a\t1\nscene\tweight\n",
+       "line 2: no scene \"scene\""},
+      {"a hexadecimal weight", "scene\tweight\na\t0x10\n",
+       "line 2: weight \"0x10\" is not a plain decimal number such as 2, 0.5 "
+       "or 1e-3"},
+      {"a weight that is 0 when read", "a\t1e-400\n",
+       "line 1: weight \"1e-400\" is too small to be told from 0"},
+      {"a NUL", std::string("a\0\t1\n", 5), "line 1: holds a NUL byte"},
+      {"UTF-16",
+       std::string("\xff\xfe"
+                   "a\0",
+                   4),
+       "is UTF-16; save it as UTF-8"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    std::vector<BatchScene> scenes = ScenesNamed({"a", "b"});
+    std::string error;
+    EXPECT_FALSE(ReadWeights(path, &scenes, &error));
+    EXPECT_EQ(c.reason, error);
+  }
+}
+
+TEST(ReadWeightsTest, SetsTheWeightsItNames) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("weights.tsv");
+  ASSERT_TRUE(WriteFile(path,
+                        "\xef\xbb\xbfscene\tweight\r\n"
+                        "#1\t0\r\n"
+                        "\n"
+                        "b\t 3 \n"));
+  std::vector<BatchScene> scenes = ScenesNamed({"#1", "a", "b"});
+  std::string error;
+  ASSERT_TRUE(ReadWeights(path, &scenes, &error)) << error;
+  EXPECT_EQ(0, scenes[0].weight);
+  EXPECT_EQ(1, scenes[1].weight);
+  EXPECT_EQ(3, scenes[2].weight);
+}
+
+// A benchmark folder with a scene folder per entry of `files`: each holds
+// the named files (empty, as only their presence counts here).
+void MakeSceneFolder(const std::string& root, const std::string& name,
+                     const std::vector<std::string>& files) {
+  const std::string folder = root + "/" + name;
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700)) << name;
+  for (const std::string& file : files) {
+    ASSERT_TRUE(WriteFile(folder + "/" + file, ""));
+  }
+}
+
+TEST(FindScenesTest, EveryFolderWithAnyOfTheFilesIsAScene) {
+  ScratchDirectory scratch;
+  const std::string root = scratch.path();
+  MakeSceneFolder(root, "complete", {"r.pfm", "g.pfm", "m.png"});
+  MakeSceneFolder(root, "b-no-mask", {"r.pfm", "g.pfm"});
+  MakeSceneFolder(root, "a-only-mask", {"m.png", "notes.txt"});
+  MakeSceneFolder(root, "docs", {"README"});
+  ASSERT_TRUE(WriteFile(root + "/manifest.tsv", ""));
+  ASSERT_EQ(0, symlink("nowhere", (root + "/dangling").c_str()));
+  ASSERT_EQ(0, symlink("loop", (root + "/loop").c_str()));
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(FindScenes(root, "r.pfm", "g.pfm", "m.png", "", &scenes, &error))
+      << error;
+  std::vector<std::string> names;
+  std::vector<std::string> failures;
+  for (const BatchScene& scene : scenes) {
+    names.push_back(scene.name);
+    failures.push_back(scene.failure);
+  }
+  EXPECT_EQ((std::vector<std::string>{"a-only-mask", "b-no-mask", "complete",
+                                      "loop"}),
+            names);
+  EXPECT_EQ((std::vector<std::string>{
+                "The scene folder " + root +
+                    "/a-only-mask lacks r.pfm and "
+                    "g.pfm",
+                "The scene folder " + root + "/b-no-mask lacks m.png", "",
+                "Cannot read the scene folder: " + root +
+                    "/loop (Too many levels of symbolic links)"}),
+            failures);
+  EXPECT_EQ(root + "/complete/r.pfm", scenes[2].reconstruction_path);
+  EXPECT_EQ(root + "/complete/g.pfm", scenes[2].ground_truth_path);
+  EXPECT_EQ(root + "/complete/m.png", scenes[2].mask_path);
+}
+
+TEST(FindScenesTest, TheThirdFileMayBeANonOccludedGroundTruth) {
+  ScratchDirectory scratch;
+  const std::string root = scratch.path();
+  MakeSceneFolder(root, "complete", {"r.png", "occ.png", "noc.png"});
+  MakeSceneFolder(root, "no-noc", {"r.png", "occ.png", "m.png"});
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(
+      FindScenes(root, "r.png", "occ.png", "", "noc.png", &scenes, &error))
+      << error;
+  ASSERT_EQ(2u, scenes.size());
+  EXPECT_EQ("", scenes[0].failure);
+  EXPECT_EQ(root + "/complete/noc.png",
+            scenes[0].non_occluded_ground_truth_path);
+  EXPECT_EQ("", scenes[0].mask_path);
+  EXPECT_EQ("The scene folder " + root + "/no-noc lacks noc.png",
+            scenes[1].failure);
+  scenes.clear();
+  EXPECT_FALSE(
+      FindScenes(root, "r.png", "occ.png", "", "none.png", &scenes, &error));
+  EXPECT_EQ("no folder holds all of r.png, occ.png and none.png", error);
+  // A name that is not UTF-8 is refused in any scene folder, whole or not.
+  MakeSceneFolder(root, "caf\xe9", {"r.png"});
+  scenes.clear();
+  EXPECT_FALSE(
+      FindScenes(root, "r.png", "occ.png", "", "noc.png", &scenes, &error));
+  EXPECT_EQ("scene name \"caf\xe9\" is not valid UTF-8", error);
+}
+
+TEST(FindScenesTest, AFolderThatCannotBeSearchedIsAFailedScene) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ScratchDirectory scratch;
+  MakeSceneFolder(scratch.path(), "locked", {"r.pfm", "g.pfm", "m.png"});
+  const std::string locked = scratch.File("locked");
+  ASSERT_EQ(0, chmod(locked.c_str(), 0));
+  std::vector<BatchScene> scenes;
+  std::string error;
+  const bool is_found = FindScenes(scratch.path(), "r.pfm", "g.pfm", "m.png",
+                                   "", &scenes, &error);
+  chmod(locked.c_str(), 0700);
+  ASSERT_TRUE(is_found) << error;
+  ASSERT_EQ(1u, scenes.size());
+  EXPECT_EQ("Cannot read the scene folder: " + locked + " (Permission denied)",
+            scenes[0].failure);
+}
+
+TEST(FindScenesTest, RefusesFoldersThatCannotBeScenes) {
+  struct Case {
+    const char* name;
+    std::string folder;  // empty: none
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"a tab", "a\tb",
+       "folder name \"a\tb\" has a tab, line feed or carriage return"},
+      {"a line feed", "a\nb",
+       "folder name \"a\nb\" has a tab, line feed or carriage return"},
+      {"a carriage return", "ab\r",
+       "folder name \"ab\r\" has a tab, line feed or carriage return"},
+      {"the means' row", "weighted mean",
+       "a folder named \"weighted mean\" would pass for the means' row"},
+      {"no scene at all", "", "no folder holds all of r.pfm, g.pfm and m.png"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    MakeSceneFolder(scratch.path(), "other", {"other.pfm"});
+    MakeSceneFolder(scratch.path(), "partial", {"r.pfm", "g.pfm"});
+    if (!c.folder.empty()) {
+      MakeSceneFolder(scratch.path(), c.folder, {"r.pfm", "g.pfm", "m.png"});
+    }
+    std::vector<BatchScene> scenes;
+    std::string error;
+    EXPECT_FALSE(FindScenes(scratch.path(), "r.pfm", "g.pfm", "m.png", "",
+                            &scenes, &error));
+    EXPECT_EQ(c.reason, error);
+  }
+  ScratchDirectory scratch;
+  std::vector<BatchScene> scenes;
+  std::string error;
+  EXPECT_FALSE(FindScenes(scratch.File("missing"), "r.pfm", "g.pfm", "m.png",
+                          "", &scenes, &error));
+  EXPECT_EQ("cannot be read", error);
+}
+
+}  // namespace

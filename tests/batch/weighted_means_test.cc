@@ -1,0 +1,156 @@
+#include "batch/weighted_means.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "evaluation/result_report.h"
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// A block with every metric set to `value`.
+EvaluationResult Block(double value) {
+  EvaluationResult result;
+  for (const MetricField& metric : kMetricFields) result.*metric.field = value;
+  return result;
+}
+
+struct SceneCase {
+  double weight;
+  bool is_evaluated;
+  EvaluationResult non_occluded;
+  EvaluationResult all;
+};
+
+WeightedMeans MeansOf(const std::vector<SceneCase>& cases) {
+  std::vector<BatchScene> scenes;
+  std::vector<SceneOutcome> outcomes;
+  for (const SceneCase& c : cases) {
+    BatchScene scene;
+    scene.weight = c.weight;
+    scenes.push_back(scene);
+    SceneOutcome outcome;
+    outcome.is_evaluated = c.is_evaluated;
+    outcome.non_occluded = c.non_occluded;
+    outcome.all = c.all;
+    outcomes.push_back(outcome);
+  }
+  return ComputeWeightedMeans(scenes, outcomes);
+}
+
+void ExpectBlock(double value, const EvaluationResult& result) {
+  for (const MetricField& metric : kMetricFields) {
+    EXPECT_EQ(value, result.*metric.field) << metric.key;
+  }
+}
+
+TEST(ComputeWeightedMeansTest, WeighsTheEvaluatedScenes) {
+  // (1 × 0.5 + 3 × 1) ÷ 4 = 0.875 and (1 × 2 + 3 × 6) ÷ 4 = 5. The scene
+  // of weight 0 holds infinity and takes no part (0 × infinity would be
+  // NaN), nor does the failed scene, whatever its record holds.
+  const WeightedMeans means = MeansOf({
+      {1, true, Block(0.5), Block(2)},
+      {0, true, Block(kInfinity), Block(kInfinity)},
+      {3, true, Block(1), Block(6)},
+      {5, false, Block(1e9), Block(1e9)},
+  });
+  ASSERT_TRUE(means.has_means);
+  ExpectBlock(0.875, means.non_occluded);
+  ExpectBlock(5, means.all);
+}
+
+TEST(ComputeWeightedMeansTest, AnInfiniteValueMakesItsMeanInfinite) {
+  EvaluationResult errors = Block(0.25);
+  errors.avgerr = kInfinity;
+  const WeightedMeans means = MeansOf(
+      {{1, true, errors, Block(0.25)}, {3, true, Block(0.75), Block(0.75)}});
+  ASSERT_TRUE(means.has_means);
+  EXPECT_EQ(kInfinity, means.non_occluded.avgerr);
+  // (0.25 + 3 × 0.75) ÷ 4 = 0.625.
+  EXPECT_EQ(0.625, means.non_occluded.coverage);
+  ExpectBlock(0.625, means.all);
+}
+
+TEST(ComputeWeightedMeansTest, NoMeansWithoutAWeightedEvaluatedScene) {
+  const struct {
+    const char* name;
+    std::vector<SceneCase> scenes;
+  } kCases[] = {
+      {"no scene", {}},
+      {"only weight 0", {{0, true, Block(1), Block(1)}}},
+      {"only failed scenes", {{1, false, Block(1), Block(1)}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(MeansOf(c.scenes).has_means);
+  }
+}
+
+TEST(ComputeWeightedMeansTest, WeightsAtTheEndsOfTheRangeStayRight) {
+  // Two weights of 2^1023 add up to more than a double holds, and three
+  // times 2^-1070 is below the normal doubles; scaled by a power of two,
+  // they give exactly the means of weights 1 and 1, and 1 and 3.
+  const double kTiny = std::ldexp(1.0, -1070);
+  const struct {
+    const char* name;
+    double first_weight;
+    double second_weight;
+    double mean;
+  } kExactCases[] = {
+      {"2^1023 twice", std::ldexp(1.0, 1023), std::ldexp(1.0, 1023), 0.75},
+      {"2^-1070 and three times that", kTiny, 3 * kTiny, 0.875},
+  };
+  for (const auto& c : kExactCases) {
+    SCOPED_TRACE(c.name);
+    const WeightedMeans means =
+        MeansOf({{c.first_weight, true, Block(0.5), Block(0.5)},
+                 {c.second_weight, true, Block(1), Block(1)}});
+    ASSERT_TRUE(means.has_means);
+    ExpectBlock(c.mean, means.non_occluded);
+    ExpectBlock(c.mean, means.all);
+  }
+  // Weights that are no power of two round like any others: the mean of
+  // 0.5 and 1 is 0.75 to the last bits.
+  for (const double weight : {1.7e308, std::numeric_limits<double>::max()}) {
+    SCOPED_TRACE(weight);
+    const WeightedMeans means = MeansOf({{weight, true, Block(0.5), Block(0.5)},
+                                         {weight, true, Block(1), Block(1)}});
+    ASSERT_TRUE(means.has_means);
+    for (const MetricField& metric : kMetricFields) {
+      EXPECT_DOUBLE_EQ(0.75, means.non_occluded.*metric.field) << metric.key;
+    }
+  }
+}
+
+TEST(ComputeWeightedMeansTest, AWeightScaledToZeroStillCarriesInfinity) {
+  // 1e-300 scaled down with 1.7e308 becomes 0; its infinite error must
+  // still make the mean infinite, not NaN.
+  const WeightedMeans means =
+      MeansOf({{1.7e308, true, Block(1), Block(1)},
+               {1e-300, true, Block(kInfinity), Block(0)}});
+  ASSERT_TRUE(means.has_means);
+  ExpectBlock(kInfinity, means.non_occluded);
+  ExpectBlock(1, means.all);
+}
+
+TEST(ComputeWeightedMeansTest, OrdinaryWeightsKeepTheirBits) {
+  // No scaling for these: the sum of weighted values over the sum of the
+  // weights, in scene order, as the means were always computed.
+  const double kWeights[] = {0.1, 0.7, 1e-5, 3e6};
+  const double kValues[] = {0.3, 1.0 / 3, 2.0 / 7, 0.9};
+  std::vector<SceneCase> scenes;
+  double sum = 0;
+  double total = 0;
+  for (int i = 0; i < 4; ++i) {
+    scenes.push_back({kWeights[i], true, Block(kValues[i]), Block(0)});
+    sum += kWeights[i] * kValues[i];
+    total += kWeights[i];
+  }
+  const WeightedMeans means = MeansOf(scenes);
+  ExpectBlock(sum / total, means.non_occluded);
+}
+
+}  // namespace

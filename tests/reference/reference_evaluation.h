@@ -1,0 +1,35 @@
+#ifndef REFERENCE_REFERENCE_EVALUATION_H_
+#define REFERENCE_REFERENCE_EVALUATION_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "evaluation/evaluation_types.h"
+#include "io/image_types.h"
+
+// Everything EvaluateDisparity gives, worked out the straightforward way.
+struct ReferenceEvaluation {
+  EvaluationResult non_occluded;
+  EvaluationResult all;
+  BadPixelMaps label_maps;     // of the all-pixels evaluation
+  SignedErrors signed_errors;  // of the all-pixels evaluation
+};
+
+// Evaluates the maps step by step as the metrics are defined: a pass over
+// the pixels per block, a full ascending sort of each block's absolute
+// errors, and every per-pixel output filled. It takes the same inputs as
+// EvaluateDisparity and is meant to give the same bits; it is slow on
+// purpose, so that a test or fuzzer can hold the fast path against it.
+void EvaluateByReference(const FloatImage& reconstruction,
+                         const FloatImage& ground_truth, const GrayImage& mask,
+                         ReferenceEvaluation* reference);
+
+// The eleven metrics of each block, non-occluded first, in report order, as
+// bit patterns, so that -0 and 0 or two NaNs are not confused.
+std::vector<uint64_t> MetricBits(const EvaluationResult& non_occluded,
+                                 const EvaluationResult& all);
+
+// The signed errors as bit patterns, for the same reason.
+std::vector<uint32_t> SignedErrorBits(const SignedErrors& signed_errors);
+
+#endif  // REFERENCE_REFERENCE_EVALUATION_H_
