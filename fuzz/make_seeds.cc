@@ -1,19 +1,24 @@
 // Writes the seed corpora of the fuzz targets: valid PFM files of every
 // header form and byte order, valid PNG masks of every colour type and bit
-// depth, and a few evaluation inputs.
+// depth, NumPy maps of every type, byte order, order and version, 16-bit
+// PNG maps, one file of each kind for the reader that chooses among them,
+// and a few evaluation inputs.
 //
-// Usage: make_fuzz_seeds DIRECTORY   (creates DIRECTORY/pfm, png, evaluation)
+// Usage: make_fuzz_seeds DIRECTORY
+//   (creates DIRECTORY/pfm, png, npy, png16, map, evaluation)
 
 #include <png.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <limits>
 
 #include "util/file_util.h"
 #include "util/image_util.h"
+#include "util/npy_bytes.h"
 
 namespace {
 
@@ -89,6 +94,70 @@ void WritePngSeeds(const std::string& directory) {
   }
 }
 
+// Values that every NumPy type holds exactly.
+const std::vector<float> kExactSamples = {
+    0.0f,         1.5f, -2.0f, 65504.0f, std::numeric_limits<float>::infinity(),
+    std::nanf("")};
+
+std::vector<std::string> NpySeeds() {
+  std::vector<std::string> seeds;
+  int version = 1;
+  for (const char* descr : {"<f2", ">f2", "<f4", ">f4", "<f8", ">f8"}) {
+    for (const bool is_fortran_order : {false, true}) {
+      NpyLayout layout;
+      layout.descr = descr;
+      layout.is_fortran_order = is_fortran_order;
+      layout.major_version = version;
+      version = version % 3 + 1;
+      seeds.push_back(NpyMapFile(layout, 3, 2, kExactSamples));
+    }
+  }
+  seeds.push_back(NpyFile(NpyHeaderDict("<f4", false, "(0, 3)"), ""));
+  seeds.push_back(NpyFile(
+      "{\"shape\": (1L, 2L,), \"descr\": \"<f8\", \"fortran_order\": True}",
+      std::string(16, '\0')));
+  return seeds;
+}
+
+std::vector<std::string> Png16Seeds(const std::string& directory) {
+  std::vector<std::string> seeds;
+  for (int variant = 0; variant < 3; ++variant) {
+    TestPng png;
+    png.width = 5;
+    png.height = 3;
+    png.color_type = PNG_COLOR_TYPE_GRAY;
+    png.bit_depth = 16;
+    for (int i = 0; i < 15; ++i) {
+      png.samples.push_back(static_cast<uint16_t>(i * 4099));
+    }
+    png.is_interlaced = variant == 1;
+    if (variant == 2) png.transparency = {4099};
+    const std::string path = directory + "/built.png";
+    WriteTestPng(path, png);
+    seeds.push_back(ReadFile(path));
+    std::remove(path.c_str());
+  }
+  return seeds;
+}
+
+void WriteSeeds(const std::string& directory, const std::string& extension,
+                const std::vector<std::string>& seeds) {
+  int index = 0;
+  for (const std::string& seed : seeds) {
+    WriteFile(directory + "/seed" + std::to_string(index++) + extension, seed);
+  }
+}
+
+void WriteMapSeeds(const std::string& directory,
+                   const std::vector<std::string>& npy,
+                   const std::vector<std::string>& png16) {
+  WriteSeeds(directory, "",
+             {PfmHeader(3, 2, "-1") + PfmSamples(3, kSamples, false),
+              "PF\n1 1\n-1\n" + std::string(12, '\0'), npy[0], npy[5], png16[0],
+              std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11),
+              "scene\treconstruction\n"});
+}
+
 void WriteEvaluationSeeds(const std::string& directory) {
   // Width and height bytes, then the reconstruction, the ground truth and the
   // mask, as the evaluation target decodes them.
@@ -123,11 +192,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string root = argv[1];
-  for (const char* name : {"", "/pfm", "/png", "/evaluation"}) {
+  for (const char* name :
+       {"", "/pfm", "/png", "/npy", "/png16", "/map", "/evaluation"}) {
     mkdir((root + name).c_str(), 0755);
   }
   WritePfmSeeds(root + "/pfm");
   WritePngSeeds(root + "/png");
+  const std::vector<std::string> npy = NpySeeds();
+  const std::vector<std::string> png16 = Png16Seeds(root + "/png16");
+  WriteSeeds(root + "/npy", ".npy", npy);
+  WriteSeeds(root + "/png16", ".png", png16);
+  WriteMapSeeds(root + "/map", npy, png16);
   WriteEvaluationSeeds(root + "/evaluation");
   return 0;
 }

@@ -1,25 +1,15 @@
-// Feeds arbitrary bytes to the PFM reader. Besides the sanitizers' checks,
-// a successful read must deliver exactly width × height pixels and a failed
-// one a reason.
-
-#include <cstdlib>
+// Feeds arbitrary bytes to the PFM reader; besides the sanitizers' checks,
+// the read must keep CheckMapRead's promises.
 
 #include "io/pfm_reader.h"
+#include "map_read_check.h"
 #include "memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFile file = OpenMemoryFile(data, size);
   FloatImage image;
   std::string error;
-  if (ReadPfmImage(file.path, &image, &error)) {
-    if (image.width < 0 || image.height < 0 || !error.empty() ||
-        image.pixels.size() !=
-            static_cast<size_t>(image.width) * image.height) {
-      std::abort();
-    }
-  } else if (error.empty()) {
-    std::abort();
-  }
+  CheckMapRead(ReadPfmImage(file.path, &image, &error), image, error);
   CloseMemoryFile(&file);
   return 0;
 }

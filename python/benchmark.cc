@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/json_metadata.h"
 #include "batch/scene_list.h"
 #include "batch/weighted_means.h"
 #include "python/arrays.h"
@@ -38,7 +39,8 @@ std::string SceneField(const py::handle& scene, const char* key, size_t index) {
 }
 
 // Scenes given as mappings with the manifest's columns: "scene",
-// "reconstruction", "ground_truth", "mask" and optionally "weight".
+// "reconstruction", "ground_truth", "mask" (or "non_occluded_ground_truth")
+// and optionally "weight".
 std::vector<BatchScene> ToScenes(py::handle list) {
   std::vector<BatchScene> scenes;
   size_t index = 0;
@@ -59,7 +61,12 @@ std::vector<BatchScene> ToScenes(py::handle list) {
     batch_scene.reconstruction_path =
         SceneField(scene, "reconstruction", index);
     batch_scene.ground_truth_path = SceneField(scene, "ground_truth", index);
-    batch_scene.mask_path = SceneField(scene, "mask", index);
+    if (scene.contains("non_occluded_ground_truth")) {
+      batch_scene.non_occluded_ground_truth_path =
+          SceneField(scene, "non_occluded_ground_truth", index);
+    } else {
+      batch_scene.mask_path = SceneField(scene, "mask", index);
+    }
     if (scene.contains("weight")) {
       batch_scene.weight = scene["weight"].cast<double>();
     }
@@ -75,10 +82,24 @@ std::vector<BatchScene> ToScenes(py::handle list) {
   return scenes;
 }
 
+// The input paths of a scene, as the JSON's "inputs" gives them.
+py::dict InputsDict(const BatchScene& scene) {
+  py::dict inputs;
+  inputs["reconstruction"] = scene.reconstruction_path;
+  inputs["ground_truth"] = scene.ground_truth_path;
+  if (scene.non_occluded_ground_truth_path.empty()) {
+    inputs["mask"] = scene.mask_path;
+  } else {
+    inputs["non_occluded_ground_truth"] = scene.non_occluded_ground_truth_path;
+  }
+  return inputs;
+}
+
 // A block as the JSON holds it, with inf where the JSON has null.
 py::dict SceneDict(const BatchScene& scene, const SceneOutcome& outcome) {
   py::dict dict;
   dict["scene"] = scene.name;
+  dict["inputs"] = InputsDict(scene);
   dict["weight"] = scene.weight;
   dict["evaluated"] = outcome.is_evaluated;
   if (outcome.is_evaluated) {
@@ -117,7 +138,15 @@ py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object) {
   for (size_t i = 0; i < scenes.size(); ++i) {
     scene_list.append(SceneDict(scenes[i], outcomes[i]));
   }
+  // What the batch tool records of the run that made its JSON.
   py::dict report;
+  report["schema_version"] = kJsonSchemaVersion;
+  report["tool"] = "disparity-eval-batch";
+  report["version"] = DISPARITY_EVAL_VERSION;
+  py::dict run_options;
+  run_options["non_occluded_ground_truth"] =
+      !scenes.empty() && !scenes[0].non_occluded_ground_truth_path.empty();
+  report["options"] = run_options;
   report["scenes"] = scene_list;
   if (means.has_means) {
     py::dict mean;

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "io/file_reading.h"
 #include "io/pfm_reader.h"
 #include "io/pfm_writer.h"
 #include "io/png_reader.h"
@@ -21,7 +22,7 @@ py::array_t<float> ReadPfm(py::handle path_object) {
   if (!is_read) {
     const std::string message = "Cannot open or parse the PFM file: " + path +
                                 " (Error: " + error + ")";
-    if (error == kPfmCannotOpen) ThrowOsError(message);
+    if (error == kCannotOpenFile) ThrowOsError(message);
     throw py::value_error(message);
   }
   return MapArray(std::move(image));

@@ -1,33 +1,65 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix, runs the installed tools on the
-# example scene and benchmark, and checks the Debian package's dependencies.
+# Installs the build into a temporary prefix, checks the manual pages and
+# documents, runs the installed tools on the example scene and benchmark,
+# and checks the Debian package's fields, files and dependencies.
 #
-# Usage: install_test.sh BUILD_DIRECTORY SOURCE_DIRECTORY [PYTHON]
-# PYTHON, the interpreter the Python module is built for, is given when the
-# module is built; the module is then checked too.
+# Usage: install_test.sh BUILD_DIRECTORY SOURCE_DIRECTORY [MAINTAINER [PYTHON]]
+#   MAINTAINER is the configured DISPARITY_EVAL_MAINTAINER, maybe empty.
+#   PYTHON, the interpreter the Python module is built for, is given when the
+#   module is built; the module is then checked too.
 set -euo pipefail
 build=$1
 source=$2
-python=${3:-}
+maintainer=${3:-}
+python=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+fail() { echo "$*"; exit 1; }
 
-cmake --install "$build" --prefix "$work/prefix" > /dev/null
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" > /dev/null
+man1=share/man/man1
+doc=share/doc/disparity-eval
 for file in bin/disparity-eval bin/disparity-eval-batch \
-    share/man/man1/disparity-eval.1 share/man/man1/disparity-eval-batch.1; do
-  [ -e "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+    $man1/disparity-eval.1.gz $man1/disparity-eval-batch.1.gz \
+    $doc/copyright $doc/README.md.gz $doc/changelog.gz; do
+  [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
-for page in "$work"/prefix/share/man/man1/*.1; do
-  for section in NAME SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" FILES EXAMPLES; do
-    grep -q "^\.SH $section\$" "$page" || { echo "$page lacks $section"; exit 1; }
+[ -z "$(find "$prefix/$man1" -name '*.1')" ] || fail "an uncompressed manual page"
+
+# gzip -n leaves the header's time at zero, so the bytes follow the source.
+for file in "$prefix"/$man1/*.gz "$prefix"/$doc/*.gz; do
+  [ "$(od -An -tx1 -j4 -N4 "$file" | tr -d ' ')" = 00000000 ] \
+    || fail "$file holds a time stamp"
+done
+cmp <(gzip -dc "$prefix/$doc/README.md.gz") "$source/README.md"
+cmp <(gzip -dc "$prefix/$doc/changelog.gz") "$source/CHANGELOG.md"
+grep -q "^License: MIT$" "$prefix/$doc/copyright" || fail "copyright names no MIT licence"
+
+for tool in disparity-eval disparity-eval-batch; do
+  page=$work/$tool.1
+  gzip -dc "$prefix/$man1/$tool.1.gz" > "$page"
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS OUTPUT "EXIT STATUS" \
+      DIAGNOSTICS FILES EXAMPLES; do
+    grep -q "^\.SH $section\$" "$page" || fail "$tool.1 lacks $section"
   done
+  # Every option of the usage text is in the page (as \-\-name there).
+  for option in $("$prefix/bin/$tool" --help | grep -o -- '--[a-z-]*' | sort -u); do
+    grep -q -- "${option//-/\\\\-}" "$page" || fail "$tool.1 does not list $option"
+  done
+  [ "$("$prefix/bin/$tool" --version)" = "$tool $(sed -n 's/^\.TH .*"disparity-eval \([^"]*\)".*/\1/p' "$page")" ] \
+    || fail "$tool --version and its page's version differ"
+  if command -v groff > /dev/null; then
+    warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+    [ -z "$warnings" ] || fail "$tool.1: $warnings"
+  fi
 done
 
 scene=$source/examples/scene
-"$work/prefix/bin/disparity-eval" "$scene/reconstruction.pfm" \
+"$prefix/bin/disparity-eval" "$scene/reconstruction.pfm" \
   "$scene/ground_truth.pfm" "$scene/mask.png" > "$work/output.txt"
 cmp "$work/output.txt" "$scene/expected_output.txt"
-"$work/prefix/bin/disparity-eval-batch" \
+"$prefix/bin/disparity-eval-batch" \
   --manifest "$source/examples/benchmark/manifest.tsv" > "$work/tables.txt"
 grep -q "^weighted mean" "$work/tables.txt"
 
@@ -36,11 +68,11 @@ grep -q "^weighted mean" "$work/tables.txt"
 has_module=false
 if [ -n "$python" ]; then
   has_module=true
-  module=$(find "$work/prefix/lib" -path '*/dist-packages/disparity_eval/_core*.so')
+  module=$(find "$prefix/lib" -path '*/dist-packages/disparity_eval/_core*.so')
   [ -n "$module" ] || { echo "not installed: the Python module"; exit 1; }
   site=$(dirname "$(dirname "$module")")
   case "$site" in
-    "$work"/prefix/lib/python3.*/dist-packages) ;;
+    "$prefix"/lib/python3.*/dist-packages) ;;
     *) echo "the Python module is in $site"; exit 1 ;;
   esac
   for file in __init__.py __init__.pyi py.typed; do
@@ -62,22 +94,42 @@ for heading, block in (("Non-occluded:", result.non_occluded), ("All:", result.a
   cmp "$work/module_output.txt" "$scene/expected_output.txt"
 fi
 
+# A package needs a maintainer: without DISPARITY_EVAL_MAINTAINER cpack
+# stops rather than make one up; this run then names a test maintainer.
+package=$work/package
+packaging=(cpack -G DEB -B "$package")
+if [ -z "$maintainer" ]; then
+  if (cd "$build" && "${packaging[@]}" > "$work/cpack.log" 2>&1); then
+    fail "cpack made a package without a maintainer"
+  fi
+  [ -z "$(find "$package" -name '*.deb')" ] || fail "a package without a maintainer"
+  maintainer="Test Maintainer <test@example.org>"
+  packaging+=(-D "CPACK_DEBIAN_PACKAGE_MAINTAINER=$maintainer")
+fi
+(cd "$build" && "${packaging[@]}" > /dev/null)
+deb=$(echo "$package"/*.deb)
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] \
+  || fail "Maintainer is $(dpkg-deb -f "$deb" Maintainer), not $maintainer"
+contents=$(dpkg-deb -c "$deb")
+for file in usr/bin/disparity-eval usr/bin/disparity-eval-batch \
+    usr/$man1/disparity-eval.1.gz usr/$man1/disparity-eval-batch.1.gz \
+    usr/$doc/copyright usr/$doc/README.md.gz usr/$doc/changelog.gz; do
+  grep -q " \./$file\$" <<< "$contents" || fail "the package lacks $file"
+done
 # The package names what the tools link against at run time.
-(cd "$build" && cpack -G DEB -B "$work/package" > /dev/null)
-depends=$(dpkg-deb -f "$work"/package/*.deb Depends)
+depends=$(dpkg-deb -f "$deb" Depends)
 if $has_module; then
-  contents=$(dpkg-deb -c "$work"/package/*.deb)
   grep -q '\./usr/lib/python3\.[0-9]*/dist-packages/disparity_eval/_core.*\.so$' <<< "$contents" ||
-    { echo "the package lacks the Python module"; exit 1; }
+    fail "the package lacks the Python module"
   case "$depends" in
     *python3-numpy*) ;;
-    *) echo "the package does not depend on python3-numpy: $depends"; exit 1 ;;
+    *) fail "the package does not depend on python3-numpy: $depends" ;;
   esac
 fi
 for library in libpng16 libboost-filesystem libstdc++; do
   case "$depends" in
     *"$library"*) ;;
-    *) echo "the package does not depend on $library: $depends"; exit 1 ;;
+    *) fail "the package does not depend on $library: $depends" ;;
   esac
 done
 echo "installed and packaged: $depends"

@@ -154,7 +154,7 @@ def test_a_failed_scene_is_reported_as_in_the_json(tmp_path, batch_binary):
     result = de.evaluate_benchmark(tmp_path / "m.tsv")
     assert result == expected
     assert result["scenes"][1]["evaluated"] is False
-    assert "Format code is not Pf." in result["scenes"][1]["messages"][0]
+    assert "a one-channel Pf map is needed" in result["scenes"][1]["messages"][0]
 
 
 @pytest.mark.parametrize("name", SCENES)

@@ -50,6 +50,13 @@ void PrintError(const std::string& line) {
   std::cerr << EscapeControlCharacters(line) << std::endl;
 }
 
+constexpr char kProgram[] = "disparity-eval-batch";
+
+// The one line for a standard output that failed, for the tables and for
+// the answers to --help and --version alike.
+constexpr char kCannotWriteOutput[] =
+    "Cannot write the results to standard output.";
+
 constexpr char kUsage[] =
     "Usage: disparity-eval-batch --manifest FILE [OPTION...]\n"
     "   or: disparity-eval-batch ROOT --reconstruction NAME --ground-truth "
@@ -57,12 +64,17 @@ constexpr char kUsage[] =
     "                            [--weights FILE] [OPTION...]\n"
     "Evaluates every scene of a benchmark as disparity-eval does and prints\n"
     "the tables \"Non-occluded:\" and \"All:\" with their weighted means.\n"
+    "Maps may be PFM, 16-bit gray PNG (value / 256, 0 for none) or .npy.\n"
     "\n"
     "  --manifest FILE       tab-separated scenes: scene, reconstruction,\n"
-    "                        ground_truth, mask and optionally weight\n"
-    "                        (- reads standard input)\n"
+    "                        ground_truth, mask (or "
+    "non_occluded_ground_truth)\n"
+    "                        and optionally weight (- reads standard input)\n"
     "  --reconstruction NAME, --ground-truth NAME, --mask NAME\n"
     "                        the file names in each folder under ROOT\n"
+    "  --non-occluded-ground-truth NAME\n"
+    "                        instead of --mask: a map whose pixels with a\n"
+    "                        value are the non-occluded ones\n"
     "  --weights FILE        tab-separated scene names and weights\n"
     "  --json FILE           also write every result as JSON\n"
     "  --csv FILE            also write every result as CSV\n"
@@ -72,7 +84,8 @@ constexpr char kUsage[] =
     "                        its images (in DIR/SCENE/), to open offline\n"
     "  --jobs N              scenes evaluated at a time (default: cores)\n"
     "  --max-pixels N        a scene whose maps declare more pixels fails\n"
-    "  --help                print this text\n";
+    "  --help                print this text\n"
+    "  --version             print the version\n";
 
 struct BatchCommandLine {
   std::string manifest;
@@ -80,12 +93,14 @@ struct BatchCommandLine {
   std::string reconstruction;
   std::string ground_truth;
   std::string mask;
+  std::string non_occluded_ground_truth;
   std::string weights;
   std::string json;
   std::string csv;
   std::string report;
   BatchOptions options;
   bool is_help = false;
+  bool is_version = false;
 };
 
 bool ParseWholeNumber(const char* text, long long highest, long long* number) {
@@ -116,6 +131,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kJobs,
     kMaxPixels,
     kHelp,
+    kNonOccludedGroundTruth,
+    kVersion,
   };
   const option kOptions[] = {
       {"manifest", required_argument, nullptr, kManifest},
@@ -131,6 +148,9 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"jobs", required_argument, nullptr, kJobs},
       {"max-pixels", required_argument, nullptr, kMaxPixels},
       {"help", no_argument, nullptr, kHelp},
+      {"non-occluded-ground-truth", required_argument, nullptr,
+       kNonOccludedGroundTruth},
+      {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
   };
   BatchCommandLine& c = *command_line;
@@ -192,6 +212,12 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       case kHelp:
         c.is_help = true;
         return true;
+      case kNonOccludedGroundTruth:
+        c.non_occluded_ground_truth = optarg;
+        break;
+      case kVersion:
+        c.is_version = true;
+        return true;
       default:
         *error =
             std::string("unknown option or missing value: ") + argv[optind - 1];
@@ -204,15 +230,21 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     return false;
   }
   const bool is_manifest_form = !c.manifest.empty();
-  const bool has_names =
-      !c.reconstruction.empty() || !c.ground_truth.empty() || !c.mask.empty();
+  const bool has_names = !c.reconstruction.empty() || !c.ground_truth.empty() ||
+                         !c.mask.empty() ||
+                         !c.non_occluded_ground_truth.empty();
   if (is_manifest_form &&
       (!c.root.empty() || has_names || !c.weights.empty())) {
     *error = "--manifest takes no ROOT, file names or --weights";
     return false;
   }
-  if (!is_manifest_form && (c.root.empty() || c.reconstruction.empty() ||
-                            c.ground_truth.empty() || c.mask.empty())) {
+  if (!c.mask.empty() && !c.non_occluded_ground_truth.empty()) {
+    *error = "--mask and --non-occluded-ground-truth exclude each other";
+    return false;
+  }
+  if (!is_manifest_form &&
+      (c.root.empty() || c.reconstruction.empty() || c.ground_truth.empty() ||
+       (c.mask.empty() && c.non_occluded_ground_truth.empty()))) {
     *error =
         "give --manifest FILE, or ROOT with --reconstruction, "
         "--ground-truth and --mask";
@@ -239,8 +271,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
 bool FindScenesWithWeights(const BatchCommandLine& c,
                            std::vector<BatchScene>* scenes) {
   std::string error;
-  if (!FindScenes(c.root, c.reconstruction, c.ground_truth, c.mask, scenes,
-                  &error)) {
+  if (!FindScenes(c.root, c.reconstruction, c.ground_truth, c.mask,
+                  c.non_occluded_ground_truth, scenes, &error)) {
     PrintError("Cannot read the benchmark folder: " + c.root + " (" + error +
                ")");
     return false;
@@ -273,6 +305,19 @@ bool HasReportConflict(const BatchCommandLine& c,
     }
   }
   return false;
+}
+
+// A manifest has the column of the non-occluded ground truth for every
+// scene or for none.
+JsonMetadata RunMetadata(const BatchCommandLine& c,
+                         const std::vector<BatchScene>& scenes) {
+  JsonMetadata metadata;
+  metadata.tool_name = kProgram;
+  metadata.tool_version = DISPARITY_EVAL_VERSION;
+  metadata.has_non_occluded_ground_truth =
+      !c.non_occluded_ground_truth.empty() ||
+      (!scenes.empty() && !scenes[0].non_occluded_ground_truth_path.empty());
+  return metadata;
 }
 
 // A scene's images go into a folder named after it, which the system
@@ -350,7 +395,8 @@ bool WriteOutputFiles(const BatchCommandLine& c,
                       const std::vector<SceneOutcome>& outcomes,
                       const WeightedMeans& means) {
   bool is_written = true;
-  if (!c.json.empty() && !WriteJsonReport(c.json, scenes, outcomes, means)) {
+  if (!c.json.empty() && !WriteJsonReport(c.json, scenes, outcomes, means,
+                                          RunMetadata(c, scenes))) {
     PrintError("Cannot write the JSON file: " + c.json);
     is_written = false;
   }
@@ -394,7 +440,7 @@ int Run(BatchCommandLine command_line) {
   PrintTables(scenes, outcomes, means, std::cout);
   // Each line was flushed, so a full disk or a closed pipe has shown.
   if (!std::cout) {
-    PrintError("Cannot write the results to standard output.");
+    PrintError(kCannotWriteOutput);
     status = std::max(status, kBatchSceneFailed);
   }
   if (!WriteOutputFiles(command_line, scenes, outcomes, means)) {
@@ -416,10 +462,14 @@ int main(int argc, char** argv) {
               << kUsage;
     return kBatchUsage;
   }
-  if (command_line.is_help) {
-    std::cout << kUsage << std::flush;
-    if (!std::cout) {
-      PrintError("Cannot write the results to standard output.");
+  if (command_line.is_help || command_line.is_version) {
+    if (command_line.is_help) {
+      std::cout << kUsage;
+    } else {
+      std::cout << kProgram << " " << DISPARITY_EVAL_VERSION << "\n";
+    }
+    if (!std::cout.flush()) {
+      PrintError(kCannotWriteOutput);
       return kBatchSceneFailed;
     }
     return kBatchSuccess;

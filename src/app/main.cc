@@ -36,7 +36,11 @@ int ExitStatus(SceneFailure failure) {
   return 3;
 }
 
+// A standard output that failed, for the metrics and for the answers to
+// --help and --version alike: one line and one status.
 constexpr int kOutputFailed = 3;
+constexpr char kCannotWriteOutput[] =
+    "Cannot write the results to standard output.";
 
 // An image being written when memory ran out is dropped, not left half.
 void ExitOutOfMemory() {
@@ -65,6 +69,43 @@ void PrintUsage(const char* program) {
             << "(create_training_visualizations ? true : false)]" << std::endl;
 }
 
+constexpr char kHelp[] =
+    "Usage: disparity-eval RECONSTRUCTION.pfm GROUND_TRUTH.pfm MASK.png\n"
+    "                      [VISUALIZATION_DIRECTORY [true]]\n"
+    "Compares a reconstructed disparity map with the ground truth and prints\n"
+    "the metrics over the non-occluded pixels and over all pixels.\n"
+    "\n"
+    "  RECONSTRUCTION.pfm       the reconstructed disparities, grayscale PFM\n"
+    "  GROUND_TRUTH.pfm         the true disparities, of the same size\n"
+    "  MASK.png                 255 marks the non-occluded pixels\n"
+    "  VISUALIZATION_DIRECTORY  created if missing; gets reconstruction.png\n"
+    "  true                     with it the bad-pixel and error images\n"
+    "  --help                   print this text (as the only argument)\n"
+    "  --version                print the version (as the only argument)\n"
+    "\n"
+    "Exit status: 0 done; 1 usage, ground truth or mask; 2 reconstruction or\n"
+    "sizes; 3 visualization directory, an image that cannot be written or\n"
+    "would replace an input, standard output, or memory. See "
+    "disparity-eval(1).\n";
+
+// Only these two exact argument lists; every other one is taken as before.
+bool IsConventionRequest(int argc, char** argv) {
+  if (argc != 2) return false;
+  const std::string argument = argv[1];
+  return argument == "--help" || argument == "--version";
+}
+
+int AnswerConventionRequest(const std::string& argument) {
+  if (argument == "--help") {
+    std::cout << kHelp;
+  } else {
+    std::cout << "disparity-eval " << DISPARITY_EVAL_VERSION << std::endl;
+  }
+  if (std::cout.flush()) return ExitStatus(SceneFailure::kNone);
+  std::cerr << kCannotWriteOutput << std::endl;
+  return kOutputFailed;
+}
+
 void PrintBlock(const char* heading, const EvaluationResult& result) {
   std::cout << heading << std::endl;
   PrintEvaluationResult(result, std::cout);
@@ -86,7 +127,7 @@ int Run(const SceneRequest& request) {
   // Each line was flushed, so a full disk or a closed pipe has shown.
   const bool is_printed = static_cast<bool>(std::cout);
   if (!is_printed) {
-    std::cerr << "Cannot write the results to standard output." << std::endl;
+    std::cerr << kCannotWriteOutput << std::endl;
   }
   std::vector<std::string> messages;
   const SceneFailure write_failure =
@@ -100,6 +141,7 @@ int Run(const SceneRequest& request) {
 int main(int argc, char** argv) {
   std::set_new_handler(ExitOutOfMemory);
   RemoveTemporaryFilesOnSignals();
+  if (IsConventionRequest(argc, argv)) return AnswerConventionRequest(argv[1]);
   SceneRequest request;
   if (!ParseCommandLine(argc, argv, &request)) {
     // A caller may start the program with no argument 0 at all.

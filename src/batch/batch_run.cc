@@ -69,6 +69,10 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.reconstruction_path = scene.reconstruction_path;
   request.ground_truth_path = scene.ground_truth_path;
   request.mask_path = scene.mask_path;
+  request.inputs = SceneInputs::kEveryFormat;
+  request.has_non_occluded_ground_truth =
+      !scene.non_occluded_ground_truth_path.empty();
+  request.non_occluded_ground_truth_path = scene.non_occluded_ground_truth_path;
   request.has_visualization_directory =
       !options.visualization_directory.empty();
   if (request.has_visualization_directory) {
@@ -104,8 +108,12 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options) {
   outcome.all = evaluation.all;
   if (!HasNonOccludedPixel(evaluation.mask)) {
     outcome.warnings.push_back(
-        "Warning: the mask marks no pixel non-occluded (255): " +
-        scene.mask_path);
+        request.has_non_occluded_ground_truth
+            ? "Warning: the non-occluded ground truth has no value at any "
+              "pixel: " +
+                  scene.non_occluded_ground_truth_path
+            : "Warning: the mask marks no pixel non-occluded (255): " +
+                  scene.mask_path);
   }
   if (!request.has_visualization_directory) return outcome;
   // Images that cannot be written are reported; the numbers stand.

@@ -13,7 +13,8 @@
 // disparity-eval would print for it. An evaluated scene keeps its numbers
 // when its images cannot be written, and `messages` holds a line per
 // directory or image that failed. `warnings` hold lines about a scene that
-// was evaluated all the same (a mask without a pixel of 255).
+// was evaluated all the same (a mask without a pixel of 255, or a
+// non-occluded ground truth without a value).
 struct SceneOutcome {
   bool is_evaluated = false;
   EvaluationResult non_occluded;

@@ -42,7 +42,12 @@ std::vector<RunFile> Inputs(const BatchFiles& files,
              scene.reconstruction_path, &inputs);
     AddInput("the ground truth of scene " + scene.name, scene.ground_truth_path,
              &inputs);
-    AddInput("the mask of scene " + scene.name, scene.mask_path, &inputs);
+    if (scene.non_occluded_ground_truth_path.empty()) {
+      AddInput("the mask of scene " + scene.name, scene.mask_path, &inputs);
+    } else {
+      AddInput("the non-occluded ground truth of scene " + scene.name,
+               scene.non_occluded_ground_truth_path, &inputs);
+    }
   }
   return inputs;
 }

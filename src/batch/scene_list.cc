@@ -9,6 +9,8 @@
 #include <map>
 #include <string_view>
 
+#include "batch/scene_text.h"
+
 namespace {
 
 constexpr size_t kChunkBytes = size_t{1} << 16;
@@ -180,15 +182,51 @@ bool SplitHeader(const std::string& line, int number,
 }
 
 // The columns a manifest reads, in the order of their slots.
-enum ManifestColumn { kScene, kReconstruction, kGroundTruth, kMask, kWeight };
-constexpr const char* kColumnNames[] = {"scene", "reconstruction",
-                                        "ground_truth", "mask", "weight"};
-constexpr int kColumnCount = 5;
+enum ManifestColumn {
+  kScene,
+  kReconstruction,
+  kGroundTruth,
+  kMask,
+  kNonOccludedGroundTruth,
+  kWeight,
+};
+constexpr const char* kColumnNames[] = {"scene",
+                                        "reconstruction",
+                                        "ground_truth",
+                                        "mask",
+                                        "non_occluded_ground_truth",
+                                        "weight"};
+constexpr int kColumnCount = 6;
+
+// What the header says beyond the slots: which optional columns there are.
+struct ManifestColumns {
+  bool has_weights = false;
+  bool has_non_occluded_ground_truth = false;  // in place of the mask
+};
+
+// The non-occluded pixels come from one of two columns, never both.
+bool CheckMaskColumn(const bool (&is_present)[kColumnCount], int number,
+                     std::string* error) {
+  const bool has_mask = is_present[kMask];
+  const bool has_ground_truth = is_present[kNonOccludedGroundTruth];
+  if (has_mask && has_ground_truth) {
+    *error = LineError(number,
+                       "the columns \"mask\" and \"non_occluded_ground_truth\" "
+                       "exclude each other");
+    return false;
+  }
+  if (!has_mask && !has_ground_truth) {
+    *error = LineError(number,
+                       "no column \"mask\" or \"non_occluded_ground_truth\"");
+    return false;
+  }
+  return true;
+}
 
 // Reads the header: `slots` gets one entry per column, the slot of a known
-// column or -1; `has_weights` tells whether there is a weight column.
-bool ReadHeader(TextSource* source, std::vector<int>* slots, bool* has_weights,
-                std::string* error) {
+// column or -1; `columns` tells which optional columns there are.
+bool ReadHeader(TextSource* source, std::vector<int>* slots,
+                ManifestColumns* columns, std::string* error) {
   std::string line;
   if (!ReadWholeLine(source, &line)) {
     *error = HasReadError(*source) ? "cannot be read" : "no header line";
@@ -206,14 +244,16 @@ bool ReadHeader(TextSource* source, std::vector<int>* slots, bool* has_weights,
       }
     }
   }
-  for (int k = kScene; k <= kMask; ++k) {
+  for (int k = kScene; k <= kGroundTruth; ++k) {
     if (!is_present[k]) {
       *error = LineError(source->line_number,
                          std::string("no column \"") + kColumnNames[k] + "\"");
       return false;
     }
   }
-  *has_weights = is_present[kWeight];
+  if (!CheckMaskColumn(is_present, source->line_number, error)) return false;
+  columns->has_weights = is_present[kWeight];
+  columns->has_non_occluded_ground_truth = is_present[kNonOccludedGroundTruth];
   return true;
 }
 
@@ -239,7 +279,8 @@ std::string Resolve(const boost::filesystem::path& folder,
 }
 
 // Makes a line's fields a scene; false with the reason for the line.
-bool MakeScene(const std::vector<std::string>& fields, bool has_weights,
+bool MakeScene(const std::vector<std::string>& fields,
+               const ManifestColumns& columns,
                const boost::filesystem::path& folder, BatchScene* scene,
                std::string* reason) {
   scene->name = fields[kScene];
@@ -247,9 +288,15 @@ bool MakeScene(const std::vector<std::string>& fields, bool has_weights,
   if (!reason->empty()) return false;
   scene->reconstruction_path = Resolve(folder, fields[kReconstruction]);
   scene->ground_truth_path = Resolve(folder, fields[kGroundTruth]);
-  scene->mask_path = Resolve(folder, fields[kMask]);
+  if (columns.has_non_occluded_ground_truth) {
+    scene->non_occluded_ground_truth_path =
+        Resolve(folder, fields[kNonOccludedGroundTruth]);
+  } else {
+    scene->mask_path = Resolve(folder, fields[kMask]);
+  }
+  if (!IsSceneTextValid(*scene, reason)) return false;
   std::string weight_reason;
-  if (has_weights &&
+  if (columns.has_weights &&
       !ParseWeight(fields[kWeight], &scene->weight, &weight_reason)) {
     *reason = "weight \"" + fields[kWeight] + "\" " + weight_reason;
     return false;
@@ -260,8 +307,8 @@ bool MakeScene(const std::vector<std::string>& fields, bool has_weights,
 bool ReadManifestLines(TextSource* source, const std::string& path,
                        std::vector<BatchScene>* scenes, std::string* error) {
   std::vector<int> slots;
-  bool has_weights = false;
-  if (!ReadHeader(source, &slots, &has_weights, error)) return false;
+  ManifestColumns manifest_columns;
+  if (!ReadHeader(source, &slots, &manifest_columns, error)) return false;
   const std::string columns = std::to_string(slots.size());
   const boost::filesystem::path folder =
       path == "-" ? boost::filesystem::path()
@@ -289,7 +336,7 @@ bool ReadManifestLines(TextSource* source, const std::string& path,
     }
     BatchScene scene;
     std::string reason;
-    if (!MakeScene(fields, has_weights, folder, &scene, &reason)) {
+    if (!MakeScene(fields, manifest_columns, folder, &scene, &reason)) {
       *error = LineError(number, reason);
       return false;
     }
@@ -504,8 +551,8 @@ std::string FolderNameProblem(const std::string& name) {
   return "";
 }
 
-// Fills the scene of one folder. Returns false when the folder holds none
-// of the three files, and so is no scene.
+// Fills the scene of one folder, whose paths are set. Returns false when
+// the folder holds none of the three files, and so is no scene.
 bool CheckSceneFolder(const FolderEntry& entry, const std::string& folder,
                       const std::string (&file_names)[3], BatchScene* scene) {
   namespace fs = boost::filesystem;
@@ -515,8 +562,11 @@ bool CheckSceneFolder(const FolderEntry& entry, const std::string& folder,
         "Cannot read the scene folder: " + folder + " (" + entry.reason + ")";
     return true;
   }
+  // One of the two paths of the third file is empty.
+  const std::string third_path =
+      scene->mask_path + scene->non_occluded_ground_truth_path;
   const std::string* paths[3] = {&scene->reconstruction_path,
-                                 &scene->ground_truth_path, &scene->mask_path};
+                                 &scene->ground_truth_path, &third_path};
   std::vector<std::string> missing;
   for (int i = 0; i < 3; ++i) {
     boost::system::error_code code;
@@ -542,6 +592,7 @@ bool CheckSceneFolder(const FolderEntry& entry, const std::string& folder,
 
 bool FindScenes(const std::string& root, const std::string& reconstruction,
                 const std::string& ground_truth, const std::string& mask,
+                const std::string& non_occluded_ground_truth,
                 std::vector<BatchScene>* scenes, std::string* error) {
   namespace fs = boost::filesystem;
   std::vector<FolderEntry> entries;
@@ -557,16 +608,24 @@ bool FindScenes(const std::string& root, const std::string& reconstruction,
     *error = FolderNameProblem(entry.name);
     if (!error->empty()) return false;
   }
-  const std::string file_names[3] = {reconstruction, ground_truth, mask};
+  const std::string& third = mask.empty() ? non_occluded_ground_truth : mask;
+  const std::string file_names[3] = {reconstruction, ground_truth, third};
   for (const FolderEntry& entry : entries) {
     const fs::path folder = fs::path(root) / entry.name;
     BatchScene scene;
     scene.reconstruction_path = (folder / reconstruction).string();
     scene.ground_truth_path = (folder / ground_truth).string();
-    scene.mask_path = (folder / mask).string();
-    if (CheckSceneFolder(entry, folder.string(), file_names, &scene)) {
-      scenes->push_back(scene);
+    if (!mask.empty()) scene.mask_path = (folder / mask).string();
+    if (!non_occluded_ground_truth.empty()) {
+      scene.non_occluded_ground_truth_path =
+          (folder / non_occluded_ground_truth).string();
     }
+    if (!CheckSceneFolder(entry, folder.string(), file_names, &scene)) {
+      continue;
+    }
+    // The JSON gives every name and path back as it is.
+    if (!IsSceneTextValid(scene, error)) return false;
+    scenes->push_back(scene);
   }
   // Without one whole scene, the names on the command line are the likely
   // fault (a typo, say), not every folder.
@@ -575,7 +634,7 @@ bool FindScenes(const std::string& root, const std::string& reconstruction,
       [](const BatchScene& scene) { return scene.failure.empty(); });
   if (!has_whole_scene) {
     *error = "no folder holds all of " + reconstruction + ", " + ground_truth +
-             " and " + mask;
+             " and " + third;
     return false;
   }
   return true;

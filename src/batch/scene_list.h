@@ -5,15 +5,18 @@
 #include <vector>
 
 // One scene of a benchmark: its name, its three input files and its weight
-// in the means. `failure` is set for a scene that is known to fail before
-// any input is read (a folder that lacks some of the files); it is then the
-// scene's message.
+// in the means. The third file is either the mask or, when
+// non_occluded_ground_truth_path is not empty, a map whose pixels with a
+// value are the non-occluded ones; the other path is then empty. `failure`
+// is set for a scene that is known to fail before any input is read (a
+// folder that lacks some of the files); it is then the scene's message.
 struct BatchScene {
   std::string name;
   std::string reconstruction_path;
   std::string ground_truth_path;
   std::string mask_path;
   double weight = 1;
+  std::string non_occluded_ground_truth_path;
   std::string failure;
 };
 
@@ -25,35 +28,40 @@ constexpr char kWeightedMeanName[] = "weighted mean";
 constexpr size_t kMaxFolderNameBytes = 255;
 
 // Reads a manifest: a tab-separated file whose header line names the
-// columns "scene", "reconstruction", "ground_truth", "mask" and optionally
-// "weight" (default 1), in any order, each once; columns of other names are
-// ignored. `path` "-" reads standard input. Relative paths are taken
-// relative to the manifest's folder (the working directory for standard
-// input). Empty lines are skipped; every other line is a record, also one
-// that starts with "#". A carriage return before a line end is dropped; a
-// UTF-8 byte-order mark at the start is skipped and a UTF-16 file refused.
-// Lines are read one at a time, and one with more fields than the header
-// is refused as soon as that shows, so a hostile file costs little more
-// memory than its header and its scenes.
+// columns "scene", "reconstruction", "ground_truth", either "mask" or
+// "non_occluded_ground_truth" (not both), and optionally "weight" (default
+// 1), in any order, each once; columns of other names are ignored. `path`
+// "-" reads standard input. Relative paths are taken relative to the
+// manifest's folder (the working directory for standard input). Empty lines
+// are skipped; every other line is a record, also one that starts with "#".
+// A carriage return before a line end is dropped; a UTF-8 byte-order mark
+// at the start is skipped and a UTF-16 file refused. Lines are read one at
+// a time, and one with more fields than the header is refused as soon as
+// that shows, so a hostile file costs little more memory than its header
+// and its scenes.
 //
 // Scene names must be unique and usable as a folder name: not empty, not
-// "." or "..", without "/" or a NUL byte, and not "weighted mean". Weights
-// are plain decimal numbers of at least 0 (see ParseWeight). Returns false
-// with a one-line reason in `error` on the first problem; there must be at
-// least one scene.
+// "." or "..", without "/" or a NUL byte, and not "weighted mean". Names
+// and paths must be valid UTF-8 (see IsSceneTextValid). Weights are plain
+// decimal numbers of at least 0 (see ParseWeight). Returns false with a
+// one-line reason in `error` on the first problem; there must be at least
+// one scene.
 bool ReadManifest(const std::string& path, std::vector<BatchScene>* scenes,
                   std::string* error);
 
 // Finds the scenes of a benchmark folder: every folder directly under
 // `root` that holds the three named files is a scene named after the
-// folder, in the sorted order of the names. A folder that holds some of the
-// files but not all, or whose files cannot be checked, and an entry that
-// cannot be followed, are scenes that fail with a message naming the
-// missing files or the reason. Returns false when `root` cannot be read,
-// when no folder holds all three files, or when a folder's name has a tab,
-// line feed or carriage return or is "weighted mean".
+// folder, in the sorted order of the names. Exactly one of `mask` and
+// `non_occluded_ground_truth` is not empty, and names the third file. A
+// folder that holds some of the files but not all, or whose files cannot be
+// checked, and an entry that cannot be followed, are scenes that fail with
+// a message naming the missing files or the reason. Returns false when
+// `root` cannot be read, when no folder holds all three files, when a
+// folder's name has a tab, line feed or carriage return or is "weighted
+// mean", or when a scene's name or path is not valid UTF-8.
 bool FindScenes(const std::string& root, const std::string& reconstruction,
                 const std::string& ground_truth, const std::string& mask,
+                const std::string& non_occluded_ground_truth,
                 std::vector<BatchScene>* scenes, std::string* error);
 
 // Sets the weights of `scenes` from a tab-separated file of scene names and

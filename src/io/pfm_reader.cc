@@ -1,17 +1,14 @@
 #include "io/pfm_reader.h"
 
 #include <locale.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "io/byte_order.h"
-
-const char kPfmCannotOpen[] = "File cannot be opened.";
+#include "io/file_reading.h"
 
 namespace {
 
@@ -20,7 +17,6 @@ constexpr char kNotPf[] = "Format code is not Pf.";
 constexpr char kNoSizeLine[] = "Cannot read start of file content (2).";
 constexpr char kEndInComments[] = "Cannot read start of file content (3).";
 constexpr char kBadSize[] = "Cannot read width and height.";
-constexpr char kInvalidSize[] = "Invalid width or height.";
 constexpr char kNoScaleLine[] = "Cannot read start of file content (4).";
 constexpr char kBadScale[] = "Cannot read scale.";
 constexpr char kShortContent[] = "Cannot read image content.";
@@ -28,8 +24,6 @@ constexpr char kShortContent[] = "Cannot read image content.";
 // The header is read with fgets into a buffer of this size, so a longer line
 // arrives in pieces, each counting as a line of its own.
 constexpr int kLineBufferSize = 4096;
-
-constexpr int64_t kMaxPixelCount = 2147483647;
 
 // Scans one integer the way "%d" does (white space, an optional sign, at
 // least one decimal digit) and advances `*cursor` past it. Unlike sscanf it
@@ -55,11 +49,11 @@ bool ScanInteger(const char** cursor, int64_t* value) {
 }
 
 bool IsValidSize(int64_t width, int64_t height) {
-  if (width < 0 || height < 0 || width > kMaxPixelCount ||
-      height > kMaxPixelCount) {
+  if (width < 0 || height < 0 || width > kMaxMapPixels ||
+      height > kMaxMapPixels) {
     return false;
   }
-  return height == 0 || width <= kMaxPixelCount / height;
+  return height == 0 || width <= kMaxMapPixels / height;
 }
 
 // Parses the scale line like "%f" does in the C locale, whatever locale the
@@ -72,22 +66,6 @@ bool ScanScale(const char* line, float* scale) {
   char* end = nullptr;
   *scale = c_locale ? strtof_l(line, &end, c_locale) : std::strtof(line, &end);
   return end != line;
-}
-
-// Tells how many bytes a regular file still holds after the current position.
-// Returns false for anything else (a pipe, a terminal), whose length is not
-// known in advance.
-bool RemainingFileBytes(std::FILE* file, uint64_t* remaining) {
-  struct stat status;
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return false;
-  }
-  const long position = std::ftell(file);
-  if (position < 0) return false;
-  *remaining = status.st_size > position
-                   ? static_cast<uint64_t>(status.st_size - position)
-                   : 0;
-  return true;
 }
 
 // Reads `count` samples from a stream of unknown length, growing the buffer
@@ -118,15 +96,6 @@ bool ReadSamples(std::FILE* file, size_t count, std::vector<float>* pixels) {
   return std::fread(pixels->data(), sizeof(float), count, file) == count;
 }
 
-void SwapByteOrder(std::vector<float>* pixels) {
-  for (float& pixel : *pixels) {
-    uint32_t bits;
-    std::memcpy(&bits, &pixel, sizeof(bits));
-    bits = __builtin_bswap32(bits);
-    std::memcpy(&pixel, &bits, sizeof(bits));
-  }
-}
-
 // PFM stores the bottom row first; flip so that row 0 is the top row here too.
 void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
   // A map 0 wide may still claim 2^31 - 1 rows; there is nothing to swap.
@@ -139,8 +108,10 @@ void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
   }
 }
 
-bool ReadOpenPfm(std::FILE* file, int64_t max_pixels, FloatImage* image,
-                 std::string* error) {
+}  // namespace
+
+bool ReadPfmStream(std::FILE* file, int64_t max_pixels, FloatImage* image,
+                   std::string* error) {
   char line[kLineBufferSize];
   if (!std::fgets(line, sizeof(line), file)) {
     *error = kNoFormatLine;
@@ -169,12 +140,11 @@ bool ReadOpenPfm(std::FILE* file, int64_t max_pixels, FloatImage* image,
     return false;
   }
   if (!IsValidSize(scanned_width, scanned_height)) {
-    *error = kInvalidSize;
+    *error = kInvalidMapSize;
     return false;
   }
   if (scanned_width * scanned_height > max_pixels) {
-    *error =
-        "More pixels than the limit of " + std::to_string(max_pixels) + ".";
+    *error = PixelLimitReason(max_pixels);
     return false;
   }
   image->width = static_cast<int32_t>(scanned_width);
@@ -195,27 +165,18 @@ bool ReadOpenPfm(std::FILE* file, int64_t max_pixels, FloatImage* image,
   }
   // A positive scale marks big-endian samples. Once in the host's byte order
   // they are floats on the host.
-  if ((scale > 0) != kHostIsBigEndian) SwapByteOrder(&image->pixels);
+  if ((scale > 0) != kHostIsBigEndian) SwapFloatBytes(&image->pixels);
   FloatsFromHostBytes(image->pixels.data(), image->pixels.size());
   FlipRows(image->width, image->height, &image->pixels);
   return true;
 }
 
-}  // namespace
-
 bool ReadPfmImage(const std::string& path, FloatImage* image,
                   std::string* error) {
-  return ReadPfmImage(path, kMaxPixelCount, image, error);
+  return ReadPfmImage(path, kMaxMapPixels, image, error);
 }
 
 bool ReadPfmImage(const std::string& path, int64_t max_pixels,
                   FloatImage* image, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = kPfmCannotOpen;
-    return false;
-  }
-  const bool is_read = ReadOpenPfm(file, max_pixels, image, error);
-  std::fclose(file);
-  return is_read;
+  return ReadMapAtPath(path, max_pixels, ReadPfmStream, image, error);
 }

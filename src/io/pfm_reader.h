@@ -2,6 +2,7 @@
 #define IO_PFM_READER_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "io/image_types.h"
@@ -27,8 +28,9 @@ bool ReadPfmImage(const std::string& path, FloatImage* image,
 bool ReadPfmImage(const std::string& path, int64_t max_pixels,
                   FloatImage* image, std::string* error);
 
-// The reason ReadPfmImage gives when the file cannot be opened at all; every
-// other reason is about the file's content.
-extern const char kPfmCannotOpen[];
+// The same from an open file, starting at its current position, which the
+// caller closes.
+bool ReadPfmStream(std::FILE* file, int64_t max_pixels, FloatImage* image,
+                   std::string* error);
 
 #endif  // IO_PFM_READER_H_

@@ -5,16 +5,11 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "io/png_metadata_chunks.h"
+
 namespace {
 
 constexpr size_t kSignatureSize = 8;
-
-// Text and other metadata chunks change no gray value, and libpng would
-// allocate whatever length their header declares before finding the file
-// short; they are skipped unread. Each name ends with a NUL, as libpng wants.
-constexpr png_byte kSkippedChunks[] =
-    "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL";
-constexpr int kSkippedChunkCount = 7;
 
 // Asks libpng for the transformations that reduce any stored format to one
 // 8-bit gray sample per pixel.
@@ -77,8 +72,7 @@ PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,
   }
   png_init_io(png, file);
   png_set_sig_bytes(png, kSignatureSize);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
-                              kSkippedChunkCount);
+  SkipPngMetadataChunks(png);
   png_read_info(png, info);
   const uint32_t header_width = png_get_image_width(png, info);
   const uint32_t header_height = png_get_image_height(png, info);

@@ -7,6 +7,7 @@
 #include "io/pfm_reader.h"
 #include "io/png_reader.h"
 #include "io/png_writer.h"
+#include "scene/scene_inputs.h"
 #include "visualization/scene_images.h"
 
 namespace {
@@ -84,11 +85,27 @@ SceneFailure ReadMask(const SceneRequest& request, SceneEvaluation* evaluation,
       message);
 }
 
+// The non-occluded pixels come from a second ground truth or a mask.
+SceneFailure ReadNonOccludedPixels(const SceneRequest& request,
+                                   SceneEvaluation* evaluation,
+                                   std::string* message) {
+  if (request.has_non_occluded_ground_truth) {
+    return ReadNonOccludedGroundTruth(request, evaluation, message);
+  }
+  if (request.inputs == SceneInputs::kPfmOnly) {
+    return ReadMask(request, evaluation, message);
+  }
+  return ReadMaskNamingItsFormat(request, evaluation, message);
+}
+
 // The first image to be written whose path is one of the inputs'.
 bool FindImageOverInput(const SceneRequest& request, std::string* path) {
-  const PathIdentity inputs[] = {IdentifyInput(request.reconstruction_path),
-                                 IdentifyInput(request.ground_truth_path),
-                                 IdentifyInput(request.mask_path)};
+  const PathIdentity inputs[] = {
+      IdentifyInput(request.reconstruction_path),
+      IdentifyInput(request.ground_truth_path),
+      IdentifyInput(request.has_non_occluded_ground_truth
+                        ? request.non_occluded_ground_truth_path
+                        : request.mask_path)};
   for (const SceneImageEntry& entry : kSceneImages) {
     if (!IsWanted(request, entry.group)) continue;
     const std::string image =
@@ -125,9 +142,12 @@ SceneFailure EvaluateScene(const SceneRequest& request,
 SceneFailure EvaluateSceneInputs(const SceneRequest& request,
                                  SceneEvaluation* evaluation,
                                  std::string* message) {
-  SceneFailure failure = ReadMaps(request, evaluation, message);
+  SceneFailure failure =
+      request.inputs == SceneInputs::kPfmOnly
+          ? ReadMaps(request, evaluation, message)
+          : ReadMapsOfEveryFormat(request, evaluation, message);
   if (failure != SceneFailure::kNone) return failure;
-  failure = ReadMask(request, evaluation, message);
+  failure = ReadNonOccludedPixels(request, evaluation, message);
   if (failure != SceneFailure::kNone) return failure;
   // The label maps and signed errors are only made for the images that
   // show them.

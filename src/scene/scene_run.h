@@ -21,8 +21,8 @@ enum class SceneFailure {
   kReconstruction,  // the reconstruction cannot be read
   kGroundTruth,     // the ground truth cannot be read
   kSizes,           // the two maps differ in size
-  kMask,            // the mask cannot be read
-  kMaskSize,        // the mask differs in size from the maps
+  kMask,      // the mask (or the non-occluded ground truth) cannot be read
+  kMaskSize,  // the mask (or the non-occluded ground truth) differs in size
   kMemory,
   kImageWrite,      // an image cannot be written
   kImageOverInput,  // an image would replace one of the inputs
@@ -32,11 +32,27 @@ enum class SceneFailure {
 constexpr char kOutOfMemoryMessage[] =
     "Not enough memory to evaluate the maps.";
 
+// Which map files a scene reads, and so how its messages read.
+enum class SceneInputs {
+  // disparity-eval's: PFM maps only, and its messages exactly.
+  kPfmOnly,
+  // The batch tool's: PFM, 16-bit PNG and NumPy maps, chosen by their
+  // content (ReadMapFile); the messages name the format found and both
+  // sizes of a size mismatch.
+  kEveryFormat,
+};
+
 // One scene, as disparity-eval takes it from its command line.
 struct SceneRequest {
   std::string reconstruction_path;
   std::string ground_truth_path;
   std::string mask_path;
+  SceneInputs inputs = SceneInputs::kPfmOnly;
+  // When set, the non-occluded pixels are those where the map at
+  // non_occluded_ground_truth_path (of any format, as kEveryFormat reads it)
+  // has a finite value, and mask_path is not read.
+  bool has_non_occluded_ground_truth = false;
+  std::string non_occluded_ground_truth_path;
   bool has_visualization_directory = false;
   std::string visualization_directory;
   bool create_training_visualizations = false;
@@ -51,6 +67,9 @@ struct SceneRequest {
 
 // What the evaluation of one scene reads and computes. The label maps and
 // signed errors are only filled when the training images are asked for.
+// With a non-occluded ground truth, `mask` is made from it: 255 where it has
+// a value, else 128 where the ground truth has one and 0 where it has none,
+// as a Middlebury mask marks the non-occluded, occluded and unknown pixels.
 struct SceneEvaluation {
   FloatImage reconstruction;
   FloatImage ground_truth;

@@ -95,7 +95,10 @@ TEST(BatchTest, ManifestRunMatchesTheLibraryAndTheSingleTool) {
   EXPECT_EQ(tables.str(), run.standard_output);
   const std::string library_json = benchmark.scratch.File("library.json");
   const std::string library_csv = benchmark.scratch.File("library.csv");
-  ASSERT_TRUE(WriteJsonReport(library_json, scenes, outcomes, means));
+  JsonMetadata metadata;
+  metadata.tool_name = "disparity-eval-batch";
+  metadata.tool_version = DISPARITY_EVAL_VERSION;
+  ASSERT_TRUE(WriteJsonReport(library_json, scenes, outcomes, means, metadata));
   ASSERT_TRUE(WriteCsvReport(library_csv, scenes, outcomes));
   EXPECT_EQ(ReadFile(library_json), ReadFile(json_path));
   EXPECT_EQ(ReadFile(library_csv), ReadFile(csv_path));

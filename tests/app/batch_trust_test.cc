@@ -624,9 +624,11 @@ TEST(BatchTrustTest, ASignalEndsTheRunWithNothingHalfWritten) {
     const std::string report = bench.scratch.File("report");
     ASSERT_EQ(0, mkdir(report.c_str(), 0700));
     ASSERT_TRUE(WriteFile(report + "/index.html", "<p>the last run</p>"));
-    // The second scene's reconstruction is a FIFO: the run waits there,
-    // with the first scene's images written, until the signal comes.
-    const std::string fifo = bench.Path("s2", "reconstruction.pfm");
+    // The second scene's mask is a FIFO: the run waits there, with the
+    // first scene's images written, until the signal comes. (A map would
+    // not do: the batch tool's map readers refuse what is not a regular
+    // file before they read it.)
+    const std::string fifo = bench.Path("s2", "mask.png");
     ASSERT_EQ(0, unlink(fifo.c_str()));
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     const std::vector<std::string> command =

@@ -30,6 +30,12 @@ TEST(EscapeControlCharactersTest, EscapesWhatATerminalWouldObey) {
       {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
       {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
       {"a cut sequence", "a\xe6\x97", "a\\xe6\\x97"},
+      {"a stray byte",
+       "a\xff"
+       "b",
+       "a\\xffb"},
+      {"a stray continuation after a whole sequence", "caf\xc3\xa9\x80",
+       "caf\xc3\xa9\\x80"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

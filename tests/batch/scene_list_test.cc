@@ -100,6 +100,13 @@ TEST(ReadManifestTest, RefusesBadFilesWithTheirReason) {
       {"only a header", header, "no scene after the header"},
       {"a column missing", "scene\treconstruction\tmask\n" + good,
        "line 1: no column \"ground_truth\""},
+      {"neither mask nor non-occluded ground truth",
+       "scene\treconstruction\tground_truth\tweight\n",
+       "line 1: no column \"mask\" or \"non_occluded_ground_truth\""},
+      {"both the mask and the non-occluded ground truth",
+       "non_occluded_ground_truth\t" + header + good,
+       "line 1: the columns \"mask\" and \"non_occluded_ground_truth\" "
+       "exclude each other"},
       {"a column without a name",
        "scene\t\treconstruction\tground_truth\tmask\n",
        "line 1: column 2 has no name"},
@@ -140,6 +147,11 @@ TEST(ReadManifestTest, RefusesBadFilesWithTheirReason) {
        "line 2: weight \"1e-400\" is too small to be told from 0"},
       {"a weight beyond a double", header + ManifestLine("a", "1e400"),
        "line 2: weight \"1e400\" is too large"},
+      {"a name that is not UTF-8", header + ManifestLine("caf\xe9", "1"),
+       "line 2: scene name \"caf\xe9\" is not valid UTF-8"},
+      {"a path that is not UTF-8", header + "a\tr.pfm\tg\xff.pfm\tm.png\t1\n",
+       "line 2: the ground_truth path \"" + scratch.File("g\xff.pfm") +
+           "\" is not valid UTF-8"},
       {"UTF-16, little-endian", std::string("\xff\xfes\0c\0", 6),
        "is UTF-16; save it as UTF-8"},
       {"UTF-16, big-endian", std::string("\xfe\xff\0s\0c", 6),
@@ -188,6 +200,23 @@ TEST(ReadManifestTest, ReadsEveryRecordAndResolvesPaths) {
   EXPECT_EQ(scratch.File("r3.pfm"), scenes[2].reconstruction_path);
   EXPECT_EQ(1.7e308, scenes[2].weight);
   for (const BatchScene& scene : scenes) EXPECT_EQ("", scene.failure);
+}
+
+TEST(ReadManifestTest, TakesANonOccludedGroundTruthInPlaceOfTheMask) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("manifest.tsv");
+  ASSERT_TRUE(WriteFile(path,
+                        "non_occluded_ground_truth\tscene\treconstruction\t"
+                        "ground_truth\n"
+                        "noc/a.png\ta\tr.png\tocc/a.png\n"));
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(path, &scenes, &error)) << error;
+  ASSERT_EQ(1u, scenes.size());
+  EXPECT_EQ(scratch.File("noc/a.png"),
+            scenes[0].non_occluded_ground_truth_path);
+  EXPECT_EQ(scratch.File("occ/a.png"), scenes[0].ground_truth_path);
+  EXPECT_EQ("", scenes[0].mask_path);
 }
 
 TEST(ReadManifestTest, WithoutAWeightColumnEveryWeightIsOne) {
@@ -294,7 +323,7 @@ TEST(FindScenesTest, EveryFolderWithAnyOfTheFilesIsAScene) {
   ASSERT_EQ(0, symlink("loop", (root + "/loop").c_str()));
   std::vector<BatchScene> scenes;
   std::string error;
-  ASSERT_TRUE(FindScenes(root, "r.pfm", "g.pfm", "m.png", &scenes, &error))
+  ASSERT_TRUE(FindScenes(root, "r.pfm", "g.pfm", "m.png", "", &scenes, &error))
       << error;
   std::vector<std::string> names;
   std::vector<std::string> failures;
@@ -318,6 +347,35 @@ TEST(FindScenesTest, EveryFolderWithAnyOfTheFilesIsAScene) {
   EXPECT_EQ(root + "/complete/m.png", scenes[2].mask_path);
 }
 
+TEST(FindScenesTest, TheThirdFileMayBeANonOccludedGroundTruth) {
+  ScratchDirectory scratch;
+  const std::string root = scratch.path();
+  MakeSceneFolder(root, "complete", {"r.png", "occ.png", "noc.png"});
+  MakeSceneFolder(root, "no-noc", {"r.png", "occ.png", "m.png"});
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(
+      FindScenes(root, "r.png", "occ.png", "", "noc.png", &scenes, &error))
+      << error;
+  ASSERT_EQ(2u, scenes.size());
+  EXPECT_EQ("", scenes[0].failure);
+  EXPECT_EQ(root + "/complete/noc.png",
+            scenes[0].non_occluded_ground_truth_path);
+  EXPECT_EQ("", scenes[0].mask_path);
+  EXPECT_EQ("The scene folder " + root + "/no-noc lacks noc.png",
+            scenes[1].failure);
+  scenes.clear();
+  EXPECT_FALSE(
+      FindScenes(root, "r.png", "occ.png", "", "none.png", &scenes, &error));
+  EXPECT_EQ("no folder holds all of r.png, occ.png and none.png", error);
+  // A name that is not UTF-8 is refused in any scene folder, whole or not.
+  MakeSceneFolder(root, "caf\xe9", {"r.png"});
+  scenes.clear();
+  EXPECT_FALSE(
+      FindScenes(root, "r.png", "occ.png", "", "noc.png", &scenes, &error));
+  EXPECT_EQ("scene name \"caf\xe9\" is not valid UTF-8", error);
+}
+
 TEST(FindScenesTest, AFolderThatCannotBeSearchedIsAFailedScene) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   ScratchDirectory scratch;
@@ -326,8 +384,8 @@ TEST(FindScenesTest, AFolderThatCannotBeSearchedIsAFailedScene) {
   ASSERT_EQ(0, chmod(locked.c_str(), 0));
   std::vector<BatchScene> scenes;
   std::string error;
-  const bool is_found =
-      FindScenes(scratch.path(), "r.pfm", "g.pfm", "m.png", &scenes, &error);
+  const bool is_found = FindScenes(scratch.path(), "r.pfm", "g.pfm", "m.png",
+                                   "", &scenes, &error);
   chmod(locked.c_str(), 0700);
   ASSERT_TRUE(is_found) << error;
   ASSERT_EQ(1u, scenes.size());
@@ -362,15 +420,15 @@ TEST(FindScenesTest, RefusesFoldersThatCannotBeScenes) {
     }
     std::vector<BatchScene> scenes;
     std::string error;
-    EXPECT_FALSE(
-        FindScenes(scratch.path(), "r.pfm", "g.pfm", "m.png", &scenes, &error));
+    EXPECT_FALSE(FindScenes(scratch.path(), "r.pfm", "g.pfm", "m.png", "",
+                            &scenes, &error));
     EXPECT_EQ(c.reason, error);
   }
   ScratchDirectory scratch;
   std::vector<BatchScene> scenes;
   std::string error;
   EXPECT_FALSE(FindScenes(scratch.File("missing"), "r.pfm", "g.pfm", "m.png",
-                          &scenes, &error));
+                          "", &scenes, &error));
   EXPECT_EQ("cannot be read", error);
 }
 

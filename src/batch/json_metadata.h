@@ -1,0 +1,21 @@
+#ifndef BATCH_JSON_METADATA_H_
+#define BATCH_JSON_METADATA_H_
+
+#include <string>
+
+// What the JSON report records of the run that made it, beside each scene's
+// input paths.
+struct JsonMetadata {
+  std::string tool_name;  // "disparity-eval-batch"
+  std::string tool_version;
+  // The options that change the numbers, in its "options" object: whether
+  // a non-occluded ground truth replaced the mask.
+  bool has_non_occluded_ground_truth = false;
+};
+
+// The version of the JSON report's layout, its "schema_version". It grows
+// by one whenever a key changes meaning or goes away; new keys may appear
+// without it.
+constexpr int kJsonSchemaVersion = 1;
+
+#endif  // BATCH_JSON_METADATA_H_

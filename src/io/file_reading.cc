@@ -1,0 +1,44 @@
+#include "io/file_reading.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+bool RemainingFileBytes(std::FILE* file, uint64_t* remaining) {
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return false;
+  }
+  const long position = std::ftell(file);
+  if (position < 0) return false;
+  *remaining = status.st_size > position
+                   ? static_cast<uint64_t>(status.st_size - position)
+                   : 0;
+  return true;
+}
+
+std::string PixelLimitReason(int64_t max_pixels) {
+  return "More pixels than the limit of " + std::to_string(max_pixels) + ".";
+}
+
+void SwapFloatBytes(std::vector<float>* values) {
+  for (float& value : *values) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    bits = __builtin_bswap32(bits);
+    std::memcpy(&value, &bits, sizeof(bits));
+  }
+}
+
+bool ReadMapAtPath(const std::string& path, int64_t max_pixels,
+                   MapStreamReader read_stream, FloatImage* image,
+                   std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    *error = kCannotOpenFile;
+    return false;
+  }
+  const bool is_read = read_stream(file, max_pixels, image, error);
+  std::fclose(file);
+  return is_read;
+}

@@ -1,0 +1,164 @@
+#include "io/png_disparity_reader.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <limits>
+
+#include "io/file_format.h"
+#include "io/file_reading.h"
+#include "io/png_metadata_chunks.h"
+
+namespace {
+
+constexpr char kNotPng[] = "The file does not start with a PNG signature.";
+constexpr char kDamaged[] = "The PNG file is damaged or cut short.";
+constexpr char kTooLarge[] =
+    "The PNG header declares more pixels than the file can hold.";
+
+constexpr size_t kSignatureSize = 8;
+// A deflate stream gives at most 258 bytes for a length code and a distance
+// code of one bit each: 1032 bytes per byte.
+constexpr uint64_t kMaxExpansion = 1032;
+// Rows are taken in with room for this many pixels first, then twice as
+// many each time, up to the declared size.
+constexpr size_t kFirstPixels = size_t{1} << 20;
+
+// The reason a caller gets says what went wrong; libpng's own lines would
+// come on top of it, from whichever scene's thread, so they are not
+// printed.
+void StopSilently(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+float Disparity(const png_byte* sample) {
+  const uint32_t value = (uint32_t{sample[0]} << 8) | sample[1];
+  // Every 16-bit value divided by 256 is a float, so the quotient is exact.
+  return value == 0 ? std::numeric_limits<float>::infinity()
+                    : static_cast<float>(value) / 256.0f;
+}
+
+void AppendRow(const png_byte* row, size_t width, size_t total,
+               std::vector<float>* pixels) {
+  const size_t start = pixels->size();
+  if (pixels->capacity() - start < width) {
+    pixels->reserve(std::min(total, std::max(2 * pixels->capacity(),
+                                             std::max(kFirstPixels, width))));
+  }
+  pixels->resize(start + width);
+  for (size_t x = 0; x < width; ++x) {
+    (*pixels)[start + x] = Disparity(row + 2 * x);
+  }
+}
+
+// Refuses what is no 16-bit gray map, a size above `max_pixels`, or one that
+// the file cannot hold.
+bool CheckHeader(png_structp png, png_infop info, uint64_t file_bytes,
+                 int64_t max_pixels, std::string* error) {
+  const int color_type = png_get_color_type(png, info);
+  const int bit_depth = png_get_bit_depth(png, info);
+  if (color_type != PNG_COLOR_TYPE_GRAY || bit_depth != 16) {
+    *error = "Found " + DescribePng(bit_depth, color_type) +
+             "; a disparity PNG is 16-bit gray.";
+    return false;
+  }
+  const uint64_t width = png_get_image_width(png, info);
+  const uint64_t height = png_get_image_height(png, info);
+  if (height != 0 && width > kMaxMapPixels / height) {
+    *error = kInvalidMapSize;
+    return false;
+  }
+  if (width * height > static_cast<uint64_t>(max_pixels)) {
+    *error = PixelLimitReason(max_pixels);
+    return false;
+  }
+  // Each row is a filter byte and two bytes per pixel before compression.
+  const uint64_t raw_bytes = height * (1 + 2 * width);
+  if (raw_bytes / kMaxExpansion > file_bytes) {
+    *error = kTooLarge;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadPngDisparityStream(std::FILE* file, int64_t max_pixels,
+                            FloatImage* image, std::string* error) {
+  uint64_t file_bytes = 0;
+  if (!RemainingFileBytes(file, &file_bytes)) {
+    *error = kNotRegularFile;
+    return false;
+  }
+  png_byte signature[kSignatureSize];
+  if (std::fread(signature, 1, kSignatureSize, file) != kSignatureSize ||
+      png_sig_cmp(signature, 0, kSignatureSize) != 0) {
+    *error = kNotPng;
+    return false;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
+                                           StopSilently, IgnoreWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    *error = kDamaged;
+    return false;
+  }
+  png_bytep volatile samples = nullptr;
+  if (setjmp(*png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+    delete[] samples;
+    png_destroy_read_struct(&png, &info, nullptr);
+    *error = kDamaged;
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_sig_bytes(png, kSignatureSize);
+  SkipPngMetadataChunks(png);
+  png_read_info(png, info);
+  if (!CheckHeader(png, info, file_bytes, max_pixels, error)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const uint32_t width = png_get_image_width(png, info);
+  const uint32_t height = png_get_image_height(png, info);
+  const size_t total = static_cast<size_t>(width) * height;
+  const size_t row_bytes = 2 * static_cast<size_t>(width);
+  image->width = static_cast<int32_t>(width);
+  image->height = static_cast<int32_t>(height);
+  image->pixels.clear();
+  if (passes == 1) {
+    samples = new png_byte[row_bytes];
+    for (uint32_t y = 0; y < height; ++y) {
+      png_read_row(png, samples, nullptr);
+      AppendRow(samples, width, total, &image->pixels);
+    }
+  } else {
+    // Adam7's passes come back to every row, so the whole map is held.
+    samples = new png_byte[row_bytes * height];
+    for (int pass = 0; pass < passes; ++pass) {
+      for (uint32_t y = 0; y < height; ++y) {
+        png_read_row(png, samples + row_bytes * y, nullptr);
+      }
+    }
+    image->pixels.resize(total);
+    for (size_t i = 0; i < total; ++i) {
+      image->pixels[i] = Disparity(samples + 2 * i);
+    }
+  }
+  delete[] samples;
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+bool ReadPngDisparityImage(const std::string& path, FloatImage* image,
+                           std::string* error) {
+  return ReadPngDisparityImage(path, kMaxMapPixels, image, error);
+}
+
+bool ReadPngDisparityImage(const std::string& path, int64_t max_pixels,
+                           FloatImage* image, std::string* error) {
+  return ReadMapAtPath(path, max_pixels, ReadPngDisparityStream, image, error);
+}

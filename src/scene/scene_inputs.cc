@@ -1,0 +1,122 @@
+#include "scene/scene_inputs.h"
+
+#include <cmath>
+
+#include "io/file_format.h"
+#include "io/map_reader.h"
+#include "io/png_reader.h"
+
+namespace {
+
+SceneFailure Fail(SceneFailure failure, const std::string& text,
+                  std::string* message) {
+  *message = text;
+  return failure;
+}
+
+std::string SizeText(int64_t width, int64_t height) {
+  return "(" + std::to_string(width) + "x" + std::to_string(height) + ")";
+}
+
+std::string SizeMismatch(const std::string& what, int64_t width, int64_t height,
+                         const FloatImage& ground_truth) {
+  return what + " size " + SizeText(width, height) +
+         " does not fit the ground truth image size " +
+         SizeText(ground_truth.width, ground_truth.height) + ".";
+}
+
+// Reads one map of the scene, refusing one that declares more than
+// `max_pixels` pixels; `role` names it in the message.
+bool ReadMap(const std::string& role, const std::string& path,
+             int64_t max_pixels, FloatImage* image, std::string* message) {
+  MapFileFormat format = MapFileFormat::kUnknown;
+  std::string error;
+  if (ReadMapFile(path, max_pixels, image, &format, &error)) return true;
+  const std::string name = MapFileFormatName(format);
+  *message = "Cannot open or parse the " + role + " " +
+             (name.empty() ? "" : name + " ") + "file: " + path +
+             " (Error: " + error + ")";
+  return false;
+}
+
+}  // namespace
+
+SceneFailure ReadMapsOfEveryFormat(const SceneRequest& request,
+                                   SceneEvaluation* evaluation,
+                                   std::string* message) {
+  const FloatImage& reconstruction = evaluation->reconstruction;
+  const FloatImage& ground_truth = evaluation->ground_truth;
+  if (!ReadMap("reconstruction", request.reconstruction_path,
+               request.max_pixels, &evaluation->reconstruction, message)) {
+    return SceneFailure::kReconstruction;
+  }
+  if (!ReadMap("ground truth", request.ground_truth_path, request.max_pixels,
+               &evaluation->ground_truth, message)) {
+    return SceneFailure::kGroundTruth;
+  }
+  if (reconstruction.width != ground_truth.width ||
+      reconstruction.height != ground_truth.height) {
+    return Fail(SceneFailure::kSizes,
+                SizeMismatch("Reconstruction image", reconstruction.width,
+                             reconstruction.height, ground_truth),
+                message);
+  }
+  return SceneFailure::kNone;
+}
+
+SceneFailure ReadMaskNamingItsFormat(const SceneRequest& request,
+                                     SceneEvaluation* evaluation,
+                                     std::string* message) {
+  const FloatImage& ground_truth = evaluation->ground_truth;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  switch (ReadPngGrayImage(request.mask_path, ground_truth.width,
+                           ground_truth.height, &evaluation->mask, &width,
+                           &height)) {
+    case PngReadResult::kRead:
+      return SceneFailure::kNone;
+    case PngReadResult::kOtherSize:
+      return Fail(
+          SceneFailure::kMaskSize,
+          SizeMismatch("Non-occluded mask", width, height, ground_truth),
+          message);
+    case PngReadResult::kUnreadable:
+      break;
+  }
+  *message =
+      "Cannot open or parse the non-occluded mask file: " + request.mask_path;
+  std::string head;
+  if (ReadFileHeadAt(request.mask_path, &head) &&
+      SniffFileFormat(head) != FileFormat::kPng) {
+    *message += " (Error: Found " + DescribeFileFormat(head) +
+                "; the mask must be a PNG file.)";
+  }
+  return SceneFailure::kMask;
+}
+
+SceneFailure ReadNonOccludedGroundTruth(const SceneRequest& request,
+                                        SceneEvaluation* evaluation,
+                                        std::string* message) {
+  const FloatImage& ground_truth = evaluation->ground_truth;
+  FloatImage non_occluded;
+  if (!ReadMap("non-occluded ground truth",
+               request.non_occluded_ground_truth_path, request.max_pixels,
+               &non_occluded, message)) {
+    return SceneFailure::kMask;
+  }
+  if (non_occluded.width != ground_truth.width ||
+      non_occluded.height != ground_truth.height) {
+    return Fail(SceneFailure::kMaskSize,
+                SizeMismatch("Non-occluded ground truth", non_occluded.width,
+                             non_occluded.height, ground_truth),
+                message);
+  }
+  GrayImage& mask = evaluation->mask;
+  mask.resize(non_occluded.pixels.size());
+  for (size_t i = 0; i < mask.size(); ++i) {
+    mask[i] = std::isfinite(non_occluded.pixels[i])   ? 255
+              : std::isfinite(ground_truth.pixels[i]) ? 128
+                                                      : 0;
+  }
+  return SceneFailure::kNone;
+}
