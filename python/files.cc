@@ -1,6 +1,7 @@
 #include <string>
 
 #include "io/file_reading.h"
+#include "io/map_reader.h"
 #include "io/pfm_reader.h"
 #include "io/pfm_writer.h"
 #include "io/png_reader.h"
@@ -22,6 +23,24 @@ py::array_t<float> ReadPfm(py::handle path_object) {
   if (!is_read) {
     const std::string message = "Cannot open or parse the PFM file: " + path +
                                 " (Error: " + error + ")";
+    if (error == kCannotOpenFile) ThrowOsError(message);
+    throw py::value_error(message);
+  }
+  return MapArray(std::move(image));
+}
+
+// Any map format the batch tool reads, chosen by content, with its message.
+py::array_t<float> ReadMap(py::handle path_object) {
+  const std::string path = ToPath(path_object);
+  FloatImage image;
+  MapFileFormat format = MapFileFormat::kUnknown;
+  std::string error;
+  const bool is_read =
+      WithoutGil([&] { return ReadMapFile(path, &image, &format, &error); });
+  if (!is_read) {
+    const std::string message =
+        "Cannot open or parse the disparity map: " + path +
+        " (Error: " + error + ")";
     if (error == kCannotOpenFile) ThrowOsError(message);
     throw py::value_error(message);
   }
@@ -98,6 +117,17 @@ process's locale: the scale line 0.5 is one half in any locale.
 Raises OSError when the file cannot be opened and ValueError when it cannot
 be parsed, with disparity-eval's reason, e.g.
 "Cannot open or parse the PFM file: x.pfm (Error: Format code is not Pf.)".)doc");
+  module.def("read_map", &ReadMap, py::arg("path"),
+             R"doc(Reads a disparity map in any format the batch tool reads.
+
+The format is chosen by the file's content, not its name: a grayscale PFM
+file, a 16-bit gray PNG (value / 256, 0 meaning no value, read as +inf) or
+a 2-D NumPy .npy array (float16, float32 or float64, either byte order, C
+or Fortran order; float64 rounds to the nearest float32). The result is a
+2-D float32 array, rows top first. Raises OSError when the file cannot be
+opened and ValueError otherwise, with the batch tool's reason, which names
+the format found, e.g. "... (Error: Found a 3-channel PFM file (PF), such as
+optical flow; a one-channel Pf map is needed.)".)doc");
   module.def("write_pfm", &WritePfm, py::arg("path"), py::arg("array"),
              py::kw_only(), py::arg("big_endian") = false,
              R"doc(Writes a 2-D array as a grayscale PFM file.

@@ -126,3 +126,56 @@ def test_nothing_depends_on_a_comma_locale(tmp_path, comma_locale):
     result = de.evaluate_benchmark(tmp_path / "m.tsv", jobs=2)
     assert [s["weight"] for s in result["scenes"]] == [0.5, 1.25]
     assert result["weighted_mean"]["all"]["coverage"] == 1.0
+
+
+def png16_bytes(values, width, height):
+    """A 16-bit gray PNG of the given samples, row by row, without zlib tricks."""
+    import zlib
+    raw = b"".join(b"\0" + b"".join(struct.pack(">H", v) for v in
+                                     values[y * width:(y + 1) * width])
+                   for y in range(height))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data)))
+    header = struct.pack(">IIBBBBB", width, height, 16, 0, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def test_read_map_reads_every_format_into_the_same_array(tmp_path):
+    # 16-bit PNG stores 256 × disparity; 0 is no value.
+    expected = np.array([[1.5, 0.25, np.inf], [3.0, 100.0, 0.00390625]],
+                        np.float32)
+    (tmp_path / "map.pfm").write_bytes(
+        pfm_bytes(3, 2, -1, expected.ravel(), big_endian=False))
+    (tmp_path / "map_be.pfm").write_bytes(
+        pfm_bytes(3, 2, 1, expected.ravel(), big_endian=True))
+    (tmp_path / "map.png").write_bytes(
+        png16_bytes([384, 64, 0, 768, 25600, 1], 3, 2))
+    np.save(tmp_path / "map32.npy", expected)
+    np.save(tmp_path / "map64f.npy", np.asfortranarray(expected.astype(">f8")))
+    np.save(tmp_path / "map16.npy", expected.astype(np.float16))
+    for name in ["map.pfm", "map_be.pfm", "map.png", "map32.npy",
+                 "map64f.npy", "map16.npy"]:
+        read = de.read_map(tmp_path / name)
+        assert read.dtype == np.float32 and read.shape == (2, 3), name
+        np.testing.assert_array_equal(read, expected, err_msg=name)
+
+
+@pytest.mark.parametrize("contents, reason", [
+    (b"PF\n1 1\n-1\n" + b"\0" * 12,
+     "Found a 3-channel PFM file (PF), such as optical flow; "
+     "a one-channel Pf map is needed."),
+    (b"\xff\xd8\xff\xe0" + b"\0" * 16, "a JPEG file"),
+], ids=["colour PFM", "JPEG"])
+def test_read_map_names_what_it_found(tmp_path, contents, reason):
+    path = tmp_path / "map"
+    path.write_bytes(contents)
+    with pytest.raises(ValueError) as error:
+        de.read_map(path)
+    assert str(error.value).startswith(
+        f"Cannot open or parse the disparity map: {path} (Error: ")
+    assert reason in str(error.value)
+    with pytest.raises(OSError):
+        de.read_map(tmp_path / "missing.npy")
