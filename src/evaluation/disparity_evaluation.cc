@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "evaluation/error_order.h"
 #include "evaluation/evaluation_totals.h"
@@ -102,7 +103,8 @@ void Pass(int32_t width, size_t pixel_count, const float* reconstruction,
 void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
               const float* ground_truth, const uint8_t* mask,
               EvaluationResult* non_occluded, EvaluationResult* all,
-              BadPixelMaps* label_maps, SignedErrors* signed_errors) {
+              BadPixelMaps* label_maps, SignedErrors* signed_errors,
+              ErrorHistogram* non_occluded_errors, ErrorHistogram* all_errors) {
   // Left uninitialized: every slot is written before it is read.
   ErrorLists lists;
   lists.errors = AllocateErrorBuffer(pixel_count);
@@ -140,6 +142,16 @@ void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
                    &non_occluded_totals.order, &all_totals.order);
   FillEvaluationResult(non_occluded_totals, non_occluded);
   FillEvaluationResult(all_totals, all);
+  // The counts are handed over, not copied: the results are complete.
+  if (non_occluded_errors) {
+    non_occluded_errors->evaluated = non_occluded_totals.evaluated;
+    non_occluded_errors->upper_counts =
+        std::move(non_occluded_totals.order.upper_counts);
+  }
+  if (all_errors) {
+    all_errors->evaluated = all_totals.evaluated;
+    all_errors->upper_counts = std::move(all_totals.order.upper_counts);
+  }
 }
 
 }  // namespace
@@ -151,7 +163,7 @@ void EvaluateDisparity(const FloatImageView& reconstruction,
   Evaluate(ground_truth.width,
            static_cast<size_t>(reconstruction.width) * reconstruction.height,
            reconstruction.pixels, ground_truth.pixels, mask, non_occluded, all,
-           label_maps, signed_errors);
+           label_maps, signed_errors, nullptr, nullptr);
 }
 
 void EvaluateDisparity(const FloatImage& reconstruction,
@@ -160,5 +172,18 @@ void EvaluateDisparity(const FloatImage& reconstruction,
                        BadPixelMaps* label_maps, SignedErrors* signed_errors) {
   Evaluate(ground_truth.width, reconstruction.pixels.size(),
            reconstruction.pixels.data(), ground_truth.pixels.data(),
-           mask.data(), non_occluded, all, label_maps, signed_errors);
+           mask.data(), non_occluded, all, label_maps, signed_errors, nullptr,
+           nullptr);
+}
+
+void EvaluateDisparity(const FloatImage& reconstruction,
+                       const FloatImage& ground_truth, const GrayImage& mask,
+                       EvaluationResult* non_occluded, EvaluationResult* all,
+                       BadPixelMaps* label_maps, SignedErrors* signed_errors,
+                       ErrorHistogram* non_occluded_errors,
+                       ErrorHistogram* all_errors) {
+  Evaluate(ground_truth.width, reconstruction.pixels.size(),
+           reconstruction.pixels.data(), ground_truth.pixels.data(),
+           mask.data(), non_occluded, all, label_maps, signed_errors,
+           non_occluded_errors, all_errors);
 }

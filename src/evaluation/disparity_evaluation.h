@@ -2,9 +2,20 @@
 #define EVALUATION_DISPARITY_EVALUATION_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
+
+// The absolute errors of one block's covered pixels, counted as the pass
+// counts them: upper_counts[h] is the number of errors whose float bit
+// pattern has h as its upper 16 bits (ErrorOrder::kHalves entries), so the
+// number of errors at most the largest float of any such group is exact.
+// `evaluated` is the number of evaluated pixels, covered or not.
+struct ErrorHistogram {
+  uint64_t evaluated = 0;
+  std::vector<uint32_t> upper_counts;
+};
 
 // A map whose floats are held elsewhere, such as in another language's
 // array: width × height floats at `pixels`, row-major, top row first, as in
@@ -46,5 +57,16 @@ void EvaluateDisparity(const FloatImageView& reconstruction,
                        const FloatImageView& ground_truth, const uint8_t* mask,
                        EvaluationResult* non_occluded, EvaluationResult* all,
                        BadPixelMaps* label_maps, SignedErrors* signed_errors);
+
+// The evaluation of FloatImage maps, which also hands over the counts of
+// each block's errors (for error curves) when `non_occluded_errors` or
+// `all_errors` is not null. No value of the results changes, and no pass is
+// added: the counts are those the pass made for the percentiles.
+void EvaluateDisparity(const FloatImage& reconstruction,
+                       const FloatImage& ground_truth, const GrayImage& mask,
+                       EvaluationResult* non_occluded, EvaluationResult* all,
+                       BadPixelMaps* label_maps, SignedErrors* signed_errors,
+                       ErrorHistogram* non_occluded_errors,
+                       ErrorHistogram* all_errors);
 
 #endif  // EVALUATION_DISPARITY_EVALUATION_H_
