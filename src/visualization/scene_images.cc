@@ -3,6 +3,7 @@
 #include "visualization/bad_pixel_images.h"
 #include "visualization/error_images.h"
 #include "visualization/finite_range.h"
+#include "visualization/holes_image.h"
 #include "visualization/reconstruction_image.h"
 
 namespace {
@@ -35,25 +36,48 @@ void DrawSignedErrors(const SceneMaps& maps, RgbImage* image) {
   DrawSignedErrorImage(*maps.signed_errors, *maps.mask, image);
 }
 
+void DrawHoles(const SceneMaps& maps, RgbImage* image) {
+  DrawHolesImage(*maps.reconstruction, *maps.ground_truth, image);
+}
+
+// A bad non-occluded pixel matters most in a box, then a bad occluded one;
+// a box is blue only when none of its pixels has ground truth.
+constexpr uint8_t kLabelsWorstFirst[kLabelCount][3] = {
+    {kLabelColors[kBadNonOccluded][0], kLabelColors[kBadNonOccluded][1],
+     kLabelColors[kBadNonOccluded][2]},
+    {kLabelColors[kBadOccluded][0], kLabelColors[kBadOccluded][1],
+     kLabelColors[kBadOccluded][2]},
+    {kLabelColors[kGood][0], kLabelColors[kGood][1], kLabelColors[kGood][2]},
+    {kLabelColors[kExcluded][0], kLabelColors[kExcluded][1],
+     kLabelColors[kExcluded][2]},
+};
+
+constexpr LabelPalette kNoLabels = {nullptr, 0};
+constexpr LabelPalette kBadPixelLabels = {kLabelsWorstFirst, kLabelCount};
+constexpr LabelPalette kHoleLabels = {kHoleColors, kHoleClassCount};
+
 }  // namespace
 
 const SceneImageEntry kSceneImages[kSceneImageCount] = {
     {SceneImage::kReconstruction, "reconstruction.png",
-     SceneImageGroup::kAlways, -1, false, DrawReconstruction},
+     SceneImageGroup::kAlways, -1, false, DrawReconstruction,
+     ThumbnailKind::kMeanColor, kNoLabels},
     {SceneImage::kBad0_5, "bad_0_5.png", SceneImageGroup::kTraining, 0, false,
-     DrawBadPixels<0>},
+     DrawBadPixels<0>, ThumbnailKind::kWorstLabel, kBadPixelLabels},
     {SceneImage::kBad1_0, "bad_1_0.png", SceneImageGroup::kTraining, 1, true,
-     DrawBadPixels<1>},
+     DrawBadPixels<1>, ThumbnailKind::kWorstLabel, kBadPixelLabels},
     {SceneImage::kBad2_0, "bad_2_0.png", SceneImageGroup::kTraining, 2, true,
-     DrawBadPixels<2>},
+     DrawBadPixels<2>, ThumbnailKind::kWorstLabel, kBadPixelLabels},
     {SceneImage::kBad4_0, "bad_4_0.png", SceneImageGroup::kTraining, 3, true,
-     DrawBadPixels<3>},
+     DrawBadPixels<3>, ThumbnailKind::kWorstLabel, kBadPixelLabels},
     {SceneImage::kAbsoluteErrors, "abs_errors.png", SceneImageGroup::kTraining,
-     -1, false, DrawAbsoluteErrors},
+     -1, false, DrawAbsoluteErrors, ThumbnailKind::kMeanColor, kNoLabels},
     {SceneImage::kSignedErrors, "sgn_errors.png", SceneImageGroup::kTraining,
-     -1, false, DrawSignedErrors},
+     -1, false, DrawSignedErrors, ThumbnailKind::kMeanColor, kNoLabels},
     {SceneImage::kGroundTruth, "ground_truth.png", SceneImageGroup::kReport, -1,
-     false, DrawGroundTruth},
+     false, DrawGroundTruth, ThumbnailKind::kMeanColor, kNoLabels},
+    {SceneImage::kHoles, "holes.png", SceneImageGroup::kReport, -1, false,
+     DrawHoles, ThumbnailKind::kWorstLabel, kHoleLabels},
 };
 
 const SceneImageEntry& SceneImageOf(SceneImage image) {

@@ -3,6 +3,7 @@
 
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
+#include "visualization/thumbnail.h"
 
 // The images of one scene, in the order in which they are written.
 enum class SceneImage {
@@ -14,8 +15,9 @@ enum class SceneImage {
   kAbsoluteErrors,
   kSignedErrors,
   kGroundTruth,
+  kHoles,
 };
-constexpr int kSceneImageCount = 8;
+constexpr int kSceneImageCount = 9;
 
 // Which run draws an image: every run with a visualization directory, a run
 // that asks for the training images too, or the batch tool's report.
@@ -48,6 +50,10 @@ struct SceneImageEntry {
   // Draws the image, three bytes per pixel, into `image`, which holds the
   // image drawn before it in this table (or is empty) and is resized.
   void (*draw)(const SceneMaps& maps, RgbImage* image);
+  // How the report's thumbnail of the image is made, and for a label
+  // image its labels' colours, worst first.
+  ThumbnailKind thumbnail;
+  LabelPalette labels;
 };
 
 // Every image of a scene, in the order of SceneImage.
