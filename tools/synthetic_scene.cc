@@ -137,6 +137,38 @@ SyntheticScene MakeSyntheticScene(int32_t width, int32_t height,
   return scene;
 }
 
+FloatImage MakeSmoothReconstruction(const SyntheticScene& scene,
+                                    uint64_t seed) {
+  const float infinity = std::numeric_limits<float>::infinity();
+  const int32_t width = scene.ground_truth.width;
+  const Geometry g = MakeGeometry(width, scene.ground_truth.height);
+  Random random{seed};
+  FloatImage reconstruction = scene.reconstruction;
+  for (int32_t y = 0; y < g.height; ++y) {
+    const int32_t left_edge = DiscLeftEdge(g, y);
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t i = static_cast<size_t>(y) * width + x;
+      const float truth = scene.ground_truth.pixels[i];
+      const float noise = 0.15f * NextNoise(&random);
+      const float event = NextUniform(&random);
+      if (!(truth < infinity)) continue;
+      float estimate = truth + noise;
+      // Windows that straddle the disc's left edge take its disparity.
+      const int32_t smear = static_cast<int32_t>(3.0f * g.scale);
+      if (left_edge >= 0 && x < left_edge && left_edge - x <= smear) {
+        estimate = DiscDisparity(g, x, y) + noise;
+      }
+      if (scene.mask[i] == 128 && event < 0.7f) {
+        estimate = infinity;  // rejected by the left-right check
+      } else if (event > 0.99f) {
+        estimate = 80.0f * g.scale * NextUniform(&random);  // outlier
+      }
+      reconstruction.pixels[i] = estimate;
+    }
+  }
+  return reconstruction;
+}
+
 bool WriteSyntheticScene(const SyntheticScene& scene,
                          const std::string& directory) {
   return WritePfmImage(JoinOutputPath(directory, "ground_truth.pfm"),

@@ -21,6 +21,13 @@ struct SyntheticScene {
 
 SyntheticScene MakeSyntheticScene(int32_t width, int32_t height, uint64_t seed);
 
+// A second method's reconstruction of the same scene, of another kind: less
+// noise and fewer outliers, but holes where a left-right check would
+// reject the pixels hidden from the other view, and the disc's edge
+// smeared a few pixels onto the background. Where the ground truth has no
+// value it takes the first reconstruction's.
+FloatImage MakeSmoothReconstruction(const SyntheticScene& scene, uint64_t seed);
+
 // Writes "ground_truth.pfm" (big-endian), "reconstruction.pfm"
 // (little-endian) and "mask.png" (8-bit gray) into `directory`. Returns false
 // when a file cannot be written.

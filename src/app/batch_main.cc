@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <new>
 #include <string>
@@ -19,7 +20,9 @@
 #include "batch/escaped_text.h"
 #include "batch/html_report.h"
 #include "batch/json_report.h"
+#include "batch/methods.h"
 #include "batch/output_conflicts.h"
+#include "batch/ranking.h"
 #include "batch/scene_list.h"
 #include "batch/text_tables.h"
 #include "batch/weighted_means.h"
@@ -62,26 +65,38 @@ constexpr char kUsage[] =
     "   or: disparity-eval-batch ROOT --reconstruction NAME --ground-truth "
     "NAME --mask NAME\n"
     "                            [--weights FILE] [OPTION...]\n"
+    "   or: disparity-eval-batch ROOT --method NAME=FILE... --ground-truth "
+    "NAME\n"
+    "                            --mask NAME [--weights FILE] [OPTION...]\n"
     "Evaluates every scene of a benchmark as disparity-eval does and prints\n"
-    "the tables \"Non-occluded:\" and \"All:\" with their weighted means.\n"
+    "the tables \"Non-occluded:\" and \"All:\" with their weighted means;\n"
+    "with several methods, the tables of each and a ranking.\n"
     "Maps may be PFM, 16-bit gray PNG (value / 256, 0 for none) or .npy.\n"
     "\n"
     "  --manifest FILE       tab-separated scenes: scene, reconstruction,\n"
     "                        ground_truth, mask (or "
     "non_occluded_ground_truth)\n"
-    "                        and optionally weight (- reads standard input)\n"
+    "                        and optionally weight and method (- reads\n"
+    "                        standard input)\n"
     "  --reconstruction NAME, --ground-truth NAME, --mask NAME\n"
     "                        the file names in each folder under ROOT\n"
     "  --non-occluded-ground-truth NAME\n"
     "                        instead of --mask: a map whose pixels with a\n"
     "                        value are the non-occluded ones\n"
+    "  --method NAME=FILE    a method and its reconstruction's file name in\n"
+    "                        each folder under ROOT (repeatable)\n"
     "  --weights FILE        tab-separated scene names and weights\n"
+    "  --rank-by BLOCK.KEY   the key of each scene's best method (default\n"
+    "                        non_occluded.bad_2_0)\n"
     "  --json FILE           also write every result as JSON\n"
+    "  --error-curves        with them each block's error curve\n"
     "  --csv FILE            also write every result as CSV\n"
     "  --visualizations DIR  write each scene's images into DIR/SCENE/\n"
     "  --training            with them the bad-pixel and error images\n"
     "  --report DIR          write DIR/index.html, a page of every scene with\n"
     "                        its images (in DIR/SCENE/), to open offline\n"
+    "  --title TEXT          the report's title (default: the benchmark\n"
+    "                        folder's or the manifest's name)\n"
     "  --jobs N              scenes evaluated at a time (default: cores)\n"
     "  --max-pixels N        a scene whose maps declare more pixels fails\n"
     "  --help                print this text\n"
@@ -98,6 +113,10 @@ struct BatchCommandLine {
   std::string json;
   std::string csv;
   std::string report;
+  std::string title;
+  std::vector<FolderMethod> methods;
+  BlockKey rank_by = DefaultRankKey();
+  bool has_error_curves = false;
   BatchOptions options;
   bool is_help = false;
   bool is_version = false;
@@ -113,8 +132,29 @@ bool ParseWholeNumber(const char* text, long long highest, long long* number) {
   return true;
 }
 
+// Adds the method of "--method NAME=FILE".
+bool AddMethod(const std::string& text, std::vector<FolderMethod>* methods,
+               std::string* error) {
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos || equals + 1 == text.size()) {
+    *error = "--method takes NAME=FILE: " + text;
+    return false;
+  }
+  FolderMethod method{text.substr(0, equals), text.substr(equals + 1)};
+  *error = MethodNameProblem(method.name);
+  if (!error->empty()) return false;
+  for (const FolderMethod& other : *methods) {
+    if (other.name == method.name) {
+      *error = "method \"" + method.name + "\" is given twice";
+      return false;
+    }
+  }
+  methods->push_back(method);
+  return true;
+}
+
 // Returns false, with a reason, for a command line that is not one of the
-// two forms.
+// three forms.
 bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
                       std::string* error) {
   enum Option {
@@ -133,6 +173,10 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kHelp,
     kNonOccludedGroundTruth,
     kVersion,
+    kMethod,
+    kTitle,
+    kRankBy,
+    kErrorCurves,
   };
   const option kOptions[] = {
       {"manifest", required_argument, nullptr, kManifest},
@@ -151,6 +195,10 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"non-occluded-ground-truth", required_argument, nullptr,
        kNonOccludedGroundTruth},
       {"version", no_argument, nullptr, kVersion},
+      {"method", required_argument, nullptr, kMethod},
+      {"title", required_argument, nullptr, kTitle},
+      {"rank-by", required_argument, nullptr, kRankBy},
+      {"error-curves", no_argument, nullptr, kErrorCurves},
       {nullptr, 0, nullptr, 0},
   };
   BatchCommandLine& c = *command_line;
@@ -218,6 +266,24 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       case kVersion:
         c.is_version = true;
         return true;
+      case kMethod:
+        if (!AddMethod(optarg, &c.methods, error)) return false;
+        break;
+      case kTitle:
+        c.title = optarg;
+        break;
+      case kRankBy:
+        if (!ParseBlockKey(optarg, &c.rank_by)) {
+          *error = std::string(
+                       "--rank-by takes BLOCK.KEY, such as "
+                       "non_occluded.bad_2_0: ") +
+                   optarg;
+          return false;
+        }
+        break;
+      case kErrorCurves:
+        c.has_error_curves = true;
+        break;
       default:
         *error =
             std::string("unknown option or missing value: ") + argv[optind - 1];
@@ -230,24 +296,37 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     return false;
   }
   const bool is_manifest_form = !c.manifest.empty();
-  const bool has_names = !c.reconstruction.empty() || !c.ground_truth.empty() ||
-                         !c.mask.empty() ||
-                         !c.non_occluded_ground_truth.empty();
+  const bool has_names =
+      !c.reconstruction.empty() || !c.ground_truth.empty() || !c.mask.empty() ||
+      !c.non_occluded_ground_truth.empty() || !c.methods.empty();
   if (is_manifest_form &&
       (!c.root.empty() || has_names || !c.weights.empty())) {
-    *error = "--manifest takes no ROOT, file names or --weights";
+    *error = "--manifest takes no ROOT, file names, --method or --weights";
     return false;
   }
   if (!c.mask.empty() && !c.non_occluded_ground_truth.empty()) {
     *error = "--mask and --non-occluded-ground-truth exclude each other";
     return false;
   }
+  if (!c.reconstruction.empty() && !c.methods.empty()) {
+    *error = "--reconstruction and --method exclude each other";
+    return false;
+  }
   if (!is_manifest_form &&
-      (c.root.empty() || c.reconstruction.empty() || c.ground_truth.empty() ||
+      (c.root.empty() || (c.reconstruction.empty() && c.methods.empty()) ||
+       c.ground_truth.empty() ||
        (c.mask.empty() && c.non_occluded_ground_truth.empty()))) {
     *error =
         "give --manifest FILE, or ROOT with --reconstruction, "
         "--ground-truth and --mask";
+    return false;
+  }
+  if (c.has_error_curves && c.json.empty()) {
+    *error = "--error-curves needs --json";
+    return false;
+  }
+  if (!c.title.empty() && c.report.empty()) {
+    *error = "--title needs --report";
     return false;
   }
   if (c.options.create_training_visualizations &&
@@ -264,6 +343,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     c.options.visualization_directory = c.report;
     c.options.create_training_visualizations = true;
     c.options.has_ground_truth_images = true;
+    c.options.has_thumbnails = true;
+    c.options.has_comparison_images = true;
   }
   return true;
 }
@@ -271,8 +352,13 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
 bool FindScenesWithWeights(const BatchCommandLine& c,
                            std::vector<BatchScene>* scenes) {
   std::string error;
-  if (!FindScenes(c.root, c.reconstruction, c.ground_truth, c.mask,
-                  c.non_occluded_ground_truth, scenes, &error)) {
+  const bool is_found =
+      c.methods.empty()
+          ? FindScenes(c.root, c.reconstruction, c.ground_truth, c.mask,
+                       c.non_occluded_ground_truth, scenes, &error)
+          : FindMethodScenes(c.root, c.methods, c.ground_truth, c.mask,
+                             c.non_occluded_ground_truth, scenes, &error);
+  if (!is_found) {
     PrintError("Cannot read the benchmark folder: " + c.root + " (" + error +
                ")");
     return false;
@@ -350,6 +436,9 @@ bool HasOutputConflict(const BatchCommandLine& c,
   files.create_training_visualizations =
       c.options.create_training_visualizations;
   files.has_ground_truth_images = c.options.has_ground_truth_images;
+  files.has_thumbnails = c.options.has_thumbnails;
+  files.has_method_folders = c.options.has_method_folders;
+  files.has_comparison_images = c.options.has_comparison_images;
   std::string message;
   if (!FindOutputConflict(files, scenes, &message)) return false;
   PrintError(message);
@@ -374,38 +463,92 @@ bool PrepareReportFolder(const std::string& report) {
 
 // Prints every scene's warnings and messages, in the order of the scenes;
 // returns whether there was any message.
+// With several methods a line names the scene and the method.
 bool PrintSceneLines(const std::vector<BatchScene>& scenes,
-                     const std::vector<SceneOutcome>& outcomes) {
+                     const std::vector<SceneOutcome>& outcomes,
+                     bool has_methods) {
   bool has_messages = false;
   for (size_t i = 0; i < scenes.size(); ++i) {
+    const std::string who = has_methods
+                                ? scenes[i].name + " (" + scenes[i].method + ")"
+                                : scenes[i].name;
     for (const std::string& warning : outcomes[i].warnings) {
-      PrintError(scenes[i].name + ": " + warning);
+      PrintError(who + ": " + warning);
     }
     for (const std::string& message : outcomes[i].messages) {
-      PrintError(scenes[i].name + ": " + message);
+      PrintError(who + ": " + message);
       has_messages = true;
     }
   }
   return has_messages;
 }
 
+// The title of a report without --title: the benchmark folder's name, or
+// the manifest's without its extension.
+std::string DefaultTitle(const BatchCommandLine& c) {
+  std::string path = c.manifest.empty() ? c.root : c.manifest;
+  if (path == "-") return ReportInfo().title;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::string name = path.substr(path.rfind('/') + 1);
+  if (!c.manifest.empty()) {
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+  }
+  return name.empty() || name == "." || name == ".." ? ReportInfo().title
+                                                     : name;
+}
+
+// The date of the run as the report shows it: SOURCE_DATE_EPOCH when it is
+// set, so that a report can be made again byte for byte, else now.
+bool ReportDate(std::string* date) {
+  std::time_t seconds = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    long long value = 0;
+    if (!ParseWholeNumber(epoch, INT64_MAX, &value) &&
+        std::string(epoch) != "0") {
+      return false;
+    }
+    seconds = static_cast<std::time_t>(value);
+  }
+  std::tm parts;
+  char text[64];
+  if (!gmtime_r(&seconds, &parts) ||
+      std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M UTC", &parts) == 0) {
+    return false;
+  }
+  *date = text;
+  return true;
+}
+
 // Writes the files asked for; returns whether all of them were written.
 bool WriteOutputFiles(const BatchCommandLine& c,
                       const std::vector<BatchScene>& scenes,
                       const std::vector<SceneOutcome>& outcomes,
-                      const WeightedMeans& means) {
+                      const std::vector<MethodRun>& methods,
+                      const std::string& date) {
   bool is_written = true;
-  if (!c.json.empty() && !WriteJsonReport(c.json, scenes, outcomes, means,
-                                          RunMetadata(c, scenes))) {
+  JsonContent content;
+  content.has_error_curves = c.has_error_curves;
+  if (!c.json.empty() &&
+      !WriteMethodsJsonReport(c.json, scenes, outcomes, methods,
+                              RunMetadata(c, scenes), content)) {
     PrintError("Cannot write the JSON file: " + c.json);
     is_written = false;
   }
-  if (!c.csv.empty() && !WriteCsvReport(c.csv, scenes, outcomes)) {
+  const bool has_methods = methods.size() > 1;
+  if (!c.csv.empty() &&
+      !(has_methods ? WriteMethodsCsvReport(c.csv, scenes, outcomes)
+                    : WriteCsvReport(c.csv, scenes, outcomes))) {
     PrintError("Cannot write the CSV file: " + c.csv);
     is_written = false;
   }
+  ReportInfo info;
+  info.title = c.title.empty() ? DefaultTitle(c) : c.title;
+  info.version = DISPARITY_EVAL_VERSION;
+  info.date = date;
+  info.rank_by = c.rank_by;
   if (!c.report.empty() &&
-      !WriteHtmlReport(c.report, scenes, outcomes, means)) {
+      !WriteMethodsHtmlReport(c.report, scenes, outcomes, methods, info)) {
     PrintError("Cannot write the report: " +
                JoinOutputPath(c.report, "index.html"));
     is_written = false;
@@ -417,8 +560,18 @@ bool WriteOutputFiles(const BatchCommandLine& c,
 // after that, every failure is reported and the exit status is the highest
 // of them.
 int Run(BatchCommandLine command_line) {
+  std::string date;
+  if (!command_line.report.empty() && !ReportDate(&date)) {
+    PrintError(
+        "SOURCE_DATE_EPOCH is not a whole number of seconds since 1970.");
+    return kBatchUsage;
+  }
   std::vector<BatchScene> scenes;
   if (!ListScenes(command_line, &scenes)) return kBatchUsage;
+  // Each method's images get a folder of their own only when there is
+  // more than one, so a run of one method writes what it always has.
+  const bool has_methods = CountMethods(scenes) > 1;
+  command_line.options.has_method_folders = has_methods;
   if (HasReportConflict(command_line, scenes) ||
       HasNameTooLongForAFolder(command_line, scenes) ||
       HasOutputConflict(command_line, scenes)) {
@@ -435,15 +588,23 @@ int Run(BatchCommandLine command_line) {
     return kBatchOutOfMemory;
   }
   int status = kBatchSuccess;
-  if (PrintSceneLines(scenes, outcomes)) status = kBatchSceneFailed;
-  const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
-  PrintTables(scenes, outcomes, means, std::cout);
+  if (PrintSceneLines(scenes, outcomes, has_methods)) {
+    status = kBatchSceneFailed;
+  }
+  const std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
+  if (has_methods) {
+    PrintMethodTables(methods, std::cout);
+    PrintRanking(methods, RankMethods(methods, command_line.rank_by),
+                 std::cout);
+  } else {
+    PrintTables(scenes, outcomes, methods[0].means, std::cout);
+  }
   // Each line was flushed, so a full disk or a closed pipe has shown.
   if (!std::cout) {
     PrintError(kCannotWriteOutput);
     status = std::max(status, kBatchSceneFailed);
   }
-  if (!WriteOutputFiles(command_line, scenes, outcomes, means)) {
+  if (!WriteOutputFiles(command_line, scenes, outcomes, methods, date)) {
     status = std::max(status, kBatchSceneFailed);
   }
   return status;

@@ -1,6 +1,7 @@
 #include "batch/batch_run.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "batch/escaped_text.h"
 #include "io/output_path.h"
 #include "scene/scene_run.h"
+#include "visualization/comparison_image.h"
 
 namespace {
 
@@ -64,6 +66,11 @@ bool HasNonOccludedPixel(const GrayImage& mask) {
   return std::memchr(mask.data(), 255, mask.size()) != nullptr;
 }
 
+bool IsLink(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   SceneRequest request;
   request.reconstruction_path = scene.reconstruction_path;
@@ -76,12 +83,13 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.has_visualization_directory =
       !options.visualization_directory.empty();
   if (request.has_visualization_directory) {
-    request.visualization_directory =
-        JoinOutputPath(options.visualization_directory, scene.name);
+    request.visualization_directory = SceneImageFolder(
+        options.visualization_directory, scene, options.has_method_folders);
   }
   request.create_training_visualizations =
       options.create_training_visualizations;
   request.has_ground_truth_image = options.has_ground_truth_images;
+  request.has_thumbnails = options.has_thumbnails;
   request.max_pixels = options.max_pixels;
   // The scene folders are the tool's to make; a link planted among them
   // would send the images elsewhere.
@@ -89,7 +97,10 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   return request;
 }
 
-SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options) {
+// `compared`, when not null, receives the labels of the comparison's
+// threshold of an evaluated scene.
+SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
+                      std::vector<PixelLabel>* compared) {
   SceneOutcome outcome;
   if (!scene.failure.empty()) {
     outcome.messages.push_back(scene.failure);
@@ -106,6 +117,11 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options) {
   outcome.is_evaluated = true;
   outcome.non_occluded = evaluation.non_occluded;
   outcome.all = evaluation.all;
+  outcome.non_occluded_curve =
+      ComputeErrorCurve(evaluation.non_occluded_errors);
+  outcome.all_curve = ComputeErrorCurve(evaluation.all_errors);
+  outcome.width = evaluation.ground_truth.width;
+  outcome.height = evaluation.ground_truth.height;
   if (!HasNonOccludedPixel(evaluation.mask)) {
     outcome.warnings.push_back(
         request.has_non_occluded_ground_truth
@@ -116,14 +132,52 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options) {
                   scene.mask_path);
   }
   if (!request.has_visualization_directory) return outcome;
-  // Images that cannot be written are reported; the numbers stand.
-  if (CreateVisualizationDirectory(request, &message) != SceneFailure::kNone) {
-    outcome.messages.push_back(message);
+  // Images that cannot be written are reported; the numbers stand. A link
+  // planted at the scene's folder above a method's folder would lead the
+  // method's images elsewhere.
+  const bool is_under_link =
+      options.has_method_folders &&
+      IsLink(JoinOutputPath(options.visualization_directory, scene.name));
+  if (is_under_link ||
+      CreateVisualizationDirectory(request, &message) != SceneFailure::kNone) {
+    outcome.messages.push_back("Cannot create the visualization directory: " +
+                               request.visualization_directory);
     return outcome;
   }
   WriteSceneImages(request, evaluation, &outcome.messages,
                    &outcome.lowest_truth, &outcome.highest_truth);
+  if (compared && !evaluation.label_maps[kComparisonThreshold].empty()) {
+    *compared = std::move(evaluation.label_maps[kComparisonThreshold]);
+  }
   return outcome;
+}
+
+// Evaluates the entries [first, end) of one scene; with two methods and the
+// comparison asked for, draws where their bad pixels differ.
+void RunSceneMethods(const std::vector<BatchScene>& scenes, size_t first,
+                     size_t end, const BatchOptions& options,
+                     std::vector<SceneOutcome>* outcomes) {
+  const bool compares = options.has_comparison_images && end - first == 2;
+  std::vector<PixelLabel> labels[2];
+  for (size_t i = first; i < end; ++i) {
+    (*outcomes)[i] =
+        RunScene(scenes[i], options, compares ? &labels[i - first] : nullptr);
+  }
+  if (!compares || labels[0].empty() || labels[1].empty() ||
+      labels[0].size() != labels[1].size()) {
+    return;
+  }
+  SceneOutcome& outcome = (*outcomes)[first];
+  RgbImage image;
+  DrawComparisonImage(labels[0], labels[1], &image);
+  const std::string path = JoinOutputPath(
+      JoinOutputPath(options.visualization_directory, scenes[first].name),
+      kComparisonFileName);
+  const LabelPalette palette = {kComparisonColors, kComparisonClassCount};
+  outcome.has_comparison_image =
+      WriteImageFiles(path, outcome.width, outcome.height, image,
+                      options.has_thumbnails, ThumbnailKind::kWorstLabel,
+                      palette, FolderLink::kRefuse, &outcome.messages);
 }
 
 // Runs the work of one thread; `work` is the closure RunScenes made.
@@ -135,26 +189,39 @@ void* RunWork(void* work) {
 
 }  // namespace
 
+std::string SceneImageFolder(const std::string& directory,
+                             const BatchScene& scene, bool has_method_folders) {
+  const std::string folder = JoinOutputPath(directory, scene.name);
+  return has_method_folders ? JoinOutputPath(folder, scene.method) : folder;
+}
+
 bool RunScenes(const std::vector<BatchScene>& scenes,
                const BatchOptions& options,
                std::vector<SceneOutcome>* outcomes) {
   outcomes->assign(scenes.size(), SceneOutcome());
-  ProgressLine progress(options.shows_progress, scenes.size());
+  // The units of work: the first entry of each scene, and the end.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    if (i == 0 || scenes[i].name != scenes[i - 1].name) starts.push_back(i);
+  }
+  starts.push_back(scenes.size());
+  const size_t units = starts.size() - 1;
+  ProgressLine progress(options.shows_progress, units);
   // Each worker takes the next scene until none is left, or until a thread
   // could not be started; each outcome has its own slot, so no two workers
   // write the same memory.
   std::atomic<size_t> next{0};
   std::atomic<bool> is_stopped{false};
   auto work = [&] {
-    for (size_t i = next++; i < scenes.size() && !is_stopped; i = next++) {
-      progress.Started(scenes[i].name);
-      (*outcomes)[i] = RunScene(scenes[i], options);
+    for (size_t u = next++; u < units && !is_stopped; u = next++) {
+      progress.Started(scenes[starts[u]].name);
+      RunSceneMethods(scenes, starts[u], starts[u + 1], options, outcomes);
       progress.Finished();
     }
   };
   // pthread_create says when it fails, where std::thread would throw.
   const size_t threads =
-      std::min(static_cast<size_t>(std::max(1, options.jobs)), scenes.size());
+      std::min(static_cast<size_t>(std::max(1, options.jobs)), units);
   std::vector<pthread_t> helpers;
   for (size_t t = 1; t < threads && !is_stopped; ++t) {
     pthread_t helper;

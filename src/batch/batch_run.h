@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/scene_list.h"
+#include "evaluation/error_curve.h"
 #include "evaluation/evaluation_types.h"
 
 // How one scene of a batch ended. A scene is evaluated unless one of its
@@ -25,6 +26,16 @@ struct SceneOutcome {
   // when the scene's images were written.
   float lowest_truth = 0;
   float highest_truth = 0;
+  // The error curve of each block (see ComputeErrorCurve); set when the
+  // scene was evaluated.
+  ErrorCurve non_occluded_curve;
+  ErrorCurve all_curve;
+  // The maps' size, set when the scene was evaluated.
+  int32_t width = 0;
+  int32_t height = 0;
+  // Set on the first entry of a scene of two methods when the image that
+  // compares their bad pixels was written.
+  bool has_comparison_image = false;
 };
 
 struct BatchOptions {
@@ -34,8 +45,16 @@ struct BatchOptions {
   // symbolic link is not written into.
   std::string visualization_directory;
   bool create_training_visualizations = false;
-  // With the images also "ground_truth.png", as the report shows it.
+  // With the images also those of the report group ("ground_truth.png",
+  // "holes.png"), as the report shows them, and their thumbnails.
   bool has_ground_truth_images = false;
+  bool has_thumbnails = false;
+  // With several methods, each entry's images go into
+  // visualization_directory/<scene name>/<method>/ instead, and for a scene
+  // of exactly two methods, when `has_comparison_images` is set, the image
+  // that compares their bad pixels into the scene's folder.
+  bool has_method_folders = false;
+  bool has_comparison_images = false;
   int jobs = 1;  // scenes evaluated at the same time, at least 1
   // Maps that declare more pixels fail before they are allocated.
   int64_t max_pixels = INT32_MAX;
@@ -43,12 +62,17 @@ struct BatchOptions {
   bool shows_progress = false;
 };
 
+// The folder of an entry's images (see BatchOptions).
+std::string SceneImageFolder(const std::string& directory,
+                             const BatchScene& scene, bool has_method_folders);
+
 // Evaluates every scene as disparity-eval does, `jobs` at a time (but
 // never on more threads than there are scenes), and fills one outcome per
-// scene in the order of `scenes`. The outcomes do not depend on the number
-// of jobs. Only the scenes being evaluated hold their maps in memory.
-// Returns false when a thread cannot be started; the scenes under way are
-// finished first and no other is begun.
+// scene in the order of `scenes`. The entries of one scene (its methods)
+// are evaluated one after the other by the same thread. The outcomes do not
+// depend on the number of jobs. Only the scenes being evaluated hold their maps
+// in memory. Returns false when a thread cannot be started; the scenes under
+// way are finished first and no other is begun.
 bool RunScenes(const std::vector<BatchScene>& scenes,
                const BatchOptions& options,
                std::vector<SceneOutcome>* outcomes);

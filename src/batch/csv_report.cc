@@ -18,13 +18,10 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-}  // namespace
-
-bool WriteCsvReport(const std::string& path,
-                    const std::vector<BatchScene>& scenes,
-                    const std::vector<SceneOutcome>& outcomes) {
+bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
+              const std::vector<SceneOutcome>& outcomes, bool has_methods) {
   std::ostringstream out;
-  out << "scene,block,weight";
+  out << (has_methods ? "scene,method,block,weight" : "scene,block,weight");
   for (const MetricField& metric : kMetricFields) out << ',' << metric.key;
   out << '\n';
   for (size_t i = 0; i < scenes.size(); ++i) {
@@ -32,8 +29,9 @@ bool WriteCsvReport(const std::string& path,
     const std::pair<const char*, const EvaluationResult*> blocks[] = {
         {"non_occluded", &outcomes[i].non_occluded}, {"all", &outcomes[i].all}};
     for (const auto& block : blocks) {
-      out << CsvField(scenes[i].name) << ',' << block.first << ','
-          << ShortestText(scenes[i].weight);
+      out << CsvField(scenes[i].name) << ',';
+      if (has_methods) out << CsvField(scenes[i].method) << ',';
+      out << block.first << ',' << ShortestText(scenes[i].weight);
       for (const MetricField& metric : kMetricFields) {
         out << ',' << ShortestText(block.second->*metric.field);
       }
@@ -41,4 +39,18 @@ bool WriteCsvReport(const std::string& path,
     }
   }
   return WriteWholeFile(path, out.str());
+}
+
+}  // namespace
+
+bool WriteCsvReport(const std::string& path,
+                    const std::vector<BatchScene>& scenes,
+                    const std::vector<SceneOutcome>& outcomes) {
+  return WriteCsv(path, scenes, outcomes, false);
+}
+
+bool WriteMethodsCsvReport(const std::string& path,
+                           const std::vector<BatchScene>& scenes,
+                           const std::vector<SceneOutcome>& outcomes) {
+  return WriteCsv(path, scenes, outcomes, true);
 }

@@ -16,4 +16,10 @@ bool WriteCsvReport(const std::string& path,
                     const std::vector<BatchScene>& scenes,
                     const std::vector<SceneOutcome>& outcomes);
 
+// The same with a column "method" after "scene", for a run of several
+// methods.
+bool WriteMethodsCsvReport(const std::string& path,
+                           const std::vector<BatchScene>& scenes,
+                           const std::vector<SceneOutcome>& outcomes);
+
 #endif  // BATCH_CSV_REPORT_H_

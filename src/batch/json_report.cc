@@ -32,12 +32,45 @@ nlohmann::json InputsJson(const BatchScene& scene) {
   return inputs;
 }
 
+nlohmann::json CurvesJson(const ErrorCurve& non_occluded,
+                          const ErrorCurve& all) {
+  nlohmann::json curves;
+  curves["non_occluded"] = non_occluded;
+  curves["all"] = all;
+  return curves;
+}
+
+nlohmann::json MeansJson(const WeightedMeans& means,
+                         const JsonContent& content) {
+  if (!means.has_means) return nullptr;
+  nlohmann::json json;
+  json["non_occluded"] = BlockJson(means.non_occluded);
+  json["all"] = BlockJson(means.all);
+  if (content.has_error_curves) {
+    json["error_curve"] = CurvesJson(means.non_occluded_curve, means.all_curve);
+  }
+  return json;
+}
+
 }  // namespace
 
 bool WriteJsonReport(const std::string& path,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,
                      const WeightedMeans& means, const JsonMetadata& metadata) {
+  MethodRun run;
+  run.means = means;
+  return WriteMethodsJsonReport(path, scenes, outcomes, {run}, metadata,
+                                JsonContent());
+}
+
+bool WriteMethodsJsonReport(const std::string& path,
+                            const std::vector<BatchScene>& scenes,
+                            const std::vector<SceneOutcome>& outcomes,
+                            const std::vector<MethodRun>& methods,
+                            const JsonMetadata& metadata,
+                            const JsonContent& content) {
+  const bool has_methods = methods.size() > 1;
   nlohmann::json report;
   report["schema_version"] = kJsonSchemaVersion;
   report["tool"] = metadata.tool_name;
@@ -48,21 +81,35 @@ bool WriteJsonReport(const std::string& path,
   for (size_t i = 0; i < scenes.size(); ++i) {
     nlohmann::json scene;
     scene["scene"] = scenes[i].name;
+    if (has_methods) scene["method"] = scenes[i].method;
     scene["inputs"] = InputsJson(scenes[i]);
     scene["weight"] = scenes[i].weight;
     scene["evaluated"] = outcomes[i].is_evaluated;
     if (outcomes[i].is_evaluated) {
       scene["non_occluded"] = BlockJson(outcomes[i].non_occluded);
       scene["all"] = BlockJson(outcomes[i].all);
+      if (content.has_error_curves) {
+        scene["error_curve"] =
+            CurvesJson(outcomes[i].non_occluded_curve, outcomes[i].all_curve);
+      }
     }
     scene["messages"] = outcomes[i].messages;
     report["scenes"].push_back(scene);
   }
-  if (means.has_means) {
-    report["weighted_mean"]["non_occluded"] = BlockJson(means.non_occluded);
-    report["weighted_mean"]["all"] = BlockJson(means.all);
+  if (has_methods) {
+    report["methods"] = nlohmann::json::array();
+    report["weighted_mean"] = nlohmann::json::object();
+    for (const MethodRun& method : methods) {
+      report["methods"].push_back(method.name);
+      report["weighted_mean"][method.name] = MeansJson(method.means, content);
+    }
   } else {
-    report["weighted_mean"] = nullptr;
+    report["weighted_mean"] = MeansJson(methods[0].means, content);
+  }
+  if (content.has_error_curves) {
+    nlohmann::json errors = nlohmann::json::array();
+    for (const float error : ErrorCurveErrors()) errors.push_back(error);
+    report["error_curve_errors"] = errors;
   }
   // Invalid UTF-8 in a scene name or message is replaced, not thrown at.
   return WriteWholeFile(

@@ -4,9 +4,12 @@
 
 #include <map>
 
+#include "batch/batch_run.h"
 #include "io/file_identity.h"
 #include "io/output_path.h"
+#include "visualization/comparison_image.h"
 #include "visualization/scene_images.h"
+#include "visualization/thumbnail.h"
 
 namespace {
 
@@ -69,12 +72,11 @@ bool IsWanted(const BatchFiles& files, SceneImageGroup group) {
   return false;
 }
 
-// The images of one scene folder. Their place is found once for the
-// folder; the files themselves only exist when the folder does.
-void AddImages(const BatchFiles& files, const BatchScene& scene,
+// The images named `files` of one scene folder. Their place is found once
+// for the folder; the files themselves only exist when the folder does.
+void AddImages(const std::string& folder, const std::string& scene,
+               const std::vector<std::string>& files,
                std::vector<RunFile>* outputs) {
-  const std::string folder =
-      JoinOutputPath(files.visualization_directory, scene.name);
   if (IsLink(folder)) return;
   const std::string probe = "image";
   PathPlace folder_place;
@@ -83,17 +85,45 @@ void AddImages(const BatchFiles& files, const BatchScene& scene,
   const std::string rest_before =
       folder_place.rest.substr(0, folder_place.rest.size() - probe.size());
   const bool does_folder_exist = rest_before.empty();
-  for (const SceneImageEntry& entry : kSceneImages) {
-    if (!IsWanted(files, entry.group)) continue;
+  for (const std::string& file : files) {
     RunFile image;
-    image.role = "an image of scene " + scene.name;
-    image.path = JoinOutputPath(folder, entry.file_name);
+    image.role = "an image of scene " + scene;
+    image.path = JoinOutputPath(folder, file);
     image.identity.has_place = has_place;
     image.identity.place = folder_place;
-    image.identity.place.rest = rest_before + entry.file_name;
+    image.identity.place.rest = rest_before + file;
     if (does_folder_exist) image.identity = IdentifyOutput(image.path);
     outputs->push_back(image);
   }
+}
+
+// An image and, when there are thumbnails, its thumbnail, which is written
+// only for a wide image but may be.
+void AddImageName(const BatchFiles& files, const std::string& name,
+                  std::vector<std::string>* names) {
+  names->push_back(name);
+  if (files.has_thumbnails) names->push_back(ThumbnailFileName(name));
+}
+
+void AddSceneImages(const BatchFiles& files, const BatchScene& scene,
+                    std::vector<RunFile>* outputs) {
+  std::vector<std::string> names;
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (IsWanted(files, entry.group)) {
+      AddImageName(files, entry.file_name, &names);
+    }
+  }
+  AddImages(SceneImageFolder(files.visualization_directory, scene,
+                             files.has_method_folders),
+            scene.name, names, outputs);
+}
+
+void AddComparisonImage(const BatchFiles& files, const BatchScene& scene,
+                        std::vector<RunFile>* outputs) {
+  std::vector<std::string> names;
+  AddImageName(files, kComparisonFileName, &names);
+  AddImages(JoinOutputPath(files.visualization_directory, scene.name),
+            scene.name, names, outputs);
 }
 
 std::vector<RunFile> Outputs(const BatchFiles& files,
@@ -103,8 +133,18 @@ std::vector<RunFile> Outputs(const BatchFiles& files,
   AddOutput("the CSV file", files.csv, &outputs);
   AddOutput("the report page", files.report_page, &outputs);
   if (files.visualization_directory.empty()) return outputs;
-  for (const BatchScene& scene : scenes) {
-    if (scene.failure.empty()) AddImages(files, scene, &outputs);
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    if (scenes[i].failure.empty()) AddSceneImages(files, scenes[i], &outputs);
+    // The entries of a scene are next to each other; a scene of exactly
+    // two methods gets the comparison.
+    const bool is_first = i == 0 || scenes[i - 1].name != scenes[i].name;
+    const bool is_pair =
+        i + 1 < scenes.size() && scenes[i + 1].name == scenes[i].name &&
+        (i + 2 == scenes.size() || scenes[i + 2].name != scenes[i].name);
+    if (files.has_comparison_images && is_first && is_pair &&
+        scenes[i].failure.empty() && scenes[i + 1].failure.empty()) {
+      AddComparisonImage(files, scenes[i], &outputs);
+    }
   }
   return outputs;
 }

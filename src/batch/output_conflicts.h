@@ -16,6 +16,11 @@ struct BatchFiles {
   std::string visualization_directory;
   bool create_training_visualizations = false;
   bool has_ground_truth_images = false;
+  // As in BatchOptions: thumbnails beside the images, a folder per method,
+  // and the comparison image of a scene of two methods.
+  bool has_thumbnails = false;
+  bool has_method_folders = false;
+  bool has_comparison_images = false;
 };
 
 // Finds the first file the run would write that is one of its inputs or

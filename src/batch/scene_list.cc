@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "batch/scene_text.h"
+#include "batch/utf8_text.h"
 
 namespace {
 
@@ -189,19 +190,22 @@ enum ManifestColumn {
   kMask,
   kNonOccludedGroundTruth,
   kWeight,
+  kMethod,
 };
 constexpr const char* kColumnNames[] = {"scene",
                                         "reconstruction",
                                         "ground_truth",
                                         "mask",
                                         "non_occluded_ground_truth",
-                                        "weight"};
-constexpr int kColumnCount = 6;
+                                        "weight",
+                                        "method"};
+constexpr int kColumnCount = 7;
 
 // What the header says beyond the slots: which optional columns there are.
 struct ManifestColumns {
   bool has_weights = false;
   bool has_non_occluded_ground_truth = false;  // in place of the mask
+  bool has_methods = false;
 };
 
 // The non-occluded pixels come from one of two columns, never both.
@@ -254,6 +258,7 @@ bool ReadHeader(TextSource* source, std::vector<int>* slots,
   if (!CheckMaskColumn(is_present, source->line_number, error)) return false;
   columns->has_weights = is_present[kWeight];
   columns->has_non_occluded_ground_truth = is_present[kNonOccludedGroundTruth];
+  columns->has_methods = is_present[kMethod];
   return true;
 }
 
@@ -286,6 +291,11 @@ bool MakeScene(const std::vector<std::string>& fields,
   scene->name = fields[kScene];
   *reason = SceneNameProblem(scene->name);
   if (!reason->empty()) return false;
+  if (columns.has_methods) {
+    scene->method = fields[kMethod];
+    *reason = MethodNameProblem(scene->method);
+    if (!reason->empty()) return false;
+  }
   scene->reconstruction_path = Resolve(folder, fields[kReconstruction]);
   scene->ground_truth_path = Resolve(folder, fields[kGroundTruth]);
   if (columns.has_non_occluded_ground_truth) {
@@ -304,11 +314,42 @@ bool MakeScene(const std::vector<std::string>& fields,
   return true;
 }
 
+// Puts the entries of each scene next to each other, scenes in the order
+// they first appear and methods likewise; one entry per scene stays as it
+// was.
+void OrderByScene(std::vector<BatchScene>* scenes) {
+  std::map<std::string, size_t> scene_order;
+  std::map<std::string, size_t> method_order;
+  for (const BatchScene& scene : *scenes) {
+    scene_order.insert({scene.name, scene_order.size()});
+    method_order.insert({scene.method, method_order.size()});
+  }
+  std::stable_sort(scenes->begin(), scenes->end(),
+                   [&](const BatchScene& a, const BatchScene& b) {
+                     const size_t sa = scene_order[a.name];
+                     const size_t sb = scene_order[b.name];
+                     if (sa != sb) return sa < sb;
+                     return method_order[a.method] < method_order[b.method];
+                   });
+}
+
+// A scene's lines must agree on its weight, which is the scene's.
+bool HasOtherWeight(const std::map<std::string, std::pair<double, int>>& seen,
+                    const BatchScene& scene, int number, std::string* error) {
+  const auto first = seen.find(scene.name);
+  if (first == seen.end() || first->second.first == scene.weight) return false;
+  *error = LineError(number, "scene \"" + scene.name +
+                                 "\" has another weight on line " +
+                                 std::to_string(first->second.second));
+  return true;
+}
+
 bool ReadManifestLines(TextSource* source, const std::string& path,
                        std::vector<BatchScene>* scenes, std::string* error) {
   std::vector<int> slots;
   ManifestColumns manifest_columns;
   if (!ReadHeader(source, &slots, &manifest_columns, error)) return false;
+  std::map<std::string, std::pair<double, int>> weights_by_name;
   const std::string columns = std::to_string(slots.size());
   const boost::filesystem::path folder =
       path == "-" ? boost::filesystem::path()
@@ -340,15 +381,23 @@ bool ReadManifestLines(TextSource* source, const std::string& path,
       *error = LineError(number, reason);
       return false;
     }
-    const auto first = lines_by_name.insert({scene.name, number});
+    // A tab cannot be in a field, so it keeps scene and method apart.
+    const auto first =
+        lines_by_name.insert({scene.name + '\t' + scene.method, number});
     if (!first.second) {
-      *error = LineError(number, "scene \"" + scene.name +
-                                     "\" appears twice (first on line " +
+      const std::string what = manifest_columns.has_methods
+                                   ? "scene \"" + scene.name +
+                                         "\" of method \"" + scene.method + "\""
+                                   : "scene \"" + scene.name + "\"";
+      *error = LineError(number, what + " appears twice (first on line " +
                                      std::to_string(first.first->second) + ")");
       return false;
     }
+    if (HasOtherWeight(weights_by_name, scene, number, error)) return false;
+    weights_by_name.insert({scene.name, {scene.weight, number}});
     scenes->push_back(scene);
   }
+  if (manifest_columns.has_methods) OrderByScene(scenes);
   if (HasReadError(*source)) {
     *error = "cannot be read";
     return false;
@@ -362,8 +411,8 @@ bool ReadManifestLines(TextSource* source, const std::string& path,
 
 bool ReadWeightLines(TextSource* source, std::vector<BatchScene>* scenes,
                      std::string* error) {
-  std::map<std::string, BatchScene*> by_name;
-  for (BatchScene& scene : *scenes) by_name[scene.name] = &scene;
+  std::map<std::string, std::vector<BatchScene*>> by_name;
+  for (BatchScene& scene : *scenes) by_name[scene.name].push_back(&scene);
   std::map<std::string, int> lines_by_name;
   const std::vector<int> slots = {0, 1};
   std::vector<std::string> fields(2);
@@ -394,10 +443,12 @@ bool ReadWeightLines(TextSource* source, std::vector<BatchScene>* scenes,
       return false;
     }
     std::string reason;
-    if (!ParseWeight(fields[1], &scene->second->weight, &reason)) {
+    double weight = 1;
+    if (!ParseWeight(fields[1], &weight, &reason)) {
       *error = LineError(number, "weight \"" + fields[1] + "\" " + reason);
       return false;
     }
+    for (BatchScene* method : scene->second) method->weight = weight;
   }
   if (HasReadError(*source)) {
     *error = "cannot be read";
@@ -551,50 +602,102 @@ std::string FolderNameProblem(const std::string& name) {
   return "";
 }
 
-// Fills the scene of one folder, whose paths are set. Returns false when
-// the folder holds none of the three files, and so is no scene.
-bool CheckSceneFolder(const FolderEntry& entry, const std::string& folder,
-                      const std::string (&file_names)[3], BatchScene* scene) {
+// Whether each file of a folder is there: false with the reason when one
+// cannot be checked.
+bool CheckFiles(const std::vector<std::string>& paths,
+                std::vector<bool>* is_present, std::string* reason) {
   namespace fs = boost::filesystem;
-  scene->name = entry.name;
-  if (!entry.reason.empty()) {
-    scene->failure =
-        "Cannot read the scene folder: " + folder + " (" + entry.reason + ")";
-    return true;
-  }
-  // One of the two paths of the third file is empty.
-  const std::string third_path =
-      scene->mask_path + scene->non_occluded_ground_truth_path;
-  const std::string* paths[3] = {&scene->reconstruction_path,
-                                 &scene->ground_truth_path, &third_path};
-  std::vector<std::string> missing;
-  for (int i = 0; i < 3; ++i) {
+  for (const std::string& path : paths) {
     boost::system::error_code code;
-    const fs::file_status status = fs::status(*paths[i], code);
+    const fs::file_status status = fs::status(path, code);
     if (status.type() == fs::status_error) {
-      scene->failure = "Cannot read the scene folder: " + folder + " (" +
-                       code.message() + ")";
-      return true;
+      *reason = code.message();
+      return false;
     }
-    if (!fs::exists(status)) missing.push_back(file_names[i]);
-  }
-  if (missing.size() == 3) return false;
-  if (missing.size() == 2) {
-    scene->failure = "The scene folder " + folder + " lacks " + missing[0] +
-                     " and " + missing[1];
-  } else if (missing.size() == 1) {
-    scene->failure = "The scene folder " + folder + " lacks " + missing[0];
+    is_present->push_back(fs::exists(status));
   }
   return true;
 }
 
-}  // namespace
+std::string LacksMessage(const std::string& folder,
+                         const std::vector<std::string>& missing) {
+  std::string message = "The scene folder " + folder + " lacks " + missing[0];
+  for (size_t i = 1; i < missing.size(); ++i) message += " and " + missing[i];
+  return message;
+}
 
-bool FindScenes(const std::string& root, const std::string& reconstruction,
-                const std::string& ground_truth, const std::string& mask,
-                const std::string& non_occluded_ground_truth,
-                std::vector<BatchScene>* scenes, std::string* error) {
-  namespace fs = boost::filesystem;
+// The names of the files each scene folder holds besides the
+// reconstructions: the ground truth, then the mask or the non-occluded
+// ground truth, whichever is not empty.
+struct FolderFiles {
+  std::string ground_truth;
+  std::string mask;
+  std::string non_occluded_ground_truth;
+  const std::string& Third() const {
+    return mask.empty() ? non_occluded_ground_truth : mask;
+  }
+};
+
+// Adds the entries of one folder, one per method. Adds none when the
+// folder holds none of the files, and so is no scene.
+void AddSceneFolder(const FolderEntry& entry,
+                    const boost::filesystem::path& folder,
+                    const std::vector<FolderMethod>& methods,
+                    const FolderFiles& files, std::vector<BatchScene>* scenes) {
+  std::vector<BatchScene> found(methods.size());
+  for (size_t m = 0; m < methods.size(); ++m) {
+    found[m].name = entry.name;
+    found[m].method = methods[m].name;
+    found[m].reconstruction_path =
+        (folder / methods[m].reconstruction).string();
+    found[m].ground_truth_path = (folder / files.ground_truth).string();
+    if (!files.mask.empty()) {
+      found[m].mask_path = (folder / files.mask).string();
+    } else {
+      found[m].non_occluded_ground_truth_path =
+          (folder / files.non_occluded_ground_truth).string();
+    }
+  }
+  std::string reason = entry.reason;
+  std::vector<std::string> paths = {found[0].ground_truth_path,
+                                    (folder / files.Third()).string()};
+  for (const BatchScene& scene : found) {
+    paths.push_back(scene.reconstruction_path);
+  }
+  std::vector<bool> is_present;
+  if (reason.empty() && !CheckFiles(paths, &is_present, &reason)) {
+    is_present.clear();
+  }
+  if (!reason.empty()) {
+    for (BatchScene& scene : found) {
+      scene.failure = "Cannot read the scene folder: " + folder.string() +
+                      " (" + reason + ")";
+    }
+    scenes->insert(scenes->end(), found.begin(), found.end());
+    return;
+  }
+  if (std::none_of(is_present.begin(), is_present.end(),
+                   [](bool is) { return is; })) {
+    return;
+  }
+  for (size_t m = 0; m < found.size(); ++m) {
+    std::vector<std::string> missing;
+    if (!is_present[2 + m]) missing.push_back(methods[m].reconstruction);
+    if (!is_present[0]) missing.push_back(files.ground_truth);
+    if (!is_present[1]) missing.push_back(files.Third());
+    if (!missing.empty()) {
+      found[m].failure = LacksMessage(folder.string(), missing);
+    }
+  }
+  scenes->insert(scenes->end(), found.begin(), found.end());
+}
+
+// The scenes of a benchmark folder, an entry per scene and method; false
+// with `error` empty when no entry has all its files.
+bool FindFolderScenes(const std::string& root,
+                      const std::vector<FolderMethod>& methods,
+                      const FolderFiles& files, std::vector<BatchScene>* scenes,
+                      std::string* error) {
   std::vector<FolderEntry> entries;
   if (!ListFolderEntries(root, &entries)) {
     *error = "cannot be read";
@@ -608,34 +711,62 @@ bool FindScenes(const std::string& root, const std::string& reconstruction,
     *error = FolderNameProblem(entry.name);
     if (!error->empty()) return false;
   }
-  const std::string& third = mask.empty() ? non_occluded_ground_truth : mask;
-  const std::string file_names[3] = {reconstruction, ground_truth, third};
   for (const FolderEntry& entry : entries) {
-    const fs::path folder = fs::path(root) / entry.name;
-    BatchScene scene;
-    scene.reconstruction_path = (folder / reconstruction).string();
-    scene.ground_truth_path = (folder / ground_truth).string();
-    if (!mask.empty()) scene.mask_path = (folder / mask).string();
-    if (!non_occluded_ground_truth.empty()) {
-      scene.non_occluded_ground_truth_path =
-          (folder / non_occluded_ground_truth).string();
-    }
-    if (!CheckSceneFolder(entry, folder.string(), file_names, &scene)) {
-      continue;
-    }
+    const size_t first = scenes->size();
+    AddSceneFolder(entry, boost::filesystem::path(root) / entry.name, methods,
+                   files, scenes);
     // The JSON gives every name and path back as it is.
-    if (!IsSceneTextValid(scene, error)) return false;
-    scenes->push_back(scene);
+    for (size_t i = first; i < scenes->size(); ++i) {
+      if (!IsSceneTextValid((*scenes)[i], error)) return false;
+    }
   }
-  // Without one whole scene, the names on the command line are the likely
-  // fault (a typo, say), not every folder.
   const bool has_whole_scene = std::any_of(
       scenes->begin(), scenes->end(),
       [](const BatchScene& scene) { return scene.failure.empty(); });
-  if (!has_whole_scene) {
-    *error = "no folder holds all of " + reconstruction + ", " + ground_truth +
-             " and " + third;
-    return false;
+  if (!has_whole_scene) error->clear();
+  return has_whole_scene;
+}
+
+}  // namespace
+
+std::string MethodNameProblem(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find('/') != std::string::npos) {
+    return "method name \"" + name + "\" is empty, \".\", \"..\" or has a /";
   }
-  return true;
+  if (!IsValidUtf8(name)) {
+    return "method name \"" + name + "\" is not valid UTF-8";
+  }
+  return "";
+}
+
+bool FindScenes(const std::string& root, const std::string& reconstruction,
+                const std::string& ground_truth, const std::string& mask,
+                const std::string& non_occluded_ground_truth,
+                std::vector<BatchScene>* scenes, std::string* error) {
+  const FolderFiles files{ground_truth, mask, non_occluded_ground_truth};
+  if (FindFolderScenes(root, {{"", reconstruction}}, files, scenes, error)) {
+    return true;
+  }
+  // Without one whole scene, the names on the command line are the likely
+  // fault (a typo, say), not every folder.
+  if (error->empty()) {
+    *error = "no folder holds all of " + reconstruction + ", " + ground_truth +
+             " and " + files.Third();
+  }
+  return false;
+}
+
+bool FindMethodScenes(const std::string& root,
+                      const std::vector<FolderMethod>& methods,
+                      const std::string& ground_truth, const std::string& mask,
+                      const std::string& non_occluded_ground_truth,
+                      std::vector<BatchScene>* scenes, std::string* error) {
+  const FolderFiles files{ground_truth, mask, non_occluded_ground_truth};
+  if (FindFolderScenes(root, methods, files, scenes, error)) return true;
+  if (error->empty()) {
+    *error = "no folder holds " + ground_truth + ", " + files.Third() +
+             " and the reconstruction of any method";
+  }
+  return false;
 }

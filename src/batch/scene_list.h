@@ -10,8 +10,13 @@
 // value are the non-occluded ones; the other path is then empty. `failure`
 // is set for a scene that is known to fail before any input is read (a
 // folder that lacks some of the files); it is then the scene's message.
+//
+// A benchmark may hold several methods: then each scene has one entry per
+// method, all of one scene next to each other, and `method` names it. With
+// a single method it may be empty.
 struct BatchScene {
   std::string name;
+  std::string method;
   std::string reconstruction_path;
   std::string ground_truth_path;
   std::string mask_path;
@@ -30,7 +35,10 @@ constexpr size_t kMaxFolderNameBytes = 255;
 // Reads a manifest: a tab-separated file whose header line names the
 // columns "scene", "reconstruction", "ground_truth", either "mask" or
 // "non_occluded_ground_truth" (not both), and optionally "weight" (default
-// 1), in any order, each once; columns of other names are ignored. `path`
+// 1) and "method", in any order, each once; columns of other names are
+// ignored. With a method column, a scene has a line per method, each with
+// the same weight; the entries are ordered by scene (in the order the
+// scenes first appear), then by method (likewise). `path`
 // "-" reads standard input. Relative paths are taken relative to the
 // manifest's folder (the working directory for standard input). Empty lines
 // are skipped; every other line is a record, also one that starts with "#".
@@ -40,7 +48,8 @@ constexpr size_t kMaxFolderNameBytes = 255;
 // that shows, so a hostile file costs little more memory than its header
 // and its scenes.
 //
-// Scene names must be unique and usable as a folder name: not empty, not
+// Scene names (with a method column: scene and method pairs) must be
+// unique, and scene and method names usable as a folder name: not empty, not
 // "." or "..", without "/" or a NUL byte, and not "weighted mean". Names
 // and paths must be valid UTF-8 (see IsSceneTextValid). Weights are plain
 // decimal numbers of at least 0 (see ParseWeight). Returns false with a
@@ -64,10 +73,33 @@ bool FindScenes(const std::string& root, const std::string& reconstruction,
                 const std::string& non_occluded_ground_truth,
                 std::vector<BatchScene>* scenes, std::string* error);
 
+// A method of a benchmark folder: its name and the file name of its
+// reconstruction in each scene folder.
+struct FolderMethod {
+  std::string name;
+  std::string reconstruction;
+};
+
+// FindScenes for several methods: a folder that holds any of the files is
+// a scene, with an entry per method in the order of `methods`; an entry
+// whose folder lacks its reconstruction, the ground truth or the third file
+// fails with a message naming the missing files. Returns false as
+// FindScenes does, when no entry has all its files.
+bool FindMethodScenes(const std::string& root,
+                      const std::vector<FolderMethod>& methods,
+                      const std::string& ground_truth, const std::string& mask,
+                      const std::string& non_occluded_ground_truth,
+                      std::vector<BatchScene>* scenes, std::string* error);
+
+// Why a name cannot be a method's, or "" when it can: it names a folder of
+// images, so it must not be empty, "." or "..", nor hold a "/", and it must
+// be valid UTF-8.
+std::string MethodNameProblem(const std::string& name);
+
 // Sets the weights of `scenes` from a tab-separated file of scene names and
-// weights (an optional header line "scene<TAB>weight" first); scenes it
-// does not name keep the weight 1. Read like a manifest. A name that is no
-// scene, or that has a weight already, is an error.
+// weights (an optional header line "scene<TAB>weight" first), for every
+// method of a scene; scenes it does not name keep the weight 1. Read like a
+// manifest. A name that is no scene, or that has a weight already, is an error.
 bool ReadWeights(const std::string& path, std::vector<BatchScene>* scenes,
                  std::string* error);
 

@@ -39,3 +39,12 @@ void PrintTables(const std::vector<BatchScene>& scenes,
   PrintTable("All:", &SceneOutcome::all, &WeightedMeans::all, scenes, outcomes,
              means, out);
 }
+
+void PrintMethodTables(const std::vector<MethodRun>& methods,
+                       std::ostream& out) {
+  for (const MethodRun& method : methods) {
+    out << "Method " << EscapeControlCharacters(method.name) << ":"
+        << std::endl;
+    PrintTables(method.scenes, method.outcomes, method.means, out);
+  }
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/methods.h"
 #include "batch/scene_list.h"
 #include "batch/weighted_means.h"
 
@@ -16,5 +17,10 @@
 void PrintTables(const std::vector<BatchScene>& scenes,
                  const std::vector<SceneOutcome>& outcomes,
                  const WeightedMeans& means, std::ostream& out);
+
+// With several methods: for each, a line "Method NAME:" and its two
+// tables with its own means (see PrintTables).
+void PrintMethodTables(const std::vector<MethodRun>& methods,
+                       std::ostream& out);
 
 #endif  // BATCH_TEXT_TABLES_H_

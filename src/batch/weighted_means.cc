@@ -30,6 +30,14 @@ void Divide(double total_weight, EvaluationResult* sum) {
   }
 }
 
+void AddWeightedCurve(const ErrorCurve& curve, double weight, ErrorCurve* sum) {
+  for (size_t k = 0; k < curve.size(); ++k) (*sum)[k] += weight * curve[k];
+}
+
+void DivideCurve(double total_weight, ErrorCurve* sum) {
+  for (double& point : *sum) point /= total_weight;
+}
+
 bool TakesPart(const BatchScene& scene, const SceneOutcome& outcome) {
   // A weight of 0 takes no part, which also keeps 0 × infinity out.
   return outcome.is_evaluated && scene.weight > 0;
@@ -55,6 +63,18 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
   if (largest > kLargestPlainWeight || largest < kSmallestPlainWeight) {
     std::frexp(largest, &exponent);
   }
+  bool has_curves = true;
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    if (!TakesPart(scenes[i], outcomes[i])) continue;
+    has_curves =
+        has_curves &&
+        outcomes[i].non_occluded_curve.size() == ErrorCurveErrors().size() &&
+        outcomes[i].all_curve.size() == ErrorCurveErrors().size();
+  }
+  if (has_curves) {
+    means.non_occluded_curve.assign(ErrorCurveErrors().size(), 0.0);
+    means.all_curve.assign(ErrorCurveErrors().size(), 0.0);
+  }
   double total_weight = 0;
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (!TakesPart(scenes[i], outcomes[i])) continue;
@@ -62,8 +82,15 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
     total_weight += weight;
     AddWeighted(outcomes[i].non_occluded, weight, &means.non_occluded);
     AddWeighted(outcomes[i].all, weight, &means.all);
+    if (has_curves) {
+      AddWeightedCurve(outcomes[i].non_occluded_curve, weight,
+                       &means.non_occluded_curve);
+      AddWeightedCurve(outcomes[i].all_curve, weight, &means.all_curve);
+    }
   }
   Divide(total_weight, &means.non_occluded);
   Divide(total_weight, &means.all);
+  DivideCurve(total_weight, &means.non_occluded_curve);
+  DivideCurve(total_weight, &means.all_curve);
   return means;
 }

@@ -13,10 +13,16 @@
 // no mean is NaN. Any weights a manifest may hold give a finite total, even
 // near the largest double. `has_means` is false when no evaluated scene has
 // a weight above 0.
+//
+// The error curves are averaged the same way, point by point, when every
+// scene that takes part has both curves (see SceneOutcome); else they stay
+// empty.
 struct WeightedMeans {
   bool has_means = false;
   EvaluationResult non_occluded;
   EvaluationResult all;
+  ErrorCurve non_occluded_curve;
+  ErrorCurve all_curve;
 };
 
 WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,

@@ -156,7 +156,8 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
                     evaluation->mask, &evaluation->non_occluded,
                     &evaluation->all,
                     has_training_images ? &evaluation->label_maps : nullptr,
-                    has_training_images ? &evaluation->signed_errors : nullptr);
+                    has_training_images ? &evaluation->signed_errors : nullptr,
+                    &evaluation->non_occluded_errors, &evaluation->all_errors);
   return SceneFailure::kNone;
 }
 
@@ -192,12 +193,46 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
     entry.draw(maps, &image);
     const std::string path =
         JoinOutputPath(request.visualization_directory, entry.file_name);
-    if (!WritePngImage(path, evaluation.ground_truth.width,
-                       evaluation.ground_truth.height, true, image,
-                       request.folder_link)) {
-      messages->push_back("Cannot write the visualization image: " + path);
+    if (!WriteImageFiles(path, evaluation.ground_truth.width,
+                         evaluation.ground_truth.height, image,
+                         request.has_thumbnails, entry.thumbnail, entry.labels,
+                         request.folder_link, messages)) {
       failure = SceneFailure::kImageWrite;
     }
   }
   return failure;
+}
+
+bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
+                     const RgbImage& image, bool has_thumbnail,
+                     ThumbnailKind kind, const LabelPalette& labels,
+                     FolderLink folder_link,
+                     std::vector<std::string>* messages) {
+  bool is_written = true;
+  if (!WritePngImage(path, width, height, true, image, folder_link)) {
+    messages->push_back("Cannot write the visualization image: " + path);
+    is_written = false;
+  }
+  const int32_t factor = ThumbnailFactor(width);
+  if (!has_thumbnail || factor == 1) return is_written;
+  // A thumbnail's buffer is a small fraction of the image's.
+  RgbImage thumbnail;
+  if (kind == ThumbnailKind::kWorstLabel) {
+    ShrinkByWorstLabel(image, width, height, factor, labels, &thumbnail);
+  } else {
+    ShrinkByMeanColor(image, width, height, factor, &thumbnail);
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = path.substr(folder.size());
+  const std::string thumbnail_path = folder + ThumbnailFileName(name);
+  if (!WritePngImage(thumbnail_path, ThumbnailSide(width, factor),
+                     ThumbnailSide(height, factor), true, thumbnail,
+                     folder_link)) {
+    messages->push_back("Cannot write the visualization image: " +
+                        thumbnail_path);
+    is_written = false;
+  }
+  return is_written;
 }

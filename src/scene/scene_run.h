@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/disparity_evaluation.h"
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
 #include "io/whole_file.h"
@@ -56,8 +57,12 @@ struct SceneRequest {
   bool has_visualization_directory = false;
   std::string visualization_directory;
   bool create_training_visualizations = false;
-  // Also "ground_truth.png", for the batch tool's report.
+  // Also the images of the report group ("ground_truth.png",
+  // "holes.png"), for the batch tool's report.
   bool has_ground_truth_image = false;
+  // Beside each image wider than kThumbnailMaxWidth, its thumbnail (see
+  // ThumbnailFileName), for the batch tool's report.
+  bool has_thumbnails = false;
   // Maps that declare more pixels are refused before they are allocated.
   int64_t max_pixels = INT32_MAX;
   // Whether the images may be written into a visualization directory that
@@ -78,6 +83,9 @@ struct SceneEvaluation {
   EvaluationResult all;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
+  // The counts of each block's errors, behind its error curve.
+  ErrorHistogram non_occluded_errors;
+  ErrorHistogram all_errors;
 };
 
 // Runs disparity-eval's steps up to the metrics: creates the visualization
@@ -116,5 +124,16 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
                               const SceneEvaluation& evaluation,
                               std::vector<std::string>* messages, float* lowest,
                               float* highest);
+
+// Writes `image` (RGB, width × height) whole at `path` and, when
+// `has_thumbnail` is set and the image is wider than kThumbnailMaxWidth,
+// its thumbnail beside it, made as `kind` and `labels` say. Returns false,
+// with a message line per file that failed appended to `messages`, when
+// either cannot be written.
+bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
+                     const RgbImage& image, bool has_thumbnail,
+                     ThumbnailKind kind, const LabelPalette& labels,
+                     FolderLink folder_link,
+                     std::vector<std::string>* messages);
 
 #endif  // SCENE_SCENE_RUN_H_

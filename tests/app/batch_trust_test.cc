@@ -19,6 +19,7 @@
 #include "util/image_util.h"
 #include "util/process_control.h"
 #include "util/process_util.h"
+#include "visualization/scene_images.h"
 
 namespace {
 
@@ -613,7 +614,9 @@ TEST(BatchTrustTest, AFullDiskKeepsTheGoodFiles) {
   EXPECT_NE("", ReadFile(csv));
   // The old page went before the first image was replaced; none stands.
   EXPECT_EQ((std::vector<std::string>{"s1", "s2"}), ListDirectory(report));
-  EXPECT_EQ(8u, ListDirectory(report + "/s1").size());
+  // Every image of the table, and no thumbnail of so small a scene.
+  EXPECT_EQ(static_cast<size_t>(kSceneImageCount),
+            ListDirectory(report + "/s1").size());
   EXPECT_TRUE(HiddenFiles(bench.scratch.path()).empty());
 }
 
@@ -642,7 +645,8 @@ TEST(BatchTrustTest, ASignalEndsTheRunWithNothingHalfWritten) {
       DecodedPng png;
       EXPECT_TRUE(DecodePng(report + "/s1/" + image, &png)) << image;
     }
-    EXPECT_EQ(8u, ListDirectory(report + "/s1").size());
+    EXPECT_EQ(static_cast<size_t>(kSceneImageCount),
+              ListDirectory(report + "/s1").size());
   }
 }
 

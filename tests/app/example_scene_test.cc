@@ -28,6 +28,33 @@ TEST(ExampleSceneTest, GeneratorRebuildsTheBundledFiles) {
   }
 }
 
+// The example benchmark, both methods and both manifests, as the generator
+// writes it; the golden outputs beside them are the tool's, checked by
+// BatchMethodsTest.
+TEST(ExampleSceneTest, GeneratorRebuildsTheBundledBenchmark) {
+  ScratchDirectory scratch;
+  const RunResult run =
+      RunProgram(MAKE_EXAMPLE_SCENE_BINARY, {"--benchmark", scratch.path()});
+  ASSERT_EQ(0, run.exit_status) << run.standard_error;
+  const std::string bundled =
+      std::string(DISPARITY_EVAL_SOURCE_DIR) + "/examples/benchmark";
+  EXPECT_EQ((std::vector<std::string>{"manifest.tsv", "methods.tsv", "scene1",
+                                      "scene2", "scene3"}),
+            ListDirectory(scratch.path()));
+  for (const std::string& entry : ListDirectory(scratch.path())) {
+    const std::vector<std::string> files = ListDirectory(scratch.File(entry));
+    for (const std::string& file :
+         files.empty() ? std::vector<std::string>{""} : files) {
+      const std::string name = file.empty() ? entry : entry + "/" + file;
+      SCOPED_TRACE(name);
+      const std::string bytes = ReadFile(bundled + "/" + name);
+      ASSERT_FALSE(bytes.empty());
+      EXPECT_TRUE(bytes == ReadFile(scratch.File(name)));
+    }
+  }
+  EXPECT_EQ(4u, ListDirectory(scratch.File("scene1")).size());
+}
+
 TEST(ExampleSceneTest, OutputMatchesTheGoldenFile) {
   const RunResult run = RunTool({kExampleDirectory + "/reconstruction.pfm",
                                  kExampleDirectory + "/ground_truth.pfm",

@@ -21,6 +21,24 @@ std::string ManifestLine(const std::string& scene, const std::string& weight) {
   return scene + "\tr.pfm\tg.pfm\tm.png\t" + weight + "\n";
 }
 
+const std::string kMethodHeader =
+    "method\tscene\treconstruction\tground_truth\tmask\tweight\n";
+
+std::string MethodLine(const std::string& scene, const std::string& method,
+                       const std::string& weight) {
+  return method + "\t" + scene + "\t" + method + ".pfm\tg.pfm\tm.png\t" +
+         weight + "\n";
+}
+
+// The scene and method of each entry, as "scene/method".
+std::vector<std::string> EntriesOf(const std::vector<BatchScene>& scenes) {
+  std::vector<std::string> entries;
+  for (const BatchScene& scene : scenes) {
+    entries.push_back(scene.name + "/" + scene.method);
+  }
+  return entries;
+}
+
 TEST(ParseWeightTest, TakesPlainDecimalsOnly) {
   const struct {
     const char* text;
@@ -152,6 +170,18 @@ TEST(ReadManifestTest, RefusesBadFilesWithTheirReason) {
       {"a path that is not UTF-8", header + "a\tr.pfm\tg\xff.pfm\tm.png\t1\n",
        "line 2: the ground_truth path \"" + scratch.File("g\xff.pfm") +
            "\" is not valid UTF-8"},
+      {"a method twice for a scene",
+       kMethodHeader + MethodLine("a", "x", "1") + MethodLine("b", "x", "1") +
+           MethodLine("a", "x", "1"),
+       "line 4: scene \"a\" of method \"x\" appears twice (first on line 2)"},
+      {"another weight for another method",
+       kMethodHeader + MethodLine("a", "x", "1") + MethodLine("a", "y", "2"),
+       "line 3: scene \"a\" has another weight on line 2"},
+      {"an empty method name", kMethodHeader + MethodLine("a", "", "1"),
+       "line 2: method name \"\" is empty, \".\", \"..\" or has a /"},
+      {"a method name with a slash",
+       kMethodHeader + MethodLine("a", "x/y", "1"),
+       "line 2: method name \"x/y\" is empty, \".\", \"..\" or has a /"},
       {"UTF-16, little-endian", std::string("\xff\xfes\0c\0", 6),
        "is UTF-16; save it as UTF-8"},
       {"UTF-16, big-endian", std::string("\xfe\xff\0s\0c", 6),
@@ -232,6 +262,24 @@ TEST(ReadManifestTest, WithoutAWeightColumnEveryWeightIsOne) {
   EXPECT_EQ(1, scenes[0].weight);
 }
 
+TEST(ReadManifestTest, AMethodColumnOrdersTheEntriesByScene) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("methods.tsv");
+  // The methods one after the other, scene b only in the second.
+  ASSERT_TRUE(WriteFile(
+      path, kMethodHeader + MethodLine("b", "two", "2") +
+                MethodLine("a", "one", "1") + MethodLine("a", "two", "1") +
+                MethodLine("c", "one", "1") + MethodLine("c", "two", "1")));
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(path, &scenes, &error)) << error;
+  EXPECT_EQ(
+      (std::vector<std::string>{"b/two", "a/two", "a/one", "c/two", "c/one"}),
+      EntriesOf(scenes));
+  EXPECT_EQ(scratch.File("one.pfm"), scenes[2].reconstruction_path);
+  EXPECT_EQ(2, scenes[0].weight);
+}
+
 std::vector<BatchScene> ScenesNamed(const std::vector<std::string>& names) {
   std::vector<BatchScene> scenes;
   for (const std::string& name : names) {
@@ -298,6 +346,18 @@ TEST(ReadWeightsTest, SetsTheWeightsItNames) {
   EXPECT_EQ(0, scenes[0].weight);
   EXPECT_EQ(1, scenes[1].weight);
   EXPECT_EQ(3, scenes[2].weight);
+}
+
+TEST(ReadWeightsTest, SetsTheWeightOfEveryMethodOfAScene) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("weights.tsv");
+  ASSERT_TRUE(WriteFile(path, "a\t4\n"));
+  std::vector<BatchScene> scenes = ScenesNamed({"a", "a", "b"});
+  std::string error;
+  ASSERT_TRUE(ReadWeights(path, &scenes, &error)) << error;
+  EXPECT_EQ(4, scenes[0].weight);
+  EXPECT_EQ(4, scenes[1].weight);
+  EXPECT_EQ(1, scenes[2].weight);
 }
 
 // A benchmark folder with a scene folder per entry of `files`: each holds
@@ -374,6 +434,38 @@ TEST(FindScenesTest, TheThirdFileMayBeANonOccludedGroundTruth) {
   EXPECT_FALSE(
       FindScenes(root, "r.png", "occ.png", "", "noc.png", &scenes, &error));
   EXPECT_EQ("scene name \"caf\xe9\" is not valid UTF-8", error);
+}
+
+TEST(FindMethodScenesTest, AnEntryPerMethodFailsOnlyForWhatItLacks) {
+  ScratchDirectory scratch;
+  const std::string root = scratch.path();
+  MakeSceneFolder(root, "both", {"x.pfm", "y.pfm", "g.pfm", "m.png"});
+  MakeSceneFolder(root, "only-y", {"y.pfm", "g.pfm", "m.png"});
+  MakeSceneFolder(root, "no-truth", {"x.pfm", "y.pfm", "m.png"});
+  MakeSceneFolder(root, "none", {"z.pfm"});
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(FindMethodScenes(root, {{"X", "x.pfm"}, {"Y", "y.pfm"}}, "g.pfm",
+                               "m.png", "", &scenes, &error))
+      << error;
+  EXPECT_EQ((std::vector<std::string>{"both/X", "both/Y", "no-truth/X",
+                                      "no-truth/Y", "only-y/X", "only-y/Y"}),
+            EntriesOf(scenes));
+  std::vector<std::string> failures;
+  for (const BatchScene& scene : scenes) failures.push_back(scene.failure);
+  EXPECT_EQ((std::vector<std::string>{
+                "", "", "The scene folder " + root + "/no-truth lacks g.pfm",
+                "The scene folder " + root + "/no-truth lacks g.pfm",
+                "The scene folder " + root + "/only-y lacks x.pfm", ""}),
+            failures);
+  EXPECT_EQ(root + "/both/y.pfm", scenes[1].reconstruction_path);
+  EXPECT_EQ(root + "/both/g.pfm", scenes[1].ground_truth_path);
+
+  std::vector<BatchScene> none;
+  EXPECT_FALSE(FindMethodScenes(root, {{"Z", "z.pfm"}, {"Y", "w.pfm"}}, "g.pfm",
+                                "m.png", "", &none, &error));
+  EXPECT_EQ("no folder holds g.pfm, m.png and the reconstruction of any method",
+            error);
 }
 
 TEST(FindScenesTest, AFolderThatCannotBeSearchedIsAFailedScene) {

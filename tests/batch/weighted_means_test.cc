@@ -154,3 +154,38 @@ TEST(ComputeWeightedMeansTest, OrdinaryWeightsKeepTheirBits) {
 }
 
 }  // namespace
+
+namespace {
+
+SceneOutcome WithCurves(double non_occluded, double all) {
+  SceneOutcome outcome;
+  outcome.is_evaluated = true;
+  outcome.non_occluded_curve.assign(ErrorCurveErrors().size(), non_occluded);
+  outcome.all_curve.assign(ErrorCurveErrors().size(), all);
+  outcome.all_curve.back() = 1;
+  return outcome;
+}
+
+TEST(ComputeWeightedMeansTest, WeighsTheCurvesPointByPoint) {
+  std::vector<BatchScene> scenes(4);
+  scenes[0].weight = 1;
+  scenes[1].weight = 3;
+  scenes[2].weight = 0;
+  scenes[3].weight = 5;
+  std::vector<SceneOutcome> outcomes = {
+      WithCurves(0.5, 0.25), WithCurves(1, 0.75), WithCurves(0.125, 0.125),
+      WithCurves(0, 0)};
+  outcomes[3].is_evaluated = false;
+  const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
+  // (1 × 0.5 + 3 × 1) ÷ 4 = 0.875; (1 × 0.25 + 3 × 0.75) ÷ 4 = 0.625.
+  ErrorCurve all(ErrorCurveErrors().size(), 0.625);
+  all.back() = 1;
+  EXPECT_EQ(ErrorCurve(ErrorCurveErrors().size(), 0.875),
+            means.non_occluded_curve);
+  EXPECT_EQ(all, means.all_curve);
+  // A scene without curves leaves the means without them.
+  outcomes[1].all_curve.clear();
+  EXPECT_TRUE(ComputeWeightedMeans(scenes, outcomes).all_curve.empty());
+}
+
+}  // namespace

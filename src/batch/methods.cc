@@ -1,0 +1,39 @@
+#include "batch/methods.h"
+
+#include <map>
+#include <set>
+
+const ResultBlock kResultBlocks[kResultBlockCount] = {
+    {"non_occluded", "Non-occluded", &SceneOutcome::non_occluded,
+     &WeightedMeans::non_occluded, &SceneOutcome::non_occluded_curve,
+     &WeightedMeans::non_occluded_curve},
+    {"all", "All", &SceneOutcome::all, &WeightedMeans::all,
+     &SceneOutcome::all_curve, &WeightedMeans::all_curve},
+};
+
+std::vector<MethodRun> SplitByMethod(
+    const std::vector<BatchScene>& scenes,
+    const std::vector<SceneOutcome>& outcomes) {
+  std::vector<MethodRun> runs;
+  std::map<std::string, size_t> index_of;
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    const auto found = index_of.insert({scenes[i].method, runs.size()});
+    if (found.second) {
+      runs.emplace_back();
+      runs.back().name = scenes[i].method;
+    }
+    MethodRun& run = runs[found.first->second];
+    run.scenes.push_back(scenes[i]);
+    run.outcomes.push_back(outcomes[i]);
+  }
+  for (MethodRun& run : runs) {
+    run.means = ComputeWeightedMeans(run.scenes, run.outcomes);
+  }
+  return runs;
+}
+
+size_t CountMethods(const std::vector<BatchScene>& scenes) {
+  std::set<std::string> names;
+  for (const BatchScene& scene : scenes) names.insert(scene.method);
+  return names.size();
+}

@@ -1,0 +1,44 @@
+#ifndef BATCH_METHODS_H_
+#define BATCH_METHODS_H_
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/scene_list.h"
+#include "batch/weighted_means.h"
+#include "evaluation/error_curve.h"
+#include "evaluation/evaluation_types.h"
+
+// The entries of one method, their outcomes and their weighted means.
+struct MethodRun {
+  std::string name;
+  std::vector<BatchScene> scenes;
+  std::vector<SceneOutcome> outcomes;
+  WeightedMeans means;
+};
+
+// The methods of a run, in the order of their first entries, each with
+// its entries in the order of `scenes` and its own means: a method that
+// failed on a scene is left out of its own means only.
+std::vector<MethodRun> SplitByMethod(const std::vector<BatchScene>& scenes,
+                                     const std::vector<SceneOutcome>& outcomes);
+
+// The number of methods among `scenes`.
+size_t CountMethods(const std::vector<BatchScene>& scenes);
+
+// The two blocks of every result, in report order: the id that names them
+// in the files and keys ("non_occluded", "all"), the heading of their
+// table, and where their numbers and curves are.
+struct ResultBlock {
+  const char* id;
+  const char* heading;
+  EvaluationResult SceneOutcome::*result;
+  EvaluationResult WeightedMeans::*mean;
+  ErrorCurve SceneOutcome::*curve;
+  ErrorCurve WeightedMeans::*mean_curve;
+};
+constexpr int kResultBlockCount = 2;
+extern const ResultBlock kResultBlocks[kResultBlockCount];
+
+#endif  // BATCH_METHODS_H_

@@ -1,0 +1,196 @@
+#include "batch/ranking.h"
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "batch/escaped_text.h"
+#include "evaluation/result_report.h"
+
+namespace {
+
+double MeanOf(const MethodRun& method, const BlockKey& key) {
+  return method.means.*kResultBlocks[key.block].mean.*
+         kMetricFields[key.metric].field;
+}
+
+double ValueOf(const SceneOutcome& outcome, const BlockKey& key) {
+  return outcome.*kResultBlocks[key.block].result.*
+         kMetricFields[key.metric].field;
+}
+
+// Competition ranks of `values` (1 + the number of strictly better ones);
+// 0 where `has_value` is false.
+std::vector<int> RanksOf(const std::vector<double>& values,
+                         const std::vector<bool>& has_value, int metric) {
+  std::vector<int> ranks(values.size(), 0);
+  for (size_t m = 0; m < values.size(); ++m) {
+    if (!has_value[m]) continue;
+    ranks[m] = 1;
+    for (size_t other = 0; other < values.size(); ++other) {
+      if (has_value[other] && IsBetter(values[other], values[m], metric)) {
+        ++ranks[m];
+      }
+    }
+  }
+  return ranks;
+}
+
+// Each method's outcome on every scene name of the run, in its order.
+void CollectScenes(const std::vector<MethodRun>& methods,
+                   std::vector<std::string>* names,
+                   std::vector<std::vector<const SceneOutcome*>>* outcomes) {
+  std::map<std::string, size_t> index_of;
+  for (const MethodRun& method : methods) {
+    for (const BatchScene& scene : method.scenes) {
+      if (index_of.insert({scene.name, names->size()}).second) {
+        names->push_back(scene.name);
+      }
+    }
+  }
+  outcomes->assign(names->size(),
+                   std::vector<const SceneOutcome*>(methods.size(), nullptr));
+  for (size_t m = 0; m < methods.size(); ++m) {
+    for (size_t i = 0; i < methods[m].scenes.size(); ++i) {
+      if (methods[m].outcomes[i].is_evaluated) {
+        (*outcomes)[index_of[methods[m].scenes[i].name]][m] =
+            &methods[m].outcomes[i];
+      }
+    }
+  }
+}
+
+std::string Shown(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+}  // namespace
+
+std::string BlockKeyName(const BlockKey& key) {
+  return std::string(kResultBlocks[key.block].id) + "." +
+         kMetricFields[key.metric].key;
+}
+
+bool ParseBlockKey(const std::string& text, BlockKey* key) {
+  for (int b = 0; b < kResultBlockCount; ++b) {
+    for (int m = 0; m < static_cast<int>(std::size(kMetricFields)); ++m) {
+      if (BlockKeyName({b, m}) == text) {
+        *key = {b, m};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+BlockKey DefaultRankKey() {
+  BlockKey key;
+  ParseBlockKey("non_occluded.bad_2_0", &key);
+  return key;
+}
+
+bool IsHigherBetter(int metric) {
+  return std::strcmp(kMetricFields[metric].key, "coverage") == 0;
+}
+
+bool IsBetter(double a, double b, int metric) {
+  if (std::isinf(a) != std::isinf(b)) return std::isinf(b);
+  return IsHigherBetter(metric) ? a > b : a < b;
+}
+
+Ranking RankMethods(const std::vector<MethodRun>& methods, const BlockKey& by) {
+  Ranking ranking;
+  ranking.by = by;
+  std::vector<bool> has_means;
+  for (const MethodRun& method : methods) {
+    has_means.push_back(method.means.has_means);
+  }
+  for (int b = 0; b < kResultBlockCount; ++b) {
+    for (int m = 0; m < static_cast<int>(std::size(kMetricFields)); ++m) {
+      std::vector<double> means;
+      for (const MethodRun& method : methods) {
+        means.push_back(MeanOf(method, {b, m}));
+      }
+      ranking.keys.push_back({b, m});
+      ranking.ranks.push_back(RanksOf(means, has_means, m));
+    }
+  }
+  std::vector<std::vector<const SceneOutcome*>>& outcomes =
+      ranking.scene_outcomes;
+  CollectScenes(methods, &ranking.scene_names, &outcomes);
+  ranking.evaluated_counts.assign(methods.size(), 0);
+  for (const std::vector<const SceneOutcome*>& scene : outcomes) {
+    std::vector<double> values;
+    std::vector<bool> has_value;
+    for (size_t m = 0; m < methods.size(); ++m) {
+      values.push_back(scene[m] ? ValueOf(*scene[m], by) : 0.0);
+      has_value.push_back(scene[m] != nullptr);
+      ranking.evaluated_counts[m] += scene[m] != nullptr;
+      ranking.shares_scenes =
+          ranking.shares_scenes && has_value[m] == has_value[0];
+    }
+    const std::vector<int> ranks = RanksOf(values, has_value, by.metric);
+    std::vector<size_t> best;
+    for (size_t m = 0; m < methods.size(); ++m) {
+      if (ranks[m] == 1) best.push_back(m);
+    }
+    ranking.best.push_back(best);
+  }
+  return ranking;
+}
+
+void PrintRanking(const std::vector<MethodRun>& methods, const Ranking& ranking,
+                  std::ostream& out) {
+  out << "Ranking:" << std::endl;
+  out << "key";
+  for (const MethodRun& method : methods) {
+    const std::string name = EscapeControlCharacters(method.name);
+    out << '\t' << name << '\t' << name << " rank";
+  }
+  out << std::endl;
+  for (size_t k = 0; k < ranking.keys.size(); ++k) {
+    out << BlockKeyName(ranking.keys[k]);
+    for (size_t m = 0; m < methods.size(); ++m) {
+      if (ranking.ranks[k][m] == 0) {
+        out << "\t-\t-";
+      } else {
+        out << '\t' << Shown(MeanOf(methods[m], ranking.keys[k])) << '\t'
+            << ranking.ranks[k][m];
+      }
+    }
+    out << std::endl;
+  }
+  if (!ranking.shares_scenes) {
+    out << "The methods were not evaluated on the same scenes (";
+    for (size_t m = 0; m < methods.size(); ++m) {
+      out << (m ? ", " : "") << EscapeControlCharacters(methods[m].name) << ": "
+          << ranking.evaluated_counts[m] << " of "
+          << ranking.scene_names.size();
+    }
+    out << "), so their means are not over the same scenes." << std::endl;
+  }
+  out << std::endl;
+  out << "Best by " << BlockKeyName(ranking.by) << ":" << std::endl;
+  out << "scene\tbest";
+  for (const MethodRun& method : methods) {
+    out << '\t' << EscapeControlCharacters(method.name);
+  }
+  out << std::endl;
+  for (size_t s = 0; s < ranking.scene_names.size(); ++s) {
+    out << EscapeControlCharacters(ranking.scene_names[s]) << '\t';
+    if (ranking.best[s].empty()) out << '-';
+    for (size_t b = 0; b < ranking.best[s].size(); ++b) {
+      out << (b ? ", " : "")
+          << EscapeControlCharacters(methods[ranking.best[s][b]].name);
+    }
+    for (const SceneOutcome* outcome : ranking.scene_outcomes[s]) {
+      out << '\t' << (outcome ? Shown(ValueOf(*outcome, ranking.by)) : "-");
+    }
+    out << std::endl;
+  }
+  out << std::endl;
+}

@@ -1,0 +1,67 @@
+#ifndef BATCH_RANKING_H_
+#define BATCH_RANKING_H_
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "batch/methods.h"
+
+// A metric of one block: indices into kResultBlocks and kMetricFields.
+struct BlockKey {
+  int block = 0;
+  int metric = 0;
+};
+
+// "BLOCK.KEY", such as "non_occluded.bad_2_0".
+std::string BlockKeyName(const BlockKey& key);
+
+// Reads "BLOCK.KEY"; false when it names no block or no key.
+bool ParseBlockKey(const std::string& text, BlockKey* key);
+
+// The key a ranking picks each scene's best method by, unless told.
+BlockKey DefaultRankKey();
+
+// Whether a higher value of the metric is the better one: coverage; for
+// every other key the lower value is.
+bool IsHigherBetter(int metric);
+
+// Whether `a` is strictly better than `b` for the metric. An infinite
+// value is worse than every finite one.
+bool IsBetter(double a, double b, int metric);
+
+// How the methods of a run compare. Ranks count from 1; methods of equal
+// value share a rank (1, 1, 3); 0 for a method without means.
+struct Ranking {
+  // One entry per block and metric, blocks first, in report order: the
+  // rank of each method.
+  std::vector<BlockKey> keys;
+  std::vector<std::vector<int>> ranks;
+  // The key of the scenes' best methods, and per scene name (in the order
+  // of the run) the indices of its best methods among those evaluated on
+  // it, empty when none was.
+  BlockKey by;
+  std::vector<std::string> scene_names;
+  std::vector<std::vector<size_t>> best;
+  // Per scene name, each method's evaluated outcome, or null; they point
+  // into the methods ranked, which must outlive the ranking.
+  std::vector<std::vector<const SceneOutcome*>> scene_outcomes;
+  // The number of scenes each method was evaluated on, and whether they
+  // were the same scenes for every method.
+  std::vector<size_t> evaluated_counts;
+  bool shares_scenes = true;
+};
+
+Ranking RankMethods(const std::vector<MethodRun>& methods, const BlockKey& by);
+
+// Writes "Ranking:", a tab-separated table of every block and key with each
+// method's weighted mean and rank ("-" for both without means), a line
+// when the methods were not evaluated on the same scenes, an empty line,
+// then "Best by BLOCK.KEY:", a line per scene with its best methods
+// (joined by ", ") and each method's value ("-" where it failed), and an
+// empty line.
+void PrintRanking(const std::vector<MethodRun>& methods, const Ranking& ranking,
+                  std::ostream& out);
+
+#endif  // BATCH_RANKING_H_
