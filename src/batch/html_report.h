@@ -5,32 +5,50 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/methods.h"
+#include "batch/ranking.h"
+#include "batch/report_data.h"
 #include "batch/scene_list.h"
 #include "batch/weighted_means.h"
 
+// What the report says about its run besides the numbers.
+struct ReportInfo {
+  std::string title = "disparity-eval report";
+  std::string version;  // the tool's, shown when not empty
+  std::string date;     // of the run, shown as given when not empty
+  BlockKey rank_by = DefaultRankKey();
+};
+
 // Writes `directory`/index.html: one page that works offline, with no
-// script, style sheet or font from elsewhere. It holds a summary table (a
-// row per scene with its weight and the main metrics of both blocks, the
-// weighted means, failed scenes with their messages; sortable by a click on
-// a column header, or on opening by "#sort=KEY" or "#sort=-KEY" in the
-// address; the worst value of each column marked), a legend (the colour
-// map, the label colours, the error scales), and a section per evaluated
-// scene with every image of kSceneImages, which `directory`/SCENE/ holds:
-// the report's own (the ground truth) first, then the others in the order
-// of the table, the bad-pixel images as one figure whose threshold the page
-// chooses.
+// script, style sheet or font from elsewhere. The page holds the title, a
+// subtitle (the methods, the tool's version, the date), one copy of each
+// colour scale and label legend, and the data of every scene (see
+// ReportDataJson), from which its script builds the rest: with several
+// methods the ranking; the summary table of every key of both blocks (a
+// row per scene, or per scene and method grouped by scene, with the
+// weighted means and failed scenes with their messages; sortable by a
+// click on a column header, or on opening by "#sort=KEY" or "#sort=-KEY"
+// in the address; columns can be hidden; the worst value of each column
+// marked, or with several methods the best of each scene); the error
+// curves of the benchmark; and a section per evaluated scene with its
+// numbers, its curves and its images from `directory`/SCENE/ (or
+// SCENE/METHOD/), shown as thumbnails where the images are wide and
+// loaded only near the screen.
 //
 // Every text from outside is escaped and every link percent-encoded. The
 // page is written whole (see OpenWholeFile): a page of the same name stays
 // as it was until the new one replaces it. Returns false when the page
 // cannot be written.
+bool WriteMethodsHtmlReport(const std::string& directory,
+                            const std::vector<BatchScene>& scenes,
+                            const std::vector<SceneOutcome>& outcomes,
+                            const std::vector<MethodRun>& methods,
+                            const ReportInfo& info);
+
+// The report of a run of one method, with the default title.
 bool WriteHtmlReport(const std::string& directory,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,
                      const WeightedMeans& means);
-
-// Percent-encodes every byte but letters, digits and - . _ ~, for one path
-// segment of a link.
-std::string EncodePathSegment(const std::string& text);
 
 #endif  // BATCH_HTML_REPORT_H_

@@ -1,32 +1,493 @@
-function sortBy(key, descending) {
-  var body = document.querySelector('#summary tbody');
-  var rows = Array.prototype.slice.call(body.querySelectorAll('tr'));
-  rows.sort(function (a, b) {
-    var fa = a.classList.contains('failed'), fb = b.classList.contains('failed');
-    if (fa !== fb) return fa ? 1 : -1;
-    var va = a.getAttribute('data-' + key), vb = b.getAttribute('data-' + key);
-    var na = parseFloat(va), nb = parseFloat(vb);
-    var order = isNaN(na) || isNaN(nb) ? String(va).localeCompare(String(vb))
-                                       : (na < nb ? -1 : na > nb ? 1 : 0);
-    return descending ? -order : order;
-  });
-  rows.forEach(function (row) { body.appendChild(row); });
-  document.getElementById('summary').setAttribute('data-sorted',
-      (descending ? '-' : '') + key);
+(function () {
+'use strict';
+var data = JSON.parse(document.getElementById('report-data').textContent);
+var methods = data.methods, keys = data.keys, blocks = data.blocks;
+var many = methods.length > 1;
+var palette = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#ff7f0e',
+               '#17becf', '#8c564b', '#e377c2', '#7f7f7f', '#bcbd22'];
+var SVG = 'http://www.w3.org/2000/svg';
+
+// Names and messages reach the page only as text, never as markup.
+function el(tag, attributes, text) {
+  var e = document.createElement(tag);
+  for (var name in attributes) e.setAttribute(name, attributes[name]);
+  if (text !== undefined) e.textContent = text;
+  return e;
 }
-document.querySelectorAll('#summary thead th').forEach(function (th) {
-  th.addEventListener('click', function () {
+function svgEl(tag, attributes) {
+  var e = document.createElementNS(SVG, tag);
+  for (var name in attributes) e.setAttribute(name, attributes[name]);
+  return e;
+}
+function color(m) { return palette[m % palette.length]; }
+
+// Six significant digits, as the tool prints its numbers (C's %g); null
+// stands for infinity.
+function trimZeros(text) {
+  return text.indexOf('.') < 0 ? text : text.replace(/0+$/, '').replace(/\.$/, '');
+}
+function formatNumber(v) {
+  if (v === null) return 'inf';
+  if (v === 0) return '0';
+  var parts = v.toExponential(5).split('e');
+  var exponent = parseInt(parts[1], 10);
+  if (exponent < -4 || exponent >= 6) {
+    var size = Math.abs(exponent);
+    return trimZeros(parts[0]) + 'e' + (exponent < 0 ? '-' : '+') +
+        (size < 10 ? '0' : '') + size;
+  }
+  return trimZeros(v.toFixed(5 - exponent));
+}
+function sortValue(v) { return v === null ? Infinity : v; }
+// Whether a is strictly better than b for key k; infinity is worst.
+function isBetter(a, b, k) {
+  a = sortValue(a); b = sortValue(b);
+  if ((a === Infinity) !== (b === Infinity)) return b === Infinity;
+  return keys[k].higher ? a > b : a < b;
+}
+function columnKey(b, k) { return blocks[b].id + '_' + keys[k].key; }
+
+// The runs of a scene that were evaluated, with their method's index.
+function okRuns(scene) {
+  var runs = [];
+  scene.runs.forEach(function (run, m) {
+    if (run && run.ok) runs.push({run: run, m: m});
+  });
+  return runs;
+}
+
+// ---- The ranking, with several methods.
+function buildRanking() {
+  var place = document.getElementById('ranking');
+  if (!many) { place.remove(); return; }
+  var ranking = data.ranking;
+  place.appendChild(el('h2', {}, 'Ranking'));
+  var table = el('table', {id: 'ranking-table'});
+  var head = el('tr');
+  head.appendChild(el('th', {'class': 'name'}, 'key'));
+  methods.forEach(function (name) { head.appendChild(el('th', {}, name)); });
+  table.appendChild(el('thead')).appendChild(head);
+  var body = table.appendChild(el('tbody'));
+  var row = 0;
+  blocks.forEach(function (block, b) {
+    keys.forEach(function (key, k) {
+      var tr = body.appendChild(el('tr'));
+      tr.appendChild(el('td', {'class': 'name'}, block.id + '.' + key.key));
+      methods.forEach(function (name, m) {
+        var rank = ranking.ranks[row][m], means = data.means[m];
+        var text = rank === 0 ? '-' :
+            formatNumber(means.values[b][k]) + ' (' + rank + ')';
+        tr.appendChild(el('td', rank === 1 ? {'class': 'best'} : {}, text));
+      });
+      ++row;
+    });
+  });
+  var wins = body.appendChild(el('tr'));
+  wins.appendChild(el('td', {'class': 'name'}, 'best on scenes (' + ranking.by + ')'));
+  methods.forEach(function (name, m) {
+    var count = 0;
+    ranking.best.forEach(function (best) { if (best.indexOf(m) >= 0) ++count; });
+    wins.appendChild(el('td', {}, String(count)));
+  });
+  place.appendChild(table);
+  if (!ranking.shares) {
+    place.appendChild(el('p', {'class': 'note'},
+        'The methods were not evaluated on the same scenes (' +
+        methods.map(function (name, m) {
+          return name + ': ' + ranking.counts[m] + ' of ' + ranking.scenes;
+        }).join(', ') + '), so their means are not over the same scenes.'));
+  }
+}
+
+// ---- The summary table.
+var groups = [];
+var hidden = {};
+function updateHidden() {
+  var rules = [];
+  for (var name in hidden) if (hidden[name]) rules.push('.' + name + '{display:none}');
+  document.getElementById('hidden-columns').textContent = rules.join('\n');
+  blocks.forEach(function (block, b) {
+    var shown = 0;
+    keys.forEach(function (key) {
+      if (!hidden['k-' + key.key] && !hidden['b-' + block.id]) ++shown;
+    });
+    var th = document.getElementById('head-' + block.id);
+    th.colSpan = Math.max(shown, 1);
+  });
+}
+function buildColumnChooser(place) {
+  var chooser = place.appendChild(el('div', {id: 'columns'}));
+  chooser.appendChild(document.createTextNode('Columns: '));
+  var names = blocks.map(function (block) {
+    return {cls: 'b-' + block.id, text: block.heading};
+  }).concat(keys.map(function (key) { return {cls: 'k-' + key.key, text: key.key}; }));
+  names.forEach(function (name) {
+    var label = chooser.appendChild(el('label'));
+    var box = label.appendChild(el('input', {type: 'checkbox', 'data-hides': name.cls}));
+    box.checked = true;
+    box.addEventListener('change', function () {
+      hidden[name.cls] = !box.checked;
+      updateHidden();
+    });
+    label.appendChild(document.createTextNode(' ' + name.text));
+  });
+}
+function metricCell(value, b, k) {
+  return el('td', {'class': 'b-' + blocks[b].id + ' k-' + keys[k].key},
+            formatNumber(value));
+}
+function buildSummary() {
+  var place = document.getElementById('summary-section');
+  place.appendChild(el('h2', {}, 'Summary'));
+  document.head.appendChild(el('style', {id: 'hidden-columns'}));
+  buildColumnChooser(place);
+  var wrap = place.appendChild(el('div', {id: 'summary-wrap'}));
+  var table = wrap.appendChild(el('table', {id: 'summary'}));
+  var head = table.appendChild(el('thead'));
+  var top = head.appendChild(el('tr')), second = head.appendChild(el('tr'));
+  top.appendChild(el('th', {rowspan: 2, 'data-key': 'scene', 'class': 'name'}, 'Scene'));
+  if (many) top.appendChild(el('th', {rowspan: 2, 'class': 'name'}, 'Method'));
+  top.appendChild(el('th', {rowspan: 2, 'data-key': 'weight'}, 'Weight'));
+  blocks.forEach(function (block, b) {
+    top.appendChild(el('th', {colspan: keys.length, id: 'head-' + block.id,
+                              'class': 'b-' + block.id}, block.heading));
+    keys.forEach(function (key, k) {
+      second.appendChild(el('th', {'data-key': columnKey(b, k),
+          'class': 'b-' + block.id + ' k-' + key.key}, key.key));
+    });
+  });
+  var columns = blocks.length * keys.length;
+  // With one method the worst value of each column is marked; with several
+  // the best of each scene.
+  var worst = [];
+  if (!many) {
+    for (var c = 0; c < columns; ++c) worst.push(undefined);
+    data.scenes.forEach(function (scene) {
+      okRuns(scene).forEach(function (r) {
+        for (var c = 0; c < columns; ++c) {
+          var b = Math.floor(c / keys.length), k = c % keys.length;
+          var v = r.run.values[b][k];
+          if (worst[c] === undefined || isBetter(worst[c], v, k)) worst[c] = v;
+        }
+      });
+    });
+  }
+  var fragment = document.createDocumentFragment();
+  data.scenes.forEach(function (scene, s) {
+    var body = el('tbody', {'class': 'group'});
+    var runs = [];
+    scene.runs.forEach(function (run, m) { if (run) runs.push({run: run, m: m}); });
+    var ok = okRuns(scene);
+    var best = [];
+    for (var c = 0; c < columns; ++c) {
+      var b = Math.floor(c / keys.length), k = c % keys.length, value;
+      ok.forEach(function (r) {
+        var v = r.run.values[b][k];
+        if (value === undefined || isBetter(v, value, k)) value = v;
+      });
+      best.push(value);
+    }
+    runs.forEach(function (r, index) {
+      var tr = body.appendChild(el('tr', {
+        'class': r.run.ok ? 'scene' : 'scene failed', 'data-scene': scene.name}));
+      if (many) tr.setAttribute('data-method', methods[r.m]);
+      if (index === 0) {
+        var name = tr.appendChild(el('td', {'class': 'name', rowspan: runs.length}));
+        if (ok.length) {
+          name.appendChild(el('a', {href: '#scene-' + s}, scene.name));
+        } else {
+          name.textContent = scene.name;
+        }
+      }
+      if (many) tr.appendChild(el('td', {'class': 'name'}, methods[r.m]));
+      if (index === 0) {
+        tr.appendChild(el('td', {rowspan: runs.length}, formatNumber(scene.weight)));
+      }
+      if (!r.run.ok) {
+        tr.appendChild(el('td', {'class': 'message', colspan: columns},
+                          'failed: ' + r.run.messages.join(' ')));
+        return;
+      }
+      for (var c = 0; c < columns; ++c) {
+        var b = Math.floor(c / keys.length), k = c % keys.length;
+        var v = r.run.values[b][k];
+        var cell = tr.appendChild(metricCell(v, b, k));
+        if (!many && v === worst[c]) cell.classList.add('worst');
+        if (many && ok.length > 1 && v === best[c]) cell.classList.add('best');
+      }
+    });
+    groups.push({body: body, scene: scene, best: best, ok: ok.length > 0});
+    fragment.appendChild(body);
+  });
+  table.appendChild(fragment);
+  var foot = table.appendChild(el('tfoot'));
+  methods.forEach(function (name, m) {
+    var means = data.means[m];
+    if (!means) return;
+    var tr = foot.appendChild(el('tr'));
+    tr.appendChild(el('td', {'class': 'name'}, 'weighted mean'));
+    if (many) tr.appendChild(el('td', {'class': 'name'}, name));
+    tr.appendChild(el('td'));
+    for (var c = 0; c < columns; ++c) {
+      var b = Math.floor(c / keys.length), k = c % keys.length;
+      tr.appendChild(metricCell(means.values[b][k], b, k));
+    }
+  });
+  head.addEventListener('click', function (event) {
+    var th = event.target.closest('th[data-key]');
+    if (!th) return;
     var key = th.getAttribute('data-key');
-    var table = document.getElementById('summary');
     sortBy(key, table.getAttribute('data-sorted') === key);
   });
-});
-document.querySelectorAll('select.threshold').forEach(function (select) {
-  select.addEventListener('change', function () {
-    var image = document.getElementById(select.getAttribute('data-image'));
-    image.src = select.getAttribute('data-folder') + '/' + select.value;
-    image.parentNode.href = image.src;
+}
+
+// Sorts the scenes by a column (with several methods by the best value of
+// each scene), keeping scenes without an evaluated run last.
+function sortBy(key, descending) {
+  var column = -1;
+  blocks.forEach(function (block, b) {
+    keys.forEach(function (k2, k) { if (columnKey(b, k) === key) column = b * keys.length + k; });
   });
+  if (column < 0 && key !== 'scene' && key !== 'weight') return;
+  var order = groups.slice();
+  order.sort(function (a, b) {
+    if (a.ok !== b.ok) return a.ok ? -1 : 1;
+    var result;
+    if (key === 'scene') {
+      result = a.scene.name < b.scene.name ? -1 : a.scene.name > b.scene.name ? 1 : 0;
+    } else {
+      var va = key === 'weight' ? a.scene.weight : sortValue(a.best[column]);
+      var vb = key === 'weight' ? b.scene.weight : sortValue(b.best[column]);
+      result = va < vb ? -1 : va > vb ? 1 : 0;
+    }
+    return descending ? -result : result;
+  });
+  var table = document.getElementById('summary');
+  var fragment = document.createDocumentFragment();
+  order.forEach(function (group) { fragment.appendChild(group.body); });
+  table.insertBefore(fragment, table.tFoot);
+  table.setAttribute('data-sorted', (descending ? '-' : '') + key);
+}
+
+// ---- Error curves: the fraction of evaluated pixels whose error is at
+// most x, on a logarithmic axis from 0.1 to 100.
+function curveChart(series, width, height) {
+  var left = 34, right = 8, top = 8, bottom = 22;
+  var chart = svgEl('svg', {'class': 'curve', width: width, height: height,
+                            viewBox: '0 0 ' + width + ' ' + height});
+  function x(error) {
+    return left + (Math.log10(error) + 1) / 3 * (width - left - right);
+  }
+  function y(fraction) { return top + (1 - fraction) * (height - top - bottom); }
+  [0.1, 1, 10, 100].forEach(function (error) {
+    chart.appendChild(svgEl('line', {'class': 'grid', x1: x(error), x2: x(error),
+                                     y1: y(0), y2: y(1)}));
+    var label = chart.appendChild(svgEl('text', {x: x(error), y: height - 6,
+                                                 'text-anchor': 'middle'}));
+    label.textContent = String(error);
+  });
+  [0, 0.5, 1].forEach(function (fraction) {
+    chart.appendChild(svgEl('line', {'class': 'grid', x1: x(0.1), x2: x(100),
+                                     y1: y(fraction), y2: y(fraction)}));
+    var label = chart.appendChild(svgEl('text', {x: left - 4, y: y(fraction) + 3,
+                                                 'text-anchor': 'end'}));
+    label.textContent = String(fraction);
+  });
+  series.forEach(function (line) {
+    line.curves.forEach(function (curve, b) {
+      var points = curve.map(function (fraction, i) {
+        return x(data.curve_errors[i]).toFixed(1) + ',' + y(fraction).toFixed(1);
+      });
+      chart.appendChild(svgEl('polyline', {
+        'class': blocks[b].id, stroke: color(line.m), points: points.join(' '),
+        'data-method': methods[line.m], 'data-block': blocks[b].id}));
+    });
+  });
+  return chart;
+}
+function curveLegend(ms) {
+  var legend = el('div', {'class': 'curve-legend'});
+  ms.forEach(function (m) {
+    if (!many) return;
+    legend.appendChild(el('span', {style: 'background:' + color(m)}));
+    legend.appendChild(document.createTextNode(methods[m]));
+  });
+  legend.appendChild(document.createTextNode(
+      (many ? ' \u2014 ' : '') + 'fraction of pixels with error at most x; solid: ' +
+      blocks[0].heading.toLowerCase() + ', dashed: ' +
+      blocks[1].heading.toLowerCase()));
+  return legend;
+}
+function buildCurves() {
+  var place = document.getElementById('curves');
+  var series = [];
+  data.means.forEach(function (means, m) {
+    if (means && means.curves[0].length) series.push({m: m, curves: means.curves});
+  });
+  if (!series.length) { place.remove(); return; }
+  place.appendChild(el('h2', {}, 'Error curves of the benchmark (weighted means)'));
+  place.appendChild(curveChart(series, 520, 240));
+  place.appendChild(curveLegend(series.map(function (s) { return s.m; })));
+}
+
+// ---- The scenes: a shell each at once, filled when it comes near the
+// screen, so that a page of thousands of scenes opens quickly.
+function thumbnailFactor(width) {
+  return Math.max(1, Math.ceil(width / data.thumbnail_width));
+}
+function figure(folder, image, scene, extra) {
+  var factor = thumbnailFactor(scene.size[0]);
+  var full = folder + '/' + image.file;
+  var box = el('figure');
+  var link = box.appendChild(el('a', {href: full}));
+  var attributes = {src: factor > 1 ? folder + '/' + image.thumb : full,
+                    loading: 'lazy', alt: image.caption,
+                    width: Math.ceil(scene.size[0] / factor),
+                    height: Math.ceil(scene.size[1] / factor)};
+  for (var name in extra) attributes[name] = extra[name];
+  link.appendChild(el('img', attributes));
+  box.appendChild(el('figcaption', {}, image.caption));
+  return box;
+}
+function badPixelFigure(folder, scene, id) {
+  var shown = data.images.filter(function (image) { return image.shown; })[0];
+  var box = figure(folder, shown, scene, {id: id});
+  var caption = box.querySelector('figcaption');
+  caption.appendChild(document.createTextNode(' above '));
+  var useThumb = thumbnailFactor(scene.size[0]) > 1;
+  var select = caption.appendChild(el('select', {
+    'class': 'threshold', 'data-image': id, 'data-folder': folder}));
+  data.images.forEach(function (image) {
+    if (image.threshold < 0) return;
+    var option = select.appendChild(el('option', {
+      value: useThumb ? image.thumb : image.file, 'data-full': image.file},
+      formatNumber(data.thresholds[image.threshold])));
+    if (image.shown) option.selected = true;
+  });
+  return box;
+}
+function numbersTable(scene) {
+  var ok = okRuns(scene);
+  var table = el('table');
+  var head = table.appendChild(el('thead'));
+  var top = head.appendChild(el('tr'));
+  top.appendChild(el('th', {rowspan: many ? 2 : 1, 'class': 'name'}, 'key'));
+  blocks.forEach(function (block) {
+    top.appendChild(el('th', {colspan: ok.length}, block.heading));
+  });
+  if (many) {
+    var second = head.appendChild(el('tr'));
+    blocks.forEach(function () {
+      ok.forEach(function (r) { second.appendChild(el('th', {}, methods[r.m])); });
+    });
+  }
+  var body = table.appendChild(el('tbody'));
+  keys.forEach(function (key, k) {
+    var tr = body.appendChild(el('tr'));
+    tr.appendChild(el('td', {'class': 'name'}, key.key));
+    blocks.forEach(function (block, b) {
+      var best;
+      ok.forEach(function (r) {
+        var v = r.run.values[b][k];
+        if (best === undefined || isBetter(v, best, k)) best = v;
+      });
+      ok.forEach(function (r) {
+        var v = r.run.values[b][k];
+        tr.appendChild(el('td', many && ok.length > 1 && v === best ?
+                                    {'class': 'best'} : {}, formatNumber(v)));
+      });
+    });
+  });
+  return table;
+}
+function fillScene(section) {
+  if (section.getAttribute('data-filled')) return;
+  section.setAttribute('data-filled', '1');
+  var s = parseInt(section.getAttribute('data-index'), 10);
+  var scene = data.scenes[s], ok = okRuns(scene);
+  var range = section.appendChild(el('p', {}, 'Disparities from ' +
+      formatNumber(scene.range[0]) + ' to ' + formatNumber(scene.range[1]) +
+      ' (the finite ground-truth range, on which both maps are coloured)'));
+  var body = section.appendChild(el('div', {'class': 'scene-body'}));
+  var numbers = body.appendChild(el('div', {'class': 'numbers'}));
+  numbers.appendChild(numbersTable(scene));
+  numbers.appendChild(curveChart(ok.map(function (r) {
+    return {m: r.m, curves: r.run.curves};
+  }), 320, 180));
+  numbers.appendChild(curveLegend(ok.map(function (r) { return r.m; })));
+  var figures = body.appendChild(el('div', {'class': 'figures'}));
+  var truthFolder = ok[0].run.folder;
+  scene.runs.forEach(function (run, m) {
+    if (!run) return;
+    if (!run.ok) {
+      figures.appendChild(el('div', {'class': 'method-row failed'},
+          (many ? methods[m] + ': ' : '') + 'failed: ' + run.messages.join(' ')));
+      return;
+    }
+    var row = figures.appendChild(el('div', {'class': 'method-row',
+                                             'data-method': methods[m]}));
+    if (many) row.appendChild(el('h3', {}, methods[m]));
+    data.figures.forEach(function (index) {
+      var image = data.images[index];
+      if (image.threshold >= 0) {
+        row.appendChild(badPixelFigure(run.folder, scene, 'bad-' + s + '-' + m));
+      } else {
+        row.appendChild(figure(image.shared ? truthFolder : run.folder, image, scene));
+      }
+    });
+  });
+  if (scene.comparison) {
+    var first = ok[0], second = ok[1];
+    var row = figures.appendChild(el('div', {'class': 'method-row'}));
+    row.appendChild(el('h3', {}, 'Bad above ' +
+        formatNumber(data.comparison.threshold) + ': only ' + methods[first.m] +
+        ' (first), only ' + methods[second.m] + ' (second), or both'));
+    row.appendChild(figure(scene.folder, {file: data.comparison.file,
+        thumb: data.comparison.thumb, caption: 'comparison'}, scene));
+  }
+}
+function buildScenes() {
+  var place = document.getElementById('scenes');
+  var sections = [];
+  var fragment = document.createDocumentFragment();
+  data.scenes.forEach(function (scene, s) {
+    if (!okRuns(scene).length) return;
+    var section = el('section', {'class': 'scene', id: 'scene-' + s, 'data-index': s});
+    section.appendChild(el('h2', {}, scene.name));
+    sections.push(section);
+    fragment.appendChild(section);
+  });
+  place.appendChild(fragment);
+  // The first scenes at once, the others as they come near.
+  var eager = 24;
+  sections.slice(0, eager).forEach(fillScene);
+  if (sections.length <= eager) return;
+  var observer = new IntersectionObserver(function (entries) {
+    entries.forEach(function (entry) {
+      if (entry.isIntersecting) {
+        fillScene(entry.target);
+        observer.unobserve(entry.target);
+      }
+    });
+  }, {rootMargin: '1500px 0px'});
+  sections.slice(eager).forEach(function (section) { observer.observe(section); });
+}
+
+document.addEventListener('change', function (event) {
+  var select = event.target;
+  if (!select.classList || !select.classList.contains('threshold')) return;
+  var image = document.getElementById(select.getAttribute('data-image'));
+  var folder = select.getAttribute('data-folder');
+  image.src = folder + '/' + select.value;
+  image.parentNode.href = folder + '/' +
+      select.options[select.selectedIndex].getAttribute('data-full');
 });
+
+buildRanking();
+buildSummary();
+buildCurves();
+buildScenes();
+window.reportSortBy = sortBy;
 var match = /^#sort=(-?)([a-z0-9_]+)$/.exec(location.hash);
 if (match) sortBy(match[2], match[1] === '-');
+})();
