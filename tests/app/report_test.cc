@@ -1,44 +1,71 @@
 // The HTML report that disparity-eval-batch writes: its page and images,
-// and the page loaded in headless Chromium.
+// and the page loaded in headless Chromium, for a benchmark of two methods
+// of which one fails on a scene.
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "tools/synthetic_scene.h"
 #include "util/file_util.h"
 #include "util/image_util.h"
 #include "util/process_util.h"
+#include "visualization/comparison_image.h"
 #include "visualization/scene_images.h"
+#include "visualization/thumbnail.h"
 
 namespace {
 
 // A name with every character that HTML must escape, and no slash.
 const char kOddName[] = "<i>odd & 'name'\"";
 
+// Wide enough for thumbnails of a third of the width: ceil(1300 / 3).
+constexpr int32_t kWidth = 1300;
+constexpr int32_t kHeight = 40;
+constexpr uint32_t kThumbnailWidth = 434;
+constexpr uint32_t kThumbnailHeight = 14;
+
+// Scenes "alpha", the odd name and "broken" (no mask), each with methods
+// "a" and "b"; b's reconstruction of alpha is missing.
 struct ReportBenchmark {
   ScratchDirectory scratch;
   std::string manifest = scratch.File("manifest.tsv");
   std::string report = scratch.File("report");
+  std::string json = scratch.File("report.json");
 
   ReportBenchmark() {
     const std::vector<std::string> names = {"alpha", kOddName, "broken"};
-    std::string text = "scene\treconstruction\tground_truth\tmask\n";
+    std::string text = "scene\tmethod\treconstruction\tground_truth\tmask\n";
     for (size_t i = 0; i < names.size(); ++i) {
       const std::string folder = scratch.File("scene" + std::to_string(i));
       EXPECT_EQ(0, mkdir(folder.c_str(), 0700));
-      EXPECT_TRUE(
-          WriteSyntheticScene(MakeSyntheticScene(40, 30, 5 + i), folder));
+      const SyntheticScene scene = MakeSyntheticScene(kWidth, kHeight, 5 + i);
+      EXPECT_TRUE(WriteSyntheticScene(scene, folder));
       if (names[i] == "broken") {
         EXPECT_EQ(0, unlink((folder + "/mask.png").c_str()));
       }
-      text += names[i] + "\t" + folder + "/reconstruction.pfm\t" + folder +
-              "/ground_truth.pfm\t" + folder + "/mask.png\n";
+      const std::string files =
+          "\t" + folder + "/ground_truth.pfm\t" + folder + "/mask.png\n";
+      text += names[i] + "\ta\t" + folder + "/reconstruction.pfm" + files;
+      text += names[i] + "\tb\t" + folder + "/other.pfm" + files;
+      if (names[i] == "alpha") continue;
+      SyntheticScene other = scene;
+      other.reconstruction = MakeSmoothReconstruction(scene, 9 + i);
+      EXPECT_TRUE(WriteSyntheticScene(other, scratch.path()));
+      EXPECT_EQ(0, rename(scratch.File("reconstruction.pfm").c_str(),
+                          (folder + "/other.pfm").c_str()));
     }
     EXPECT_TRUE(WriteFile(manifest, text));
+  }
+
+  RunResult Run() {
+    return RunBatchTool({"--manifest", manifest, "--report", report, "--json",
+                         json, "--error-curves", "--title", "Two methods"});
   }
 };
 
@@ -98,60 +125,100 @@ std::vector<std::string> ValuesAfter(const std::string& dom,
   return values;
 }
 
-// The data-scene attributes of the summary rows, in the order of the DOM.
-std::vector<std::string> RowScenes(const std::string& dom) {
-  return ValuesAfter(dom, "\" data-scene=\"");
+// The pieces of `dom` that start with `open`, each up to the next `open`
+// or the end.
+std::vector<std::string> Pieces(const std::string& dom,
+                                const std::string& open) {
+  std::vector<std::string> pieces;
+  for (size_t at = dom.find(open); at != std::string::npos;) {
+    const size_t next = dom.find(open, at + 1);
+    pieces.push_back(dom.substr(at, next - at));
+    at = next;
+  }
+  return pieces;
 }
 
-TEST(ReportTest, WritesThePageAndEveryImage) {
+uint32_t PngWidth(const std::string& path) {
+  DecodedPng png;
+  return DecodePng(path, &png) ? png.width : 0;
+}
+
+TEST(ReportTest, WritesEachMethodsImagesThumbnailsAndTheComparison) {
   ReportBenchmark benchmark;
-  const RunResult run = RunBatchTool(
-      {"--manifest", benchmark.manifest, "--report", benchmark.report});
-  EXPECT_EQ(1, run.exit_status);  // "broken" has no mask
+  const RunResult run = benchmark.Run();
+  EXPECT_EQ(1, run.exit_status);  // b lacks alpha; broken has no mask
   EXPECT_TRUE(FileExists(benchmark.report + "/index.html"));
-  for (const std::string& name :
-       {std::string("alpha"), std::string(kOddName)}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ((std::vector<std::string>{
-                  "abs_errors.png", "bad_0_5.png", "bad_1_0.png", "bad_2_0.png",
-                  "bad_4_0.png", "ground_truth.png", "reconstruction.png",
-                  "sgn_errors.png"}),
-              ListDirectory(benchmark.report + "/" + name));
+  std::vector<std::string> images;
+  for (const SceneImageEntry& entry : kSceneImages) {
+    images.push_back(entry.file_name);
+    images.push_back(ThumbnailFileName(entry.file_name));
   }
-  // The page itself carries the name only escaped.
+  std::sort(images.begin(), images.end());
+  for (const std::string& folder :
+       {std::string("alpha/a"), kOddName + std::string("/a"),
+        kOddName + std::string("/b")}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(images, ListDirectory(benchmark.report + "/" + folder));
+    for (const SceneImageEntry& entry : kSceneImages) {
+      const std::string path = benchmark.report + "/" + folder + "/";
+      DecodedPng png;
+      ASSERT_TRUE(DecodePng(path + ThumbnailFileName(entry.file_name), &png));
+      EXPECT_EQ(kThumbnailWidth, png.width);
+      EXPECT_EQ(kThumbnailHeight, png.height);
+      EXPECT_EQ(static_cast<uint32_t>(kWidth),
+                PngWidth(path + entry.file_name));
+    }
+  }
+  // alpha has one method evaluated, so no comparison; the odd one has two.
+  EXPECT_EQ((std::vector<std::string>{"a"}),
+            ListDirectory(benchmark.report + "/alpha"));
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "comparison.png",
+                                      "comparison.thumb.png"}),
+            ListDirectory(benchmark.report + "/" + kOddName));
+  EXPECT_TRUE(ListDirectory(benchmark.report + "/broken").empty());
   const std::string page = ReadFile(benchmark.report + "/index.html");
   EXPECT_EQ(std::string::npos, page.find(kOddName));
-  EXPECT_EQ(std::string::npos, page.find("http"));
-  // Each threshold the page offers names an image of the scene's folder.
-  const std::vector<std::string> options =
-      ValuesAfter(page, "<option value=\"");
-  EXPECT_EQ(2u * 4, options.size());
-  for (const std::string& option : options) {
-    EXPECT_TRUE(FileExists(benchmark.report + "/alpha/" + option)) << option;
+  // Nothing from elsewhere: the one address is the name of SVG's
+  // namespace, which the script creates its curves in.
+  std::string rest = page;
+  const std::string svg = "http://www.w3.org/2000/svg";
+  for (size_t at; (at = rest.find(svg)) != std::string::npos;) {
+    rest.erase(at, svg.size());
   }
+  EXPECT_EQ(std::string::npos, rest.find("http"));
 }
 
 TEST(ReportTest, RendersInABrowser) {
   const std::string chromium = FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no Chromium on PATH or in CHROMIUM";
   ReportBenchmark benchmark;
-  RunBatchTool(
-      {"--manifest", benchmark.manifest, "--report", benchmark.report});
+  benchmark.Run();
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(benchmark.json));
   const std::string page = "file://" + benchmark.report + "/index.html";
+  const std::string profile = benchmark.scratch.File("profile");
 
+  // Sorted both ways: the scenes reverse, the failed one stays last.
   std::vector<std::string> orders[2];
   const char* kSorts[] = {"#sort=all_avgerr", "#sort=-all_avgerr"};
   std::string dom;
   for (int s = 0; s < 2; ++s) {
     SCOPED_TRACE(kSorts[s]);
     const RunResult run =
-        RunChromium(chromium, benchmark.scratch.File("profile"),
-                    {"--dump-dom", page + kSorts[s]});
+        RunChromium(chromium, profile, {"--dump-dom", page + kSorts[s]});
     ASSERT_EQ(0, run.exit_status) << run.standard_error;
     dom = run.standard_output;
-    orders[s] = RowScenes(dom);
-    ASSERT_EQ(3u, orders[s].size());
-    // The failed scene stays last, whatever the order.
+    // One group per scene, a row per method in it.
+    const std::vector<std::string> groups =
+        Pieces(dom.substr(0, dom.find("<tfoot>")), "<tbody class=\"group\">");
+    ASSERT_EQ(3u, groups.size());
+    for (const std::string& group : groups) {
+      EXPECT_EQ((std::vector<std::string>{"a", "b"}),
+                ValuesAfter(group, "data-method=\""));
+      const std::vector<std::string> rows = ValuesAfter(group, "data-scene=\"");
+      ASSERT_EQ(2u, rows.size());
+      EXPECT_EQ(rows[0], rows[1]);
+      orders[s].push_back(rows[0]);
+    }
     EXPECT_EQ("broken", orders[s][2]);
     EXPECT_NE(std::string::npos,
               dom.find(std::string("data-sorted=\"") + (kSorts[s] + 6) + "\""));
@@ -159,20 +226,63 @@ TEST(ReportTest, RendersInABrowser) {
   EXPECT_EQ(orders[0][0], orders[1][1]);
   EXPECT_EQ(orders[0][1], orders[1][0]);
 
-  // The odd name shows as text, not as markup.
+  // The title, and the odd name as text, not as markup.
+  EXPECT_NE(std::string::npos, dom.find("<h1>Two methods</h1>"));
   EXPECT_NE(std::string::npos, dom.find("&lt;i&gt;odd &amp; 'name'\""));
   EXPECT_EQ(std::string::npos, dom.find("<i>odd"));
-  // Every image refers to a file of the report.
-  const std::vector<std::string> images = ValuesAfter(dom, "<img src=\"");
-  for (const std::string& image : images) {
-    const std::string file = PercentDecode(image);
-    EXPECT_TRUE(FileExists(benchmark.report + "/" + file)) << file;
-  }
-  EXPECT_EQ(2u * 5, images.size());
+  // The ranking: a row per block and key, and the row of best scenes.
+  const std::string ranking = dom.substr(dom.find("id=\"ranking-table\""));
+  EXPECT_EQ(2 * 11 + 1, ValuesAfter(ranking.substr(0, ranking.find("</table>")),
+                                    "<td class=\"name\"")
+                            .size());
+  EXPECT_NE(std::string::npos, dom.find("The methods were not evaluated on "
+                                        "the same scenes (a: 2 of 3, b: 1 of "
+                                        "3)"));
 
-  // Choosing the last threshold swaps in that threshold's image. The page
-  // is driven from a frame of a page written here, which may reach into it
-  // only when file pages may read each other.
+  // Each evaluated method's row begins with the ground truth, the
+  // reconstruction and the bad pixels, side by side.
+  const std::vector<std::string> rows =
+      Pieces(dom, "<div class=\"method-row\" data-method=");
+  ASSERT_EQ(3u, rows.size());  // alpha/a, odd/a, odd/b
+  for (const std::string& row : rows) {
+    const std::vector<std::string> alts = ValuesAfter(row, "alt=\"");
+    ASSERT_LE(3u, alts.size());
+    EXPECT_EQ((std::vector<std::string>{"ground truth", "reconstruction",
+                                        "bad pixels"}),
+              std::vector<std::string>(alts.begin(), alts.begin() + 3));
+  }
+  EXPECT_NE(std::string::npos,
+            dom.find("<div class=\"method-row failed\">b: failed: Cannot "
+                     "open or parse the reconstruction PFM file: "));
+  // Every image is a thumbnail of the right size, loaded lazily, in a link
+  // to its full-size image.
+  const std::vector<std::string> figures = Pieces(dom, "<figure>");
+  // Six figures a method (the bad pixels of every threshold in one), and
+  // the odd scene's comparison.
+  EXPECT_EQ(3u * 6 + 1, figures.size());
+  for (const std::string& figure : figures) {
+    const std::string link = PercentDecode(ValuesAfter(figure, "href=\"")[0]);
+    const std::string image = PercentDecode(ValuesAfter(figure, "src=\"")[0]);
+    SCOPED_TRACE(image);
+    EXPECT_NE(std::string::npos, figure.find("loading=\"lazy\""));
+    EXPECT_EQ(ThumbnailFileName(link), image);
+    EXPECT_EQ(kThumbnailWidth, PngWidth(benchmark.report + "/" + image));
+    EXPECT_EQ(static_cast<uint32_t>(kWidth),
+              PngWidth(benchmark.report + "/" + link));
+  }
+  // The curves: the benchmark's of both methods and both blocks, then each
+  // scene's, each with as many points as the JSON has.
+  const std::vector<std::string> curves = ValuesAfter(dom, "points=\"");
+  EXPECT_EQ(2u * 2 + 2 + 2 * 2, curves.size());
+  for (const std::string& points : curves) {
+    EXPECT_EQ(
+        json["error_curve_errors"].size(),
+        static_cast<size_t>(std::count(points.begin(), points.end(), ',')));
+  }
+
+  // Choosing the last threshold swaps in that threshold's thumbnail. The
+  // page is driven from a frame of a page written here, which may reach
+  // into it only when file pages may read each other.
   const std::string driver = benchmark.scratch.File("driver.html");
   ASSERT_TRUE(WriteFile(
       driver,
@@ -184,15 +294,16 @@ TEST(ReportTest, RendersInABrowser) {
       "  page.querySelectorAll('select.threshold').forEach(function (select) "
       "{\n"
       "    select.value = select.options[select.options.length - 1].value;\n"
-      "    select.dispatchEvent(new Event('change'));\n"
+      "    select.dispatchEvent(new Event('change', {bubbles: true}));\n"
       "    var image = "
       "page.getElementById(select.getAttribute('data-image'));\n"
       "    sources.push(image.getAttribute('src'));\n"
+      "    sources.push(image.parentNode.getAttribute('href'));\n"
       "  });\n"
       "  document.getElementById('chosen').textContent = sources.join(' ');\n"
       "});\n</script></body></html>\n"));
   const RunResult chosen = RunChromium(
-      chromium, benchmark.scratch.File("profile"),
+      chromium, profile,
       {"--allow-file-access-from-files", "--dump-dom", "file://" + driver});
   ASSERT_EQ(0, chosen.exit_status) << chosen.standard_error;
   const std::vector<std::string> sources =
@@ -202,19 +313,29 @@ TEST(ReportTest, RendersInABrowser) {
   for (const SceneImageEntry& entry : kSceneImages) {
     if (entry.threshold >= 0) last_threshold = entry.file_name;
   }
-  EXPECT_EQ("alpha/" + last_threshold + " " +
-                "%3Ci%3Eodd%20%26%20%27name%27%22/" + last_threshold,
+  const std::string odd = "%3Ci%3Eodd%20%26%20%27name%27%22";
+  EXPECT_EQ("alpha/a/" + ThumbnailFileName(last_threshold) + " alpha/a/" +
+                last_threshold + " " + odd + "/a/" +
+                ThumbnailFileName(last_threshold) + " " + odd + "/a/" +
+                last_threshold + " " + odd + "/b/" +
+                ThumbnailFileName(last_threshold) + " " + odd + "/b/" +
+                last_threshold,
             sources[0].substr(0, sources[0].find('<')));
 
-  // A screenshot of the same page.
-  const std::string screenshot = benchmark.scratch.File("report.png");
-  const RunResult shot = RunChromium(
-      chromium, benchmark.scratch.File("profile"),
-      {"--window-size=1280,1000", "--screenshot=" + screenshot, page});
-  EXPECT_EQ(0, shot.exit_status) << shot.standard_error;
-  DecodedPng png;
-  ASSERT_TRUE(DecodePng(screenshot, &png));
-  EXPECT_EQ(1280u, png.width);
+  // Screenshots at a wide and a narrow width decode back.
+  for (const int width : {1400, 480}) {
+    SCOPED_TRACE(width);
+    const std::string screenshot = benchmark.scratch.File("report.png");
+    const RunResult shot =
+        RunChromium(chromium, profile,
+                    {"--window-size=" + std::to_string(width) + ",1000",
+                     "--screenshot=" + screenshot, page});
+    EXPECT_EQ(0, shot.exit_status) << shot.standard_error;
+    DecodedPng png;
+    ASSERT_TRUE(DecodePng(screenshot, &png));
+    EXPECT_EQ(static_cast<uint32_t>(width), png.width);
+    EXPECT_EQ(1000u, png.height);
+  }
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The HTML report, written in the process: where the names and messages of
-// the scenes appear, always escaped, and the embedded style sheet and
-// script.
+// the scenes appear, always escaped, the data the page's script builds
+// from, the embedded style sheet and script, and how the page grows.
 
 #include "batch/html_report.h"
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "batch/weighted_means.h"
+#include "evaluation/error_curve.h"
+#include "evaluation/result_report.h"
 #include "util/file_util.h"
 #include "visualization/scene_images.h"
 
@@ -17,16 +20,6 @@ namespace {
 
 // A name with every character that HTML must escape, and no slash.
 const char kOddName[] = "<i>odd & 'name'\"";
-
-// Where a text from outside appears on the page, in each of its forms.
-struct OddText {
-  const char* text;
-  const char* marker;  // a word of the text found nowhere else on the page
-  const char* escaped;
-  size_t escaped_count;
-  const char* encoded;  // percent-encoded, in links
-  size_t encoded_count;
-};
 
 size_t CountOf(const std::string& page, const std::string& part) {
   size_t count = 0;
@@ -37,56 +30,157 @@ size_t CountOf(const std::string& page, const std::string& part) {
   return count;
 }
 
+// The text of the page's data element.
+std::string DataText(const std::string& page) {
+  const std::string open =
+      "<script type=\"application/json\" id=\"report-data\">";
+  const size_t begin = page.find(open) + open.size();
+  return page.substr(begin, page.find("</script>", begin) - begin);
+}
+
+SceneOutcome Evaluated(double value) {
+  SceneOutcome outcome;
+  outcome.is_evaluated = true;
+  for (const MetricField& metric : kMetricFields) {
+    outcome.non_occluded.*metric.field = value;
+    outcome.all.*metric.field = value;
+  }
+  outcome.non_occluded_curve.assign(ErrorCurveErrors().size(), value / 3);
+  outcome.all_curve.assign(ErrorCurveErrors().size(), value / 7);
+  outcome.width = 1300;
+  outcome.height = 20;
+  outcome.highest_truth = 1;
+  return outcome;
+}
+
 TEST(WriteHtmlReportTest, EscapesNamesAndMessagesWhereverTheyAppear) {
   // The failed name holds an entity that must not survive as one.
-  const char kFailedName[] = "&lt;<b>lost\" & 'x'>";
+  const char kFailedName[] = "&lt;<b>lost\" & 'x'></script>";
   const char kMessage[] = "<script>alert('x & \"y\"')</script>";
+  const char kTitle[] = "<b>Title</b> & 'more'";
   std::vector<BatchScene> scenes(2);
   scenes[0].name = kOddName;
   scenes[1].name = kFailedName;
-  std::vector<SceneOutcome> outcomes(2);
-  outcomes[0].is_evaluated = true;
-  outcomes[0].highest_truth = 1;
+  std::vector<SceneOutcome> outcomes = {Evaluated(0.5), SceneOutcome()};
   outcomes[1].messages = {kMessage, "second"};
+  std::vector<MethodRun> methods(1);
+  methods[0].name = kFailedName;
+  methods[0].scenes = scenes;
+  methods[0].outcomes = outcomes;
+  methods[0].means = ComputeWeightedMeans(scenes, outcomes);
+  ReportInfo info;
+  info.title = kTitle;
   ScratchDirectory scratch;
-  ASSERT_TRUE(WriteHtmlReport(scratch.path(), scenes, outcomes,
-                              ComputeWeightedMeans(scenes, outcomes)));
+  ASSERT_TRUE(
+      WriteMethodsHtmlReport(scratch.path(), scenes, outcomes, methods, info));
   const std::string page = ReadFile(scratch.File("index.html"));
 
-  // The evaluated name: its row's data-scene, its link and its heading;
-  // percent-encoded in the threshold choice's data-folder and in the link
-  // and source of its five figures.
-  const OddText kTexts[] = {
-      {kOddName, "odd", "&lt;i&gt;odd &amp; &#39;name&#39;&quot;", 3,
-       "%3Ci%3Eodd%20%26%20%27name%27%22", 1 + 5 * 2},
-      {kFailedName, "lost", "&amp;lt;&lt;b&gt;lost&quot; &amp; &#39;x&#39;&gt;",
-       2, "", 0},
-      {kMessage, "alert",
-       "failed: &lt;script&gt;alert(&#39;x &amp; &quot;y&quot;&#39;)&lt;/"
-       "script&gt; second</td>",
-       1, "", 0},
-  };
-  for (const OddText& odd : kTexts) {
-    SCOPED_TRACE(odd.marker);
-    EXPECT_EQ(std::string::npos, page.find(odd.text));
-    EXPECT_EQ(odd.escaped_count, CountOf(page, odd.escaped));
-    if (odd.encoded_count > 0) {
-      EXPECT_EQ(odd.encoded_count, CountOf(page, odd.encoded));
+  for (const char* text : {kOddName, kFailedName, kMessage, kTitle}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(std::string::npos, page.find(text));
+  }
+  // Outside the data only the title, in the head and as the heading, and
+  // the method's name in the subtitle.
+  const std::string title = "&lt;b&gt;Title&lt;/b&gt; &amp; &#39;more&#39;";
+  EXPECT_EQ(1u, CountOf(page, "<title>" + title + "</title>"));
+  EXPECT_EQ(1u, CountOf(page, "<h1>" + title + "</h1>"));
+  EXPECT_EQ(1u, CountOf(page, "Method: &amp;lt;&lt;b&gt;lost"));
+  // Only the two script elements end one.
+  EXPECT_EQ(2u, CountOf(page, "</script>"));
+  const std::string data = DataText(page);
+  for (const char c : {'<', '>', '&'}) {
+    EXPECT_EQ(std::string::npos, data.find(c)) << c;
+  }
+  // The data gives every text back as it was, and the links encoded.
+  const nlohmann::json json = nlohmann::json::parse(data);
+  EXPECT_EQ(kFailedName, json["methods"][0]);
+  ASSERT_EQ(2u, json["scenes"].size());
+  EXPECT_EQ(kOddName, json["scenes"][0]["name"]);
+  EXPECT_EQ("%3Ci%3Eodd%20%26%20%27name%27%22", json["scenes"][0]["folder"]);
+  EXPECT_EQ(json["scenes"][0]["folder"],
+            json["scenes"][0]["runs"][0]["folder"]);
+  EXPECT_EQ(kFailedName, json["scenes"][1]["name"]);
+  EXPECT_FALSE(json["scenes"][1]["runs"][0]["ok"]);
+  EXPECT_EQ((nlohmann::json{kMessage, "second"}),
+            json["scenes"][1]["runs"][0]["messages"]);
+  EXPECT_FALSE(json["scenes"][1]["runs"][0].contains("folder"));
+}
+
+TEST(WriteHtmlReportTest, TheDataHoldsEveryKeyImageAndNumber) {
+  std::vector<BatchScene> scenes(2);
+  scenes[0].name = scenes[1].name = "s";
+  scenes[0].method = "A";
+  scenes[1].method = "B";
+  scenes[0].weight = scenes[1].weight = 2;
+  std::vector<SceneOutcome> outcomes = {Evaluated(0.25), Evaluated(0.75)};
+  outcomes[0].has_comparison_image = true;
+  outcomes[1].all.a99 = std::numeric_limits<double>::infinity();
+  const std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
+  ScratchDirectory scratch;
+  ASSERT_TRUE(WriteMethodsHtmlReport(scratch.path(), scenes, outcomes, methods,
+                                     ReportInfo()));
+  const nlohmann::json json =
+      nlohmann::json::parse(DataText(ReadFile(scratch.File("index.html"))));
+  ASSERT_EQ(std::size(kMetricFields), json["keys"].size());
+  for (size_t k = 0; k < std::size(kMetricFields); ++k) {
+    EXPECT_EQ(kMetricFields[k].key, json["keys"][k]["key"]);
+    EXPECT_EQ(k == 0, json["keys"][k]["higher"]) << kMetricFields[k].key;
+  }
+  ASSERT_EQ(static_cast<size_t>(kSceneImageCount), json["images"].size());
+  for (int i = 0; i < kSceneImageCount; ++i) {
+    EXPECT_EQ(kSceneImages[i].file_name, json["images"][i]["file"]);
+    EXPECT_EQ(ThumbnailFileName(kSceneImages[i].file_name),
+              json["images"][i]["thumb"]);
+  }
+  EXPECT_EQ(ErrorCurveErrors().size(), json["curve_errors"].size());
+  const nlohmann::json& scene = json["scenes"][0];
+  EXPECT_EQ(1u, json["scenes"].size());
+  EXPECT_EQ((nlohmann::json{1300, 20}), scene["size"]);
+  EXPECT_TRUE(scene["comparison"]);
+  EXPECT_EQ("s/B", scene["runs"][1]["folder"]);
+  EXPECT_EQ(0.75, scene["runs"][1]["values"][0][0]);
+  EXPECT_TRUE(scene["runs"][1]["values"][1][10].is_null());  // all.a99
+  EXPECT_EQ(ErrorCurve(ErrorCurveErrors().size(), 0.75 / 7),
+            scene["runs"][1]["curves"][1].get<ErrorCurve>());
+  // Two methods: a ranking, and each method's means.
+  EXPECT_EQ("non_occluded.bad_2_0", json["ranking"]["by"]);
+  EXPECT_EQ((nlohmann::json{{0}}), json["ranking"]["best"]);
+  EXPECT_EQ(0.25, json["means"][0]["values"][0][1]);
+}
+
+TEST(WriteHtmlReportTest, GrowsByLittleMorePerSceneThanItsNumbers) {
+  // The bytes a report of `count` scenes takes, and those of the numbers
+  // and curve points of its scenes as the data writes them.
+  auto measure = [](size_t count, size_t* own) {
+    std::vector<BatchScene> scenes(count);
+    std::vector<SceneOutcome> outcomes;
+    *own = 0;
+    for (size_t i = 0; i < count; ++i) {
+      scenes[i].name = "scene" + std::to_string(i);
+      outcomes.push_back(Evaluated(0.1 + 0.7 * i / count));
+      for (const EvaluationResult* block :
+           {&outcomes[i].non_occluded, &outcomes[i].all}) {
+        nlohmann::json values = nlohmann::json::array();
+        for (const MetricField& metric : kMetricFields) {
+          values.push_back(block->*metric.field);
+        }
+        *own += values.dump().size();
+      }
+      *own += nlohmann::json(outcomes[i].non_occluded_curve).dump().size() +
+              nlohmann::json(outcomes[i].all_curve).dump().size();
     }
-    EXPECT_EQ(odd.escaped_count + odd.encoded_count, CountOf(page, odd.marker));
-  }
-  const std::string name = kTexts[0].escaped;
-  const std::string failed_name = kTexts[1].escaped;
-  for (const std::string& place :
-       {"data-scene=\"" + name + "\"", ">" + name + "</a>",
-        "<h2>" + name + "</h2>", "data-scene=\"" + failed_name + "\"",
-        "<td>" + failed_name + "</td>"}) {
-    EXPECT_EQ(1u, CountOf(page, place)) << place;
-  }
-  const std::string folder = kTexts[0].encoded;
-  EXPECT_EQ(1u, CountOf(page, "data-folder=\"" + folder + "\""));
-  EXPECT_EQ(5u, CountOf(page, "<a href=\"" + folder + "/"));
-  EXPECT_EQ(5u, CountOf(page, "<img src=\"" + folder + "/"));
+    ScratchDirectory scratch;
+    EXPECT_TRUE(WriteHtmlReport(scratch.path(), scenes, outcomes,
+                                ComputeWeightedMeans(scenes, outcomes)));
+    return ReadFile(scratch.File("index.html")).size();
+  };
+  size_t own_small = 0, own_large = 0;
+  const size_t small = measure(1, &own_small);
+  const size_t large = measure(301, &own_large);
+  const size_t per_scene = (large - small - (own_large - own_small)) / 300;
+  EXPECT_LE(per_scene, 4096u);
+  // Far less, in fact: the name, the folder and the keys of the data.
+  EXPECT_LE(per_scene, 400u);
 }
 
 TEST(WriteHtmlReportTest, EmbedsTheStyleSheetAndScriptFiles) {
@@ -100,12 +194,34 @@ TEST(WriteHtmlReportTest, EmbedsTheStyleSheetAndScriptFiles) {
   const std::string page = ReadFile(scratch.File("index.html"));
   EXPECT_EQ(1u, CountOf(page, "<style>\n" + style + "</style>"));
   EXPECT_EQ(1u, CountOf(page, "<script>\n" + script + "</script>"));
-  // The script names no image file; the page hands it the table's names.
+  // The script names no image file nor key; the page hands it the table's.
   for (const SceneImageEntry& entry : kSceneImages) {
     EXPECT_EQ(std::string::npos, script.find(entry.file_name))
         << entry.file_name;
   }
   EXPECT_EQ(std::string::npos, script.find(".png"));
+  for (const MetricField& metric : kMetricFields) {
+    EXPECT_EQ(std::string::npos, script.find("'" + std::string(metric.key)))
+        << metric.key;
+  }
+}
+
+TEST(WriteHtmlReportTest, TheSubtitleNamesTheMethodsVersionAndDate) {
+  std::vector<BatchScene> scenes(2);
+  scenes[0].name = scenes[1].name = "s";
+  scenes[0].method = "first";
+  scenes[1].method = "second";
+  std::vector<SceneOutcome> outcomes = {Evaluated(0.5), Evaluated(0.5)};
+  ReportInfo info;
+  info.version = "9.8.7";
+  info.date = "2030-01-02 03:04 UTC";
+  ScratchDirectory scratch;
+  ASSERT_TRUE(WriteMethodsHtmlReport(scratch.path(), scenes, outcomes,
+                                     SplitByMethod(scenes, outcomes), info));
+  EXPECT_EQ(1u, CountOf(ReadFile(scratch.File("index.html")),
+                        "<p class=\"subtitle\">Methods: first, second "
+                        "\u00b7 disparity-eval 9.8.7 \u00b7 2030-01-02 03:04 "
+                        "UTC</p>"));
 }
 
 }  // namespace
