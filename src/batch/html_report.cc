@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "batch/html_writer.h"
@@ -205,15 +206,21 @@ bool WriteMethodsHtmlReport(const std::string& directory,
   for (const SceneOutcome& outcome : outcomes) {
     evaluated += outcome.is_evaluated;
   }
+  std::string counts = std::to_string(scenes.size()) + " scenes, " +
+                       std::to_string(evaluated) + " evaluated. ";
+  if (methods.size() > 1) {
+    std::set<std::string> names;
+    for (const BatchScene& scene : scenes) names.insert(scene.name);
+    counts = std::to_string(names.size()) + " scenes and " +
+             std::to_string(methods.size()) +
+             " methods: " + std::to_string(evaluated) + " of " +
+             std::to_string(scenes.size()) + " runs evaluated. ";
+  }
   OpenElement(&html, "p");
-  WriteText(&html,
-            std::to_string(scenes.size()) +
-                (methods.size() > 1 ? " runs of a scene and a method, "
-                                    : " scenes, ") +
-                std::to_string(evaluated) +
-                " evaluated. Click a column header to sort; untick a key or "
-                "a block to hide its columns; click an image to open it "
-                "full size.");
+  WriteText(&html, counts +
+                       "Click a column header to sort; untick a key or a "
+                       "block to hide its columns; click an image to open it "
+                       "full size.");
   WriteRawMarkup(&html, "</p>\n");
   WriteRawMarkup(&html, "<div class=\"overview\">\n");
   WritePlace(&html, "section", "ranking");

@@ -99,8 +99,26 @@ function buildRanking() {
   }
 }
 
-// ---- The summary table.
-var groups = [];
+// ---- The summary table. Its scenes are shown a chunk at a time, in the
+// current order, so that thousands of scenes cost the page only the rows
+// on the screen, and a sort only the rows it shows.
+var groups = [], order = [], shown = 0, makeGroupBody;
+var kRowChunk = 50;
+function showRows(count) {
+  var table = document.getElementById('summary');
+  var fragment = document.createDocumentFragment();
+  count = Math.min(count, order.length);
+  for (; shown < count; ++shown) {
+    var group = order[shown];
+    if (!group.body) group.body = makeGroupBody(group);
+    fragment.appendChild(group.body);
+  }
+  table.insertBefore(fragment, table.tFoot);
+  var more = document.getElementById('summary-more');
+  more.firstChild.textContent = shown < order.length ?
+      shown + ' of ' + order.length + ' scenes shown; more follow as you scroll ' : '';
+  more.lastChild.hidden = shown >= order.length;
+}
 var hidden = {};
 function updateHidden() {
   var rules = [];
@@ -172,11 +190,7 @@ function buildSummary() {
       });
     });
   }
-  var fragment = document.createDocumentFragment();
   data.scenes.forEach(function (scene, s) {
-    var body = el('tbody', {'class': 'group'});
-    var runs = [];
-    scene.runs.forEach(function (run, m) { if (run) runs.push({run: run, m: m}); });
     var ok = okRuns(scene);
     var best = [];
     for (var c = 0; c < columns; ++c) {
@@ -187,6 +201,14 @@ function buildSummary() {
       });
       best.push(value);
     }
+    groups.push({index: s, scene: scene, best: best, ok: ok.length > 0,
+                 body: null});
+  });
+  makeGroupBody = function (group) {
+    var scene = group.scene, s = group.index, ok = okRuns(scene);
+    var body = el('tbody', {'class': 'group'});
+    var runs = [];
+    scene.runs.forEach(function (run, m) { if (run) runs.push({run: run, m: m}); });
     runs.forEach(function (r, index) {
       var tr = body.appendChild(el('tr', {
         'class': r.run.ok ? 'scene' : 'scene failed', 'data-scene': scene.name}));
@@ -213,13 +235,22 @@ function buildSummary() {
         var v = r.run.values[b][k];
         var cell = tr.appendChild(metricCell(v, b, k));
         if (!many && v === worst[c]) cell.classList.add('worst');
-        if (many && ok.length > 1 && v === best[c]) cell.classList.add('best');
+        if (many && ok.length > 1 && v === group.best[c]) cell.classList.add('best');
       }
     });
-    groups.push({body: body, scene: scene, best: best, ok: ok.length > 0});
-    fragment.appendChild(body);
-  });
-  table.appendChild(fragment);
+    return body;
+  };
+  order = groups.slice();
+  var more = place.appendChild(el('p', {id: 'summary-more'}));
+  var all = el('button', {type: 'button'}, 'show all');
+  all.addEventListener('click', function () { showRows(order.length); });
+  more.appendChild(document.createTextNode(''));
+  more.appendChild(all);
+  showRows(kRowChunk);
+  // More rows as the end of the table comes near the screen.
+  new IntersectionObserver(function (entries) {
+    if (entries[0].isIntersecting) showRows(shown + kRowChunk);
+  }, {rootMargin: '600px 0px'}).observe(more);
   var foot = table.appendChild(el('tfoot'));
   methods.forEach(function (name, m) {
     var means = data.means[m];
@@ -249,7 +280,7 @@ function sortBy(key, descending) {
     keys.forEach(function (k2, k) { if (columnKey(b, k) === key) column = b * keys.length + k; });
   });
   if (column < 0 && key !== 'scene' && key !== 'weight') return;
-  var order = groups.slice();
+  order = groups.slice();
   order.sort(function (a, b) {
     if (a.ok !== b.ok) return a.ok ? -1 : 1;
     var result;
@@ -263,16 +294,19 @@ function sortBy(key, descending) {
     return descending ? -result : result;
   });
   var table = document.getElementById('summary');
-  var fragment = document.createDocumentFragment();
-  order.forEach(function (group) { fragment.appendChild(group.body); });
-  table.insertBefore(fragment, table.tFoot);
+  var count = Math.max(shown, Math.min(kRowChunk, order.length));
+  groups.forEach(function (group) {
+    if (group.body && group.body.parentNode) table.removeChild(group.body);
+  });
+  shown = 0;
+  showRows(count);
   table.setAttribute('data-sorted', (descending ? '-' : '') + key);
 }
 
 // ---- Error curves: the fraction of evaluated pixels whose error is at
 // most x, on a logarithmic axis from 0.1 to 100.
 function curveChart(series, width, height) {
-  var left = 34, right = 8, top = 8, bottom = 22;
+  var left = 34, right = 14, top = 8, bottom = 22;
   var chart = svgEl('svg', {'class': 'curve', width: width, height: height,
                             viewBox: '0 0 ' + width + ' ' + height});
   function x(error) {
