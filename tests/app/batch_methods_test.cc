@@ -66,6 +66,17 @@ struct MethodBenchmark {
   }
 };
 
+// The JSON with the example's folder left out of its input paths, as a
+// run in that folder writes them.
+std::string ExampleJson(const std::string& path) {
+  std::string json = ReadFile(path);
+  const std::string folder = kExample + "/";
+  for (size_t at; (at = json.find(folder)) != std::string::npos;) {
+    json.erase(at, folder.size());
+  }
+  return json;
+}
+
 TEST(BatchMethodsTest, OneMethodWritesTheBytesItAlwaysHas) {
   ScratchDirectory scratch;
   const std::string json = scratch.File("r.json");
@@ -74,7 +85,7 @@ TEST(BatchMethodsTest, OneMethodWritesTheBytesItAlwaysHas) {
       {"--manifest", kExample + "/manifest.tsv", "--json", json, "--csv", csv});
   EXPECT_EQ(0, run.exit_status) << run.standard_error;
   EXPECT_EQ(ReadFile(kExample + "/expected_tables.txt"), run.standard_output);
-  EXPECT_EQ(ReadFile(kExample + "/expected.json"), ReadFile(json));
+  EXPECT_EQ(ReadFile(kExample + "/expected.json"), ExampleJson(json));
   EXPECT_EQ(ReadFile(kExample + "/expected.csv"), ReadFile(csv));
   // Named with --method, a single method gives the same bytes too.
   const std::string weights = scratch.File("weights.tsv");
@@ -85,7 +96,7 @@ TEST(BatchMethodsTest, OneMethodWritesTheBytesItAlwaysHas) {
                     "--weights", weights, "--json", json, "--csv", csv});
   EXPECT_EQ(0, named.exit_status) << named.standard_error;
   EXPECT_EQ(ReadFile(kExample + "/expected_tables.txt"), named.standard_output);
-  EXPECT_EQ(ReadFile(kExample + "/expected.json"), ReadFile(json));
+  EXPECT_EQ(ReadFile(kExample + "/expected.json"), ExampleJson(json));
   EXPECT_EQ(ReadFile(kExample + "/expected.csv"), ReadFile(csv));
 }
 

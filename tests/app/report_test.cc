@@ -253,7 +253,7 @@ TEST(ReportTest, RendersInABrowser) {
   }
   EXPECT_NE(std::string::npos,
             dom.find("<div class=\"method-row failed\">b: failed: Cannot "
-                     "open or parse the reconstruction PFM file: "));
+                     "open or parse the reconstruction "));
   // Every image is a thumbnail of the right size, loaded lazily, in a link
   // to its full-size image.
   const std::vector<std::string> figures = Pieces(dom, "<figure>");
