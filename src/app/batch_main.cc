@@ -418,6 +418,14 @@ bool HasNameTooLongForAFolder(const BatchCommandLine& c,
                  " bytes cannot be a folder of images: " + scene.name);
       return true;
     }
+    // With several methods, each method's images get a folder too.
+    if (c.options.has_method_folders &&
+        scene.method.size() > kMaxFolderNameBytes) {
+      PrintError("A method name longer than " +
+                 std::to_string(kMaxFolderNameBytes) +
+                 " bytes cannot be a folder of images: " + scene.method);
+      return true;
+    }
   }
   return false;
 }

@@ -204,6 +204,13 @@ TEST(BatchMethodsTest, RankByChoosesTheKeyOfEachScenesBest) {
 
 TEST(BatchMethodsTest, RefusesWrongMethodOptions) {
   MethodBenchmark bench;
+  // A method name one byte too long for a folder of images.
+  const std::string long_name(256, 'm');
+  const std::string long_manifest = bench.scratch.File("long.tsv");
+  ASSERT_TRUE(WriteFile(long_manifest,
+                        "scene\tmethod\treconstruction\tground_truth\tmask\n"
+                        "s\t" +
+                            long_name + "\tr\tg\tm\ns\tb\tr\tg\tm\n"));
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -236,6 +243,10 @@ TEST(BatchMethodsTest, RefusesWrongMethodOptions) {
        "disparity-eval-batch: --error-curves needs --json"},
       {"a title without a report", bench.Arguments({"--title", "T"}),
        "disparity-eval-batch: --title needs --report"},
+      {"a method name too long for a folder",
+       {"--manifest", long_manifest, "--report", bench.scratch.File("r")},
+       "A method name longer than 255 bytes cannot be a folder of images: " +
+           long_name},
       {"no method has all files",
        {bench.root, "--method", "x=rx.pfm", "--method", "y=ry.pfm",
         "--ground-truth", "ground_truth.pfm", "--mask", "mask.png"},
