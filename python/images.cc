@@ -202,7 +202,8 @@ void BindImages(py::module_& module) {
              (std::string("Every image of a scene, from one evaluation, as a "
                           "dict keyed by its file name: reconstruction.png, "
                           "bad_0_5.png .. bad_4_0.png, abs_errors.png, "
-                          "sgn_errors.png and ground_truth.png.") +
+                          "sgn_errors.png, and those of the batch tool's "
+                          "report, ground_truth.png and holes.png.") +
               kCopies)
                  .c_str());
 }

@@ -172,10 +172,12 @@ def test_images_are_the_tools_pngs(benchmark, tmp_path, name):
     for threshold, file_name in zip(de.THRESHOLDS, ["bad_0_5.png", "bad_1_0.png",
                                                     "bad_2_0.png", "bad_4_0.png"]):
         singles[file_name] = de.bad_pixel_image(*scene[:3], threshold=threshold)
-    assert sorted(drawn) == sorted(singles)
+    # holes.png has no function of its own; it is held against the report's.
+    assert sorted(drawn) == sorted(list(singles) + ["holes.png"])
     for file_name, image in drawn.items():
         assert image.shape == scene.mask.shape + (3,) and image.dtype == np.uint8
-        np.testing.assert_array_equal(image, singles[file_name], err_msg=file_name)
+        if file_name in singles:
+            np.testing.assert_array_equal(image, singles[file_name], err_msg=file_name)
         de.write_png(tmp_path / file_name, image)
         assert (tmp_path / file_name).read_bytes() == \
             (report_folder / file_name).read_bytes(), file_name

@@ -114,12 +114,14 @@ SceneMaps SceneMapsOf(const SceneEvaluation& evaluation);
 
 // Writes the images of an evaluated scene into its visualization directory,
 // if it has one, each one whole (see WritePngImage): "reconstruction.png", with
-// the training images the other six, and "ground_truth.png" when asked for.
-// Each image is drawn and written before the next one is drawn, so one image's
-// buffer is all the memory it takes. Every image is attempted; returns
-// kImageWrite when any failed, with one message line per failed image appended
-// to `messages`. `lowest` and `highest`, which may be null, receive the ground
-// truth's finite range on which the disparities are drawn.
+// the training images the other six, and those of the report group
+// ("ground_truth.png", "holes.png") when asked for, each with its thumbnail
+// beside it when `has_thumbnails` is set and the image is wide. Each image is
+// drawn and written before the next one is drawn, so one image's buffer (and
+// its thumbnail's) is all the memory it takes. Every image is attempted;
+// returns kImageWrite when any failed, with one message line per failed image
+// appended to `messages`. `lowest` and `highest`, which may be null, receive
+// the ground truth's finite range on which the disparities are drawn.
 SceneFailure WriteSceneImages(const SceneRequest& request,
                               const SceneEvaluation& evaluation,
                               std::vector<std::string>* messages, float* lowest,
