@@ -195,6 +195,33 @@ TEST(BatchMethodsTest, ErrorCurvesInTheJsonAreTheMeansOfTheScenes) {
   EXPECT_FALSE(report["scenes"][3].contains("error_curve"));
 }
 
+TEST(BatchMethodsTest, EachMethodsImagesGoIntoAFolderOfItsOwn) {
+  MethodBenchmark bench;
+  const std::string images = bench.scratch.File("images");
+  // A link planted at a scene's folder is not written through.
+  const std::string elsewhere = bench.scratch.File("elsewhere");
+  ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0700));
+  ASSERT_EQ(0, mkdir(images.c_str(), 0700));
+  ASSERT_EQ(0, symlink(elsewhere.c_str(), (images + "/s3").c_str()));
+  const RunResult run =
+      RunBatchTool(bench.Arguments({"--visualizations", images, "--training"}));
+  EXPECT_EQ(1, run.exit_status);
+  EXPECT_EQ("s2 (b): The scene folder " + bench.root +
+                "/s2 lacks rb.pfm\n"
+                "s3 (a): Cannot create the visualization directory: " +
+                images +
+                "/s3/a\n"
+                "s3 (b): Cannot create the visualization directory: " +
+                images + "/s3/b\n",
+            run.standard_error);
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}),
+            ListDirectory(images + "/s1"));
+  EXPECT_EQ(7u, ListDirectory(images + "/s1/a").size());
+  EXPECT_EQ(7u, ListDirectory(images + "/s1/b").size());
+  EXPECT_EQ((std::vector<std::string>{"a"}), ListDirectory(images + "/s2"));
+  EXPECT_TRUE(ListDirectory(elsewhere).empty());
+}
+
 TEST(BatchMethodsTest, RankByChoosesTheKeyOfEachScenesBest) {
   MethodBenchmark bench;
   const RunResult run = RunBatchTool(bench.Arguments({"--rank-by", "all.rms"}));
