@@ -1,7 +1,8 @@
 // Evaluates maps and a mask decoded from arbitrary bytes and draws every
 // image from the results. Checks that the metrics of both blocks, the label
 // maps and the signed errors have the bits of the reference evaluation, that
-// each record is in range, and that every image is complete.
+// each record is in range, that every error curve point is the fraction a
+// count of the pixels gives, and that every image is complete.
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "evaluation/disparity_evaluation.h"
+#include "evaluation/error_curve.h"
 #include "evaluation/result_report.h"
 #include "reference/reference_evaluation.h"
 #include "visualization/scene_images.h"
@@ -44,6 +46,33 @@ void CheckFractions(const EvaluationResult& result) {
         result.bad_2_0 >= result.bad_4_0);
 }
 
+// The curve of one block by counting its pixels, as ComputeErrorCurve
+// must give it from the evaluation's counts.
+ErrorCurve CountedCurve(const FloatImage& reconstruction,
+                        const FloatImage& ground_truth, const GrayImage& mask,
+                        bool is_non_occluded) {
+  const float bound = static_cast<float>(ground_truth.width);
+  const std::vector<float>& errors = ErrorCurveErrors();
+  std::vector<size_t> at_most(errors.size(), 0);
+  size_t evaluated = 0;
+  for (size_t i = 0; i < reconstruction.pixels.size(); ++i) {
+    const float g = ground_truth.pixels[i];
+    const float r = reconstruction.pixels[i];
+    if (!std::isfinite(g) || (is_non_occluded && mask[i] != 255)) continue;
+    ++evaluated;
+    if (!std::isfinite(r) || r > bound || r < -bound) continue;
+    const float error = std::fabs(r - g);
+    for (size_t k = 0; k < errors.size(); ++k) at_most[k] += error <= errors[k];
+  }
+  ErrorCurve curve;
+  for (const size_t count : at_most) {
+    curve.push_back(evaluated == 0 ? 1.0
+                                   : static_cast<double>(count) /
+                                         static_cast<double>(evaluated));
+  }
+  return curve;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,8 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
+  ErrorHistogram non_occluded_errors;
+  ErrorHistogram all_errors;
   EvaluateDisparity(reconstruction, ground_truth, mask, &non_occluded, &all,
-                    &label_maps, &signed_errors);
+                    &label_maps, &signed_errors, &non_occluded_errors,
+                    &all_errors);
   Check(MetricBits(non_occluded, all) ==
         MetricBits(reference.non_occluded, reference.all));
   Check(label_maps == reference.label_maps);
@@ -81,6 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFractions(non_occluded);
   CheckFractions(all);
   for (const float e : signed_errors) Check(std::isfinite(e));
+  Check(ComputeErrorCurve(non_occluded_errors) ==
+        CountedCurve(reconstruction, ground_truth, mask, true));
+  Check(ComputeErrorCurve(all_errors) ==
+        CountedCurve(reconstruction, ground_truth, mask, false));
 
   const SceneMaps maps = MakeSceneMaps(reconstruction, ground_truth, mask,
                                        &label_maps, &signed_errors);
