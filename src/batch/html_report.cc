@@ -147,22 +147,22 @@ void WriteLegend(bool has_comparison, HtmlWriter* html) {
 
 std::string Subtitle(const std::vector<MethodRun>& methods,
                      const ReportInfo& info) {
-  std::vector<std::string> parts;
+  std::vector<std::string> pieces;
   std::string names;
   for (const MethodRun& method : methods) {
     if (method.name.empty()) continue;
     names += (names.empty() ? "" : ", ") + method.name;
   }
   if (!names.empty()) {
-    parts.push_back((methods.size() > 1 ? "Methods: " : "Method: ") + names);
+    pieces.push_back((methods.size() > 1 ? "Methods: " : "Method: ") + names);
   }
   if (!info.version.empty()) {
-    parts.push_back("disparity-eval " + info.version);
+    pieces.push_back("disparity-eval " + info.version);
   }
-  if (!info.date.empty()) parts.push_back(info.date);
+  if (!info.date.empty()) pieces.push_back(info.date);
   std::string subtitle;
-  for (const std::string& part : parts) {
-    subtitle += (subtitle.empty() ? "" : " \u00b7 ") + part;
+  for (const std::string& piece : pieces) {
+    subtitle += (subtitle.empty() ? "" : " \u00b7 ") + piece;
   }
   return subtitle;
 }
