@@ -43,14 +43,14 @@ void CheckTwoDimensional(const py::array& array, const char* name) {
 }
 
 // Takes over a vector: the array's memory is the vector's, freed with it.
-template <typename T>
-py::array_t<T> TakeOver(std::vector<T>&& values,
-                        std::vector<py::ssize_t> shape) {
-  auto* owned = new std::vector<T>(std::move(values));
-  py::capsule owner(owned, [](void* pointer) {
-    delete static_cast<std::vector<T>*>(pointer);
-  });
-  return py::array_t<T>(std::move(shape), owned->data(), owner);
+template <typename Vector>
+py::array_t<typename Vector::value_type> TakeOver(
+    Vector&& values, std::vector<py::ssize_t> shape) {
+  auto* owned = new Vector(std::move(values));
+  py::capsule owner(
+      owned, [](void* pointer) { delete static_cast<Vector*>(pointer); });
+  return py::array_t<typename Vector::value_type>(std::move(shape),
+                                                  owned->data(), owner);
 }
 
 }  // namespace
@@ -126,9 +126,8 @@ void CheckSameShape(const MapArgument& map, const char* name,
 
 FloatImage ToFloatImage(const MapArgument& map) {
   const size_t count = static_cast<size_t>(map.width) * map.height;
-  return FloatImage{
-      map.view.width, map.view.height,
-      std::vector<float>(map.view.pixels, map.view.pixels + count)};
+  return FloatImage{map.view.width, map.view.height,
+                    FloatPixels(map.view.pixels, map.view.pixels + count)};
 }
 
 void ThrowOsError(const std::string& message) {

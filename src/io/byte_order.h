@@ -26,6 +26,13 @@ constexpr bool kIsHostByteOrderFlipped =
 constexpr bool kHostIsBigEndian =
     (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) != kIsHostByteOrderFlipped;
 
+// Whether the bytes of each sample of a file, read into memory as they are,
+// must be reversed to hold the float: when the file's byte order is not the
+// host's, or (in the flipped build) when it is.
+inline bool MustReverseSampleBytes(bool is_file_big_endian) {
+  return (is_file_big_endian != kHostIsBigEndian) != kIsHostByteOrderFlipped;
+}
+
 // Turns, in place, `count` samples whose bytes are in the host's byte order
 // into the floats those bytes hold. Only in the flipped build is there
 // anything to do: there the host's order is the reverse of the memory's.

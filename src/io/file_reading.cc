@@ -21,7 +21,7 @@ std::string PixelLimitReason(int64_t max_pixels) {
   return "More pixels than the limit of " + std::to_string(max_pixels) + ".";
 }
 
-void SwapFloatBytes(std::vector<float>* values) {
+void SwapFloatBytes(FloatPixels* values) {
   for (float& value : *values) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));

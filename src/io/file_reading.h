@@ -31,7 +31,7 @@ bool RemainingFileBytes(std::FILE* file, uint64_t* remaining);
 
 // Reverses the bytes of each float: from the other byte order to the host's
 // (kHostIsBigEndian of io/byte_order.h).
-void SwapFloatBytes(std::vector<float>* values);
+void SwapFloatBytes(FloatPixels* values);
 
 // A reader of an open file: it refuses a header that declares more than
 // `max_pixels` pixels before it allocates them (PixelLimitReason).

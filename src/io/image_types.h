@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "io/pixel_allocator.h"
+
 // A disparity map: width × height floats, row-major, top row first, so element
 // y × width + x is column x of row y. A pixel without a value holds a
-// non-finite float.
+// non-finite float. Growing `pixels` leaves the new samples uninitialised.
 struct FloatImage {
   int32_t width = 0;
   int32_t height = 0;
-  std::vector<float> pixels;
+  FloatPixels pixels;
 };
 
 // One 8-bit gray value per pixel, row-major, top row first. Its size is that

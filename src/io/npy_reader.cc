@@ -147,7 +147,7 @@ struct SamplePlacer {
 // NumPy writes most, is read straight into the map.
 bool ReadSamples(std::FILE* file, const NpyHeader& header, FloatImage* image) {
   if (header.value_type == NpyValueType::kFloat32 && !header.is_fortran_order) {
-    std::vector<float>& pixels = image->pixels;
+    FloatPixels& pixels = image->pixels;
     if (std::fread(pixels.data(), sizeof(float), pixels.size(), file) !=
         pixels.size()) {
       return false;

@@ -1,11 +1,14 @@
 #include "io/pfm_reader.h"
 
 #include <locale.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "io/byte_order.h"
 #include "io/file_reading.h"
@@ -71,8 +74,7 @@ bool ScanScale(const char* line, float* scale) {
 // Reads `count` samples from a stream of unknown length, growing the buffer
 // only as data arrives, so a header that declares more than the stream holds
 // costs no more memory than the stream itself.
-bool ReadSamplesFromStream(std::FILE* file, size_t count,
-                           std::vector<float>* pixels) {
+bool ReadSamplesFromStream(std::FILE* file, size_t count, FloatPixels* pixels) {
   constexpr size_t kFirstChunk = size_t{1} << 20;
   pixels->clear();
   while (pixels->size() < count) {
@@ -86,26 +88,110 @@ bool ReadSamplesFromStream(std::FILE* file, size_t count,
   return true;
 }
 
-bool ReadSamples(std::FILE* file, size_t count, std::vector<float>* pixels) {
-  uint64_t remaining = 0;
-  if (!RemainingFileBytes(file, &remaining)) {
-    return ReadSamplesFromStream(file, count, pixels);
-  }
-  if (remaining / sizeof(float) < count) return false;
-  pixels->resize(count);
-  return std::fread(pixels->data(), sizeof(float), count, file) == count;
+uint32_t ReversedBytes(float sample) {
+  uint32_t bits;
+  std::memcpy(&bits, &sample, sizeof(bits));
+  return __builtin_bswap32(bits);
 }
 
-// PFM stores the bottom row first; flip so that row 0 is the top row here too.
-void FlipRows(int32_t width, int32_t height, std::vector<float>* pixels) {
-  // A map 0 wide may still claim 2^31 - 1 rows; there is nothing to swap.
-  if (width == 0) return;
-  const size_t row_length = static_cast<size_t>(width);
-  for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-    float* top_row = pixels->data() + row_length * top;
-    float* bottom_row = pixels->data() + row_length * bottom;
-    std::swap_ranges(top_row, top_row + row_length, bottom_row);
+void ReverseSampleBytes(float* samples, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t bits = ReversedBytes(samples[i]);
+    std::memcpy(samples + i, &bits, sizeof(bits));
   }
+}
+
+// Swaps two rows, reversing each sample's bytes when `must_reverse` is set.
+void SwapRows(float* first, float* second, size_t width, bool must_reverse) {
+  if (!must_reverse) {
+    std::swap_ranges(first, first + width, second);
+    return;
+  }
+  for (size_t x = 0; x < width; ++x) {
+    const uint32_t from_first = ReversedBytes(first[x]);
+    const uint32_t from_second = ReversedBytes(second[x]);
+    std::memcpy(first + x, &from_second, sizeof(from_second));
+    std::memcpy(second + x, &from_first, sizeof(from_first));
+  }
+}
+
+// PFM stores the bottom row first. Reverses the order of `rows` rows of
+// `width` samples, and the bytes of each sample when `must_reverse` is set,
+// in one pass, so that row 0 is the top row here too.
+void FlipRows(float* samples, size_t width, size_t rows, bool must_reverse) {
+  if (width == 0 || rows == 0) return;
+  size_t top = 0;
+  size_t bottom = rows - 1;
+  for (; top < bottom; ++top, --bottom) {
+    SwapRows(samples + width * top, samples + width * bottom, width,
+             must_reverse);
+  }
+  if (top == bottom && must_reverse) {
+    ReverseSampleBytes(samples + width * top, width);
+  }
+}
+
+// Reads exactly `size` bytes at `offset`, retrying after a signal. A file
+// cut short while it is read is a failure, not a fault, as a mapping of it
+// would be.
+bool ReadAt(int descriptor, uint64_t offset, size_t size, void* bytes) {
+  char* cursor = static_cast<char*>(bytes);
+  while (size > 0) {
+    const ssize_t got = pread(descriptor, cursor, size, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    cursor += got;
+    offset += static_cast<uint64_t>(got);
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// The file's rows are read in blocks of about this many bytes, each into the
+// place its rows take at last, where they are flipped while in the cache.
+constexpr size_t kBlockBytes = size_t{256} << 10;
+
+// Reads the samples of a regular file, starting at byte `offset`, straight
+// into `pixels`, top row first and in the host's byte order.
+bool ReadFileSamples(int descriptor, uint64_t offset, int32_t width,
+                     int32_t height, bool must_reverse, FloatPixels* pixels) {
+  const size_t row_length = static_cast<size_t>(width);
+  const size_t rows = static_cast<size_t>(height);
+  pixels->resize(row_length * rows);
+  if (pixels->empty()) return true;
+  const size_t row_bytes = row_length * sizeof(float);
+  const size_t block_rows = std::max<size_t>(1, kBlockBytes / row_bytes);
+  for (size_t first = 0; first < rows; first += block_rows) {
+    const size_t count = std::min(block_rows, rows - first);
+    float* const place = pixels->data() + row_length * (rows - first - count);
+    if (!ReadAt(descriptor, offset + row_bytes * first, row_bytes * count,
+                place)) {
+      return false;
+    }
+    FlipRows(place, row_length, count, must_reverse);
+  }
+  return true;
+}
+
+// Fills `pixels` with the samples that follow the header, top row first and
+// in the host's byte order.
+bool ReadSamples(std::FILE* file, int32_t width, int32_t height,
+                 bool must_reverse, FloatPixels* pixels) {
+  const size_t count = static_cast<size_t>(width) * height;
+  uint64_t remaining = 0;
+  if (!RemainingFileBytes(file, &remaining)) {
+    if (!ReadSamplesFromStream(file, count, pixels)) return false;
+    FlipRows(pixels->data(), static_cast<size_t>(width),
+             width == 0 ? 0 : static_cast<size_t>(height), must_reverse);
+    return true;
+  }
+  if (remaining / sizeof(float) < count) return false;
+  // The header went through the stream's buffer; the samples start where
+  // the stream's position says, whatever it has read ahead.
+  const long position = std::ftell(file);
+  if (position < 0) return false;
+  return ReadFileSamples(fileno(file), static_cast<uint64_t>(position), width,
+                         height, must_reverse, pixels);
 }
 
 }  // namespace
@@ -158,16 +244,12 @@ bool ReadPfmStream(std::FILE* file, int64_t max_pixels, FloatImage* image,
     *error = kBadScale;
     return false;
   }
-  const size_t count = static_cast<size_t>(image->width) * image->height;
-  if (!ReadSamples(file, count, &image->pixels)) {
+  // A positive scale marks big-endian samples.
+  if (!ReadSamples(file, image->width, image->height,
+                   MustReverseSampleBytes(scale > 0), &image->pixels)) {
     *error = kShortContent;
     return false;
   }
-  // A positive scale marks big-endian samples. Once in the host's byte order
-  // they are floats on the host.
-  if ((scale > 0) != kHostIsBigEndian) SwapFloatBytes(&image->pixels);
-  FloatsFromHostBytes(image->pixels.data(), image->pixels.size());
-  FlipRows(image->width, image->height, &image->pixels);
   return true;
 }
 

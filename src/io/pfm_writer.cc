@@ -14,7 +14,7 @@ void EncodeSample(float value, bool is_big_endian, unsigned char* bytes) {
 }
 
 bool WriteRows(std::FILE* file, int32_t width, int32_t height,
-               const std::vector<float>& pixels, bool is_big_endian) {
+               const FloatPixels& pixels, bool is_big_endian) {
   if (std::fprintf(file, "Pf\n%d %d\n%s\n", width, height,
                    is_big_endian ? "1" : "-1") < 0) {
     return false;

@@ -40,7 +40,7 @@ float Disparity(const png_byte* sample) {
 }
 
 void AppendRow(const png_byte* row, size_t width, size_t total,
-               std::vector<float>* pixels) {
+               FloatPixels* pixels) {
   const size_t start = pixels->size();
   if (pixels->capacity() - start < width) {
     pixels->reserve(std::min(total, std::max(2 * pixels->capacity(),

@@ -1,11 +1,17 @@
 #ifndef VISUALIZATION_FINITE_RANGE_H_
 #define VISUALIZATION_FINITE_RANGE_H_
 
+#include <cstddef>
 #include <vector>
 
 // Finds the lowest and the highest finite value of `values`. When there is
 // none, `lowest` is +infinity and `highest` -infinity.
-void FindFiniteRange(const std::vector<float>& values, float* lowest,
+void FindFiniteRange(const float* values, size_t count, float* lowest,
                      float* highest);
+
+inline void FindFiniteRange(const std::vector<float>& values, float* lowest,
+                            float* highest) {
+  FindFiniteRange(values.data(), values.size(), lowest, highest);
+}
 
 #endif  // VISUALIZATION_FINITE_RANGE_H_

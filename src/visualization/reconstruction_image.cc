@@ -41,12 +41,12 @@ ColorMapBins ComputeColorMapBins() {
   return bins;
 }
 
-void ColorizeDisparities(const std::vector<float>& disparities, float lower_end,
-                         float upper_end, RgbImage* image) {
+void ColorizeDisparities(const float* disparities, size_t count,
+                         float lower_end, float upper_end, RgbImage* image) {
   const ColorMapBins bins = ComputeColorMapBins();
   const float range = upper_end - lower_end;
-  image->assign(3 * disparities.size(), 0);
-  for (size_t i = 0; i < disparities.size(); ++i) {
+  image->assign(3 * count, 0);
+  for (size_t i = 0; i < count; ++i) {
     ColorizeOne(disparities[i], lower_end, range, bins, image->data() + 3 * i);
   }
 }

@@ -1,6 +1,7 @@
 #ifndef VISUALIZATION_RECONSTRUCTION_IMAGE_H_
 #define VISUALIZATION_RECONSTRUCTION_IMAGE_H_
 
+#include <cstddef>
 #include <vector>
 
 #include "io/image_types.h"
@@ -31,7 +32,14 @@ ColorMapBins ComputeColorMapBins();
 // three bytes (red, green, blue) per disparity, in the order given, into
 // `image`, which is resized. NaN and values at or above the upper end are
 // white, values at or below the lower end black.
-void ColorizeDisparities(const std::vector<float>& disparities, float lower_end,
-                         float upper_end, RgbImage* image);
+void ColorizeDisparities(const float* disparities, size_t count,
+                         float lower_end, float upper_end, RgbImage* image);
+
+inline void ColorizeDisparities(const std::vector<float>& disparities,
+                                float lower_end, float upper_end,
+                                RgbImage* image) {
+  ColorizeDisparities(disparities.data(), disparities.size(), lower_end,
+                      upper_end, image);
+}
 
 #endif  // VISUALIZATION_RECONSTRUCTION_IMAGE_H_

@@ -9,13 +9,15 @@
 namespace {
 
 void DrawReconstruction(const SceneMaps& maps, RgbImage* image) {
-  ColorizeDisparities(maps.reconstruction->pixels, maps.lowest, maps.highest,
-                      image);
+  ColorizeDisparities(maps.reconstruction->pixels.data(),
+                      maps.reconstruction->pixels.size(), maps.lowest,
+                      maps.highest, image);
 }
 
 void DrawGroundTruth(const SceneMaps& maps, RgbImage* image) {
-  ColorizeDisparities(maps.ground_truth->pixels, maps.lowest, maps.highest,
-                      image);
+  ColorizeDisparities(maps.ground_truth->pixels.data(),
+                      maps.ground_truth->pixels.size(), maps.lowest,
+                      maps.highest, image);
 }
 
 template <int kThreshold>
@@ -94,6 +96,7 @@ SceneMaps MakeSceneMaps(const FloatImage& reconstruction,
   maps.mask = &mask;
   maps.label_maps = label_maps;
   maps.signed_errors = signed_errors;
-  FindFiniteRange(ground_truth.pixels, &maps.lowest, &maps.highest);
+  FindFiniteRange(ground_truth.pixels.data(), ground_truth.pixels.size(),
+                  &maps.lowest, &maps.highest);
   return maps;
 }

@@ -62,7 +62,8 @@ std::string NpyOf(const FloatImage& map, const char* descr,
   layout.descr = descr;
   layout.is_fortran_order = is_fortran_order;
   layout.major_version = version;
-  return NpyMapFile(layout, map.width, map.height, map.pixels);
+  return NpyMapFile(layout, map.width, map.height,
+                    std::vector<float>(map.pixels.begin(), map.pixels.end()));
 }
 
 TEST(InputFormatsTest, EveryFormatGivesTheValuesOfThePfmScene) {
@@ -267,7 +268,7 @@ TEST(InputFormatsTest, MaxPixelsHoldsForEveryFormat) {
   ScratchDirectory scratch;
   const std::string d = scratch.path() + "/";
   const std::vector<float> values = {1, 2, 3, 4, 5, 6};
-  const FloatImage map{3, 2, values};
+  const FloatImage map{3, 2, FloatPixels(values.begin(), values.end())};
   ASSERT_TRUE(WriteFile(d + "g.pfm", PfmFile(3, 2, values)));
   ASSERT_TRUE(WriteGrayPng(d + "mask.png", 3, 2, std::vector<uint8_t>(6, 255)));
   ASSERT_TRUE(WritePngDisparityImage(d + "r.png", map));
@@ -372,8 +373,7 @@ TEST(InputFormatsTest, ANonOccludedGroundTruthIsAnInputLikeTheMask) {
   }
   // No pixel with a value: evaluated all the same, with a warning.
   ASSERT_TRUE(WritePngDisparityImage(
-      non_occluded,
-      FloatImage{24, 18, std::vector<float>(24 * 18, kInfinity)}));
+      non_occluded, FloatImage{24, 18, FloatPixels(24 * 18, kInfinity)}));
   const RunResult run = RunBatchTool(folder_form);
   EXPECT_EQ(0, run.exit_status);
   EXPECT_EQ(

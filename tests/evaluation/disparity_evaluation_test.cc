@@ -18,9 +18,12 @@ void EvaluateMaps(int32_t width, int32_t height,
                   const std::vector<uint8_t>& mask,
                   EvaluationResult* non_occluded, EvaluationResult* all,
                   BadPixelMaps* label_maps, SignedErrors* signed_errors) {
-  EvaluateDisparity(FloatImage{width, height, reconstruction},
-                    FloatImage{width, height, ground_truth}, mask, non_occluded,
-                    all, label_maps, signed_errors);
+  EvaluateDisparity(
+      FloatImage{width, height,
+                 FloatPixels(reconstruction.begin(), reconstruction.end())},
+      FloatImage{width, height,
+                 FloatPixels(ground_truth.begin(), ground_truth.end())},
+      mask, non_occluded, all, label_maps, signed_errors);
 }
 
 // Both evaluations of maps given row by row; the mask defaults to all 255.

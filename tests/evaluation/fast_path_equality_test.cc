@@ -20,8 +20,10 @@ void ExpectSameAsReference(int32_t width, int32_t height,
                            const std::vector<float>& reconstruction,
                            const std::vector<float>& ground_truth,
                            const std::vector<uint8_t>& mask) {
-  const FloatImage reconstruction_map{width, height, reconstruction};
-  const FloatImage ground_truth_map{width, height, ground_truth};
+  const FloatImage reconstruction_map{
+      width, height, FloatPixels(reconstruction.begin(), reconstruction.end())};
+  const FloatImage ground_truth_map{
+      width, height, FloatPixels(ground_truth.begin(), ground_truth.end())};
   ReferenceEvaluation reference;
   EvaluateByReference(reconstruction_map, ground_truth_map, mask, &reference);
   EvaluationResult fast_non_occluded;
@@ -90,7 +92,10 @@ TEST(FastPathEqualityTest, SmallCases) {
 TEST(FastPathEqualityTest, BenchmarkSizedScene) {
   const SyntheticScene scene = MakeSyntheticScene(3000, 2000, 7);
   ExpectSameAsReference(scene.ground_truth.width, scene.ground_truth.height,
-                        scene.reconstruction.pixels, scene.ground_truth.pixels,
+                        std::vector<float>(scene.reconstruction.pixels.begin(),
+                                           scene.reconstruction.pixels.end()),
+                        std::vector<float>(scene.ground_truth.pixels.begin(),
+                                           scene.ground_truth.pixels.end()),
                         scene.mask);
 }
 

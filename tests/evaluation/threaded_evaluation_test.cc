@@ -145,11 +145,11 @@ TEST(EvaluateDisparityOnThreadsTest, AllErrorsAlike) {
   const int32_t width = 300;
   const int32_t height = 200;
   const size_t count = static_cast<size_t>(width) * height;
-  const FloatImage truth{width, height, std::vector<float>(count, 10.0f)};
+  const FloatImage truth{width, height, FloatPixels(count, 10.0f)};
   for (const float error : {0.0f, 0.5f}) {
     SCOPED_TRACE(error);
     const FloatImage reconstruction{width, height,
-                                    std::vector<float>(count, 10.0f + error)};
+                                    FloatPixels(count, 10.0f + error)};
     GrayImage mask(count, 255);
     for (size_t i = 0; i < count; i += 3) mask[i] = 0;
     ExpectSameOnThreads(reconstruction, truth, mask, {2, 8});
@@ -161,7 +161,7 @@ TEST(EvaluateDisparityOnThreadsTest, EmptyAndUncoveredMaps) {
   const FloatImage empty{0, 0, {}};
   ExpectSameOnThreads(empty, empty, {}, {1, 4});
   const FloatImage truth{3, 2, {1, 2, 3, 4, 5, 6}};
-  const FloatImage holes{3, 2, std::vector<float>(6, kNan)};
+  const FloatImage holes{3, 2, FloatPixels(6, kNan)};
   ExpectSameOnThreads(holes, truth, GrayImage(6, 255), {2, 6});
   ExpectSameOnThreads(truth, holes, GrayImage(6, 255), {2, 6});
 }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "util/file_util.h"
+#include "util/image_util.h"
 #include "util/npy_bytes.h"
 
 namespace {
@@ -35,6 +36,10 @@ std::vector<uint32_t> Bits(const std::vector<float>& values) {
     std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
   }
   return bits;
+}
+
+std::vector<uint32_t> Bits(const FloatPixels& values) {
+  return Bits(std::vector<float>(values.begin(), values.end()));
 }
 
 // A 2 × 3 map (top row first) that every sample type holds exactly.
@@ -294,7 +299,7 @@ TEST(ReadNpyImageTest, RoundsFloat64ToTheNearestFloat) {
           NpyFile(NpyHeaderDict(is_big_endian ? ">f8" : "<f8", false, "(1, 1)"),
                   samples));
       ASSERT_TRUE(read.is_read) << read.error;
-      EXPECT_EQ(Bits({c.expected}), Bits(read.image.pixels));
+      EXPECT_EQ(Bits(std::vector<float>{c.expected}), Bits(read.image.pixels));
     }
   }
 }

@@ -30,7 +30,7 @@ PfmRead ReadBytes(const std::string& bytes) {
   read.is_read = ReadPfmImage(path, &image, &read.error);
   read.width = image.width;
   read.height = image.height;
-  read.pixels = image.pixels;
+  read.pixels.assign(image.pixels.begin(), image.pixels.end());
   return read;
 }
 
@@ -66,6 +66,32 @@ TEST(ReadPfmImageTest, FlipsRowsToTopFirst) {
     EXPECT_EQ(c.width, read.width);
     EXPECT_EQ(c.height, read.height);
     EXPECT_EQ(c.expected, read.pixels);
+  }
+}
+
+// The samples are read in blocks of rows, each flipped in place: shapes with
+// one row per block, many rows per block, several blocks and a last one
+// part full, in both byte orders.
+TEST(ReadPfmImageTest, FlipsMapsOfManyBlocks) {
+  struct Case {
+    int32_t width;
+    int32_t height;
+  };
+  const Case kCases[] = {{1, 70001}, {70000, 3}, {100, 1001}, {333, 2}};
+  for (const Case& c : kCases) {
+    for (const bool is_big_endian : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                   (is_big_endian ? " big-endian" : " little-endian"));
+      std::vector<float> pixels(static_cast<size_t>(c.width) * c.height);
+      for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<float>(i);
+      }
+      const PfmRead read =
+          ReadBytes(PfmHeader(c.width, c.height, is_big_endian ? "1" : "-1") +
+                    PfmSamples(c.width, pixels, is_big_endian));
+      ASSERT_TRUE(read.is_read) << read.error;
+      EXPECT_EQ(pixels, read.pixels);
+    }
   }
 }
 
@@ -316,7 +342,8 @@ TEST(ReadPfmImageTest, ReadsFromAPipe) {
     const std::string path = "/dev/fd/" + std::to_string(ends[0]);
     EXPECT_EQ(c.is_read, ReadPfmImage(path, &image, &error)) << error;
     if (c.is_read) {
-      EXPECT_EQ(kSixSamples, image.pixels);
+      EXPECT_EQ(kSixSamples,
+                std::vector<float>(image.pixels.begin(), image.pixels.end()));
     }
     close(ends[0]);
   }

@@ -3,11 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "io/pixel_allocator.h"
+
 // The header of a grayscale PFM file: "Pf", the size line, the scale line.
+// A map's samples compared with a list of expected values, as EXPECT_EQ
+// compares them; found through the allocator's namespace.
+inline bool operator==(const std::vector<float>& expected,
+                       const FloatPixels& pixels) {
+  return std::equal(expected.begin(), expected.end(), pixels.begin(),
+                    pixels.end());
+}
+
 std::string PfmHeader(int32_t width, int32_t height, const char* scale);
 
 // The samples of `pixels` (row-major, top row first) as a PFM stores them:
