@@ -42,4 +42,10 @@ inline void ColorizeDisparities(const std::vector<float>& disparities,
                       upper_end, image);
 }
 
+inline void ColorizeDisparities(const FloatPixels& disparities, float lower_end,
+                                float upper_end, RgbImage* image) {
+  ColorizeDisparities(disparities.data(), disparities.size(), lower_end,
+                      upper_end, image);
+}
+
 #endif  // VISUALIZATION_RECONSTRUCTION_IMAGE_H_

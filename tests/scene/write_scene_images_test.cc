@@ -49,9 +49,11 @@ TEST(WriteSceneImagesTest, EachFileShowsItsData) {
   EXPECT_EQ(1.0f, lowest);
   EXPECT_EQ(1.0f, highest);
   RgbImage reconstruction_colors;
-  ColorizeDisparities({2.0f, 0.0f}, 1.0f, 1.0f, &reconstruction_colors);
+  ColorizeDisparities(std::vector<float>{2.0f, 0.0f}, 1.0f, 1.0f,
+                      &reconstruction_colors);
   RgbImage truth_colors;
-  ColorizeDisparities({1.0f, 1.0f}, 1.0f, 1.0f, &truth_colors);
+  ColorizeDisparities(std::vector<float>{1.0f, 1.0f}, 1.0f, 1.0f,
+                      &truth_colors);
   const struct {
     const char* file_name;
     std::vector<uint8_t> bytes;
