@@ -3,12 +3,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "evaluation/result_report.h"
+#include "evaluation/threaded_evaluation.h"
 #include "io/temporary_files.h"
 #include "scene/scene_run.h"
 
@@ -60,6 +63,19 @@ bool ParseCommandLine(int argc, char** argv, SceneRequest* request) {
   request->create_training_visualizations =
       argc == 6 && std::string(argv[5]) == "true";
   return true;
+}
+
+// DISPARITY_EVAL_THREADS=N lets a run use N threads; its output is the same
+// for every N. Unset, or anything but a whole number from 1 up, it is 1, so
+// that the run is the one-thread run it always was; above
+// kMaxEvaluationThreads, that many.
+int ThreadsFromEnvironment() {
+  const char* text = std::getenv("DISPARITY_EVAL_THREADS");
+  if (!text || *text < '0' || *text > '9') return 1;
+  char* end = nullptr;
+  const long threads = std::strtol(text, &end, 10);
+  if (*end != '\0' || threads < 1) return 1;
+  return static_cast<int>(std::min<long>(threads, kMaxEvaluationThreads));
 }
 
 void PrintUsage(const char* program) {
@@ -148,5 +164,6 @@ int main(int argc, char** argv) {
     PrintUsage(argc > 0 && argv[0] ? argv[0] : "");
     return ExitStatus(SceneFailure::kUsage);
   }
+  request.threads = ThreadsFromEnvironment();
   return Run(request);
 }

@@ -249,6 +249,17 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
                                 const uint8_t* mask, int thread_count,
                                 EvaluationResult* non_occluded,
                                 EvaluationResult* all) {
+  EvaluateDisparityOnThreads(reconstruction, ground_truth, mask, thread_count,
+                             non_occluded, all, nullptr, nullptr);
+}
+
+void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
+                                const FloatImageView& ground_truth,
+                                const uint8_t* mask, int thread_count,
+                                EvaluationResult* non_occluded,
+                                EvaluationResult* all,
+                                ErrorHistogram* non_occluded_errors,
+                                ErrorHistogram* all_errors) {
   const size_t pixel_count =
       static_cast<size_t>(reconstruction.width) * reconstruction.height;
   const int wanted = std::min(thread_count, kMaxEvaluationThreads);
@@ -258,9 +269,16 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   const size_t chunk_count = (pixel_count + chunk_pixels - 1) / chunk_pixels;
   const int threads =
       static_cast<int>(std::min<size_t>(std::max(wanted, 1), chunk_count));
-  if (threads <= 1) {
+  // The counts come from the split pass: with no pixel, they are all 0.
+  const bool wants_counts = non_occluded_errors || all_errors;
+  if (chunk_count == 0 || (threads <= 1 && !wants_counts)) {
     EvaluateDisparity(reconstruction, ground_truth, mask, non_occluded, all,
                       nullptr, nullptr);
+    for (ErrorHistogram* errors : {non_occluded_errors, all_errors}) {
+      if (!errors) continue;
+      errors->evaluated = 0;
+      errors->upper_counts.assign(ErrorOrder::kHalves, 0);
+    }
     return;
   }
   // Everything the threads use is allocated here, before any of them
@@ -290,4 +308,14 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   CountLowerHalvesOfChunks(&split);
   FillEvaluationResult(split.non_occluded, non_occluded);
   FillEvaluationResult(split.all, all);
+  // The counts are handed over, not copied: the results are complete.
+  if (non_occluded_errors) {
+    non_occluded_errors->evaluated = split.non_occluded.evaluated;
+    non_occluded_errors->upper_counts =
+        std::move(split.non_occluded.order.upper_counts);
+  }
+  if (all_errors) {
+    all_errors->evaluated = split.all.evaluated;
+    all_errors->upper_counts = std::move(split.all.order.upper_counts);
+  }
 }

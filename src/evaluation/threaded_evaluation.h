@@ -24,4 +24,15 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
                                 EvaluationResult* non_occluded,
                                 EvaluationResult* all);
 
+// The same, which also hands over the counts of each block's errors, as
+// EvaluateDisparity does, when `non_occluded_errors` or `all_errors` is not
+// null.
+void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
+                                const FloatImageView& ground_truth,
+                                const uint8_t* mask, int thread_count,
+                                EvaluationResult* non_occluded,
+                                EvaluationResult* all,
+                                ErrorHistogram* non_occluded_errors,
+                                ErrorHistogram* all_errors);
+
 #endif  // EVALUATION_THREADED_EVALUATION_H_

@@ -1,6 +1,12 @@
 #include "scene/scene_run.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+
 #include "evaluation/disparity_evaluation.h"
+#include "evaluation/threaded_evaluation.h"
 #include "io/directories.h"
 #include "io/file_identity.h"
 #include "io/output_path.h"
@@ -37,31 +43,71 @@ bool IsWanted(const SceneRequest& request, SceneImageGroup group) {
   return false;
 }
 
+// Runs the work of one thread; `work` is the closure its starter made.
+template <typename Work>
+void* RunWork(void* work) {
+  (*static_cast<Work*>(work))();
+  return nullptr;
+}
+
+// Runs `work` on up to `count` threads, the calling one among them, and
+// waits for all. A thread that cannot be started is no failure: the others
+// take its share. pthread_create says when it fails, where std::thread
+// would throw.
+template <typename Work>
+void RunOnThreads(int count, Work& work) {
+  std::vector<pthread_t> helpers;
+  for (int t = 1; t < count; ++t) {
+    pthread_t helper;
+    if (pthread_create(&helper, nullptr, RunWork<Work>, &work) != 0) break;
+    helpers.push_back(helper);
+  }
+  work();
+  for (pthread_t helper : helpers) pthread_join(helper, nullptr);
+}
+
+SceneFailure ReconstructionFailure(const SceneRequest& request,
+                                   const std::string& error,
+                                   std::string* message) {
+  return Fail(SceneFailure::kReconstruction,
+              "Cannot open or parse the reconstruction PFM file: " +
+                  request.reconstruction_path + " (Error: " + error + ")",
+              message);
+}
+
+SceneFailure GroundTruthFailure(const SceneRequest& request,
+                                const std::string& error,
+                                std::string* message) {
+  return Fail(SceneFailure::kGroundTruth,
+              "Cannot open or parse the ground truth PFM file: " +
+                  request.ground_truth_path + " (Error: " + error + ")",
+              message);
+}
+
+SceneFailure CheckSizes(const SceneEvaluation& evaluation,
+                        std::string* message) {
+  if (evaluation.reconstruction.width == evaluation.ground_truth.width &&
+      evaluation.reconstruction.height == evaluation.ground_truth.height) {
+    return SceneFailure::kNone;
+  }
+  return Fail(SceneFailure::kSizes,
+              "Reconstruction image size does not fit the ground truth "
+              "image size.",
+              message);
+}
+
 SceneFailure ReadMaps(const SceneRequest& request, SceneEvaluation* evaluation,
                       std::string* message) {
   std::string error;
   if (!ReadPfmImage(request.reconstruction_path, request.max_pixels,
                     &evaluation->reconstruction, &error)) {
-    return Fail(SceneFailure::kReconstruction,
-                "Cannot open or parse the reconstruction PFM file: " +
-                    request.reconstruction_path + " (Error: " + error + ")",
-                message);
+    return ReconstructionFailure(request, error, message);
   }
   if (!ReadPfmImage(request.ground_truth_path, request.max_pixels,
                     &evaluation->ground_truth, &error)) {
-    return Fail(SceneFailure::kGroundTruth,
-                "Cannot open or parse the ground truth PFM file: " +
-                    request.ground_truth_path + " (Error: " + error + ")",
-                message);
+    return GroundTruthFailure(request, error, message);
   }
-  if (evaluation->reconstruction.width != evaluation->ground_truth.width ||
-      evaluation->reconstruction.height != evaluation->ground_truth.height) {
-    return Fail(SceneFailure::kSizes,
-                "Reconstruction image size does not fit the ground truth "
-                "image size.",
-                message);
-  }
-  return SceneFailure::kNone;
+  return CheckSizes(*evaluation, message);
 }
 
 SceneFailure ReadMask(const SceneRequest& request, SceneEvaluation* evaluation,
@@ -96,6 +142,79 @@ SceneFailure ReadNonOccludedPixels(const SceneRequest& request,
     return ReadMask(request, evaluation, message);
   }
   return ReadMaskNamingItsFormat(request, evaluation, message);
+}
+
+// Reads the reconstruction on a thread of its own while this one reads the
+// ground truth and then the mask, whose size is checked against the ground
+// truth's before its pixels are decoded, as in one thread. The failure
+// reported is the one a single thread meets first, in the same order:
+// reconstruction, ground truth, sizes, mask.
+SceneFailure ReadInputsAtOnce(const SceneRequest& request,
+                              SceneEvaluation* evaluation,
+                              std::string* message) {
+  bool is_reconstruction_read = false;
+  std::string reconstruction_error;
+  auto read_reconstruction = [&] {
+    is_reconstruction_read =
+        ReadPfmImage(request.reconstruction_path, request.max_pixels,
+                     &evaluation->reconstruction, &reconstruction_error);
+  };
+  pthread_t reader;
+  const bool is_started =
+      pthread_create(&reader, nullptr, RunWork<decltype(read_reconstruction)>,
+                     &read_reconstruction) == 0;
+  if (!is_started) read_reconstruction();
+  std::string truth_error;
+  const bool is_truth_read =
+      ReadPfmImage(request.ground_truth_path, request.max_pixels,
+                   &evaluation->ground_truth, &truth_error);
+  std::string mask_message;
+  const SceneFailure mask_failure =
+      is_truth_read ? ReadMask(request, evaluation, &mask_message)
+                    : SceneFailure::kNone;
+  if (is_started) pthread_join(reader, nullptr);
+  if (!is_reconstruction_read) {
+    return ReconstructionFailure(request, reconstruction_error, message);
+  }
+  if (!is_truth_read) return GroundTruthFailure(request, truth_error, message);
+  const SceneFailure failure = CheckSizes(*evaluation, message);
+  if (failure != SceneFailure::kNone) return failure;
+  if (mask_failure != SceneFailure::kNone) *message = mask_message;
+  return mask_failure;
+}
+
+// disparity-eval's three files are read at once on more than one thread;
+// the batch tool's other formats one after the other.
+SceneFailure ReadInputs(const SceneRequest& request,
+                        SceneEvaluation* evaluation, std::string* message) {
+  const bool is_single_tool_run = request.inputs == SceneInputs::kPfmOnly &&
+                                  !request.has_non_occluded_ground_truth;
+  if (request.threads > 1 && is_single_tool_run) {
+    return ReadInputsAtOnce(request, evaluation, message);
+  }
+  SceneFailure failure =
+      request.inputs == SceneInputs::kPfmOnly
+          ? ReadMaps(request, evaluation, message)
+          : ReadMapsOfEveryFormat(request, evaluation, message);
+  if (failure != SceneFailure::kNone) return failure;
+  return ReadNonOccludedPixels(request, evaluation, message);
+}
+
+// Draws the image of entry `index` into `image` as a single thread would
+// have it: an image painted over the one before is drawn over the same
+// images, from the last one that is not.
+void DrawImage(const SceneRequest& request, const SceneMaps& maps, int index,
+               RgbImage* image) {
+  int first = index;
+  for (int i = index - 1; i >= 0 && kSceneImages[first].paints_over_previous;
+       --i) {
+    if (IsWanted(request, kSceneImages[i].group)) first = i;
+  }
+  for (int i = first; i <= index; ++i) {
+    if (IsWanted(request, kSceneImages[i].group)) {
+      kSceneImages[i].draw(maps, image);
+    }
+  }
 }
 
 // The first image to be written whose path is one of the inputs'.
@@ -142,16 +261,24 @@ SceneFailure EvaluateScene(const SceneRequest& request,
 SceneFailure EvaluateSceneInputs(const SceneRequest& request,
                                  SceneEvaluation* evaluation,
                                  std::string* message) {
-  SceneFailure failure =
-      request.inputs == SceneInputs::kPfmOnly
-          ? ReadMaps(request, evaluation, message)
-          : ReadMapsOfEveryFormat(request, evaluation, message);
-  if (failure != SceneFailure::kNone) return failure;
-  failure = ReadNonOccludedPixels(request, evaluation, message);
+  const SceneFailure failure = ReadInputs(request, evaluation, message);
   if (failure != SceneFailure::kNone) return failure;
   // The label maps and signed errors are only made for the images that
-  // show them.
+  // show them; the threaded pass gives the metrics alone, the same to the
+  // bit.
   const bool has_training_images = WritesTrainingImages(request);
+  if (!has_training_images && request.threads > 1) {
+    const FloatImage& reconstruction = evaluation->reconstruction;
+    const FloatImage& truth = evaluation->ground_truth;
+    EvaluateDisparityOnThreads({reconstruction.width, reconstruction.height,
+                                reconstruction.pixels.data()},
+                               {truth.width, truth.height, truth.pixels.data()},
+                               evaluation->mask.data(), request.threads,
+                               &evaluation->non_occluded, &evaluation->all,
+                               &evaluation->non_occluded_errors,
+                               &evaluation->all_errors);
+    return SceneFailure::kNone;
+  }
   EvaluateDisparity(evaluation->reconstruction, evaluation->ground_truth,
                     evaluation->mask, &evaluation->non_occluded,
                     &evaluation->all,
@@ -186,19 +313,40 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
   const SceneMaps maps = SceneMapsOf(evaluation);
   if (lowest) *lowest = maps.lowest;
   if (highest) *highest = maps.highest;
-  SceneFailure failure = SceneFailure::kNone;
-  RgbImage image;
-  for (const SceneImageEntry& entry : kSceneImages) {
-    if (!IsWanted(request, entry.group)) continue;
-    entry.draw(maps, &image);
-    const std::string path =
-        JoinOutputPath(request.visualization_directory, entry.file_name);
-    if (!WriteImageFiles(path, evaluation.ground_truth.width,
-                         evaluation.ground_truth.height, image,
-                         request.has_thumbnails, entry.thumbnail, entry.labels,
-                         request.folder_link, messages)) {
-      failure = SceneFailure::kImageWrite;
+  std::vector<int> wanted;
+  for (int i = 0; i < kSceneImageCount; ++i) {
+    if (IsWanted(request, kSceneImages[i].group)) wanted.push_back(i);
+  }
+  // Each thread draws into a buffer of its own and takes the next image
+  // until none is left; each image has its own slot for its messages.
+  std::vector<std::vector<std::string>> image_messages(wanted.size());
+  std::vector<char> is_written(wanted.size(), 0);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    RgbImage image;
+    for (size_t k = next++; k < wanted.size(); k = next++) {
+      const SceneImageEntry& entry = kSceneImages[wanted[k]];
+      if (request.threads > 1) {
+        DrawImage(request, maps, wanted[k], &image);
+      } else {
+        entry.draw(maps, &image);
+      }
+      is_written[k] = WriteImageFiles(
+          JoinOutputPath(request.visualization_directory, entry.file_name),
+          evaluation.ground_truth.width, evaluation.ground_truth.height, image,
+          request.has_thumbnails, entry.thumbnail, entry.labels,
+          request.folder_link, &image_messages[k]);
     }
+  };
+  RunOnThreads(
+      std::min(std::max(1, request.threads), static_cast<int>(wanted.size())),
+      work);
+  SceneFailure failure = SceneFailure::kNone;
+  for (size_t k = 0; k < wanted.size(); ++k) {
+    for (std::string& line : image_messages[k]) {
+      messages->push_back(std::move(line));
+    }
+    if (!is_written[k]) failure = SceneFailure::kImageWrite;
   }
   return failure;
 }

@@ -68,6 +68,11 @@ struct SceneRequest {
   // Whether the images may be written into a visualization directory that
   // is a symbolic link; the batch tool's scene folders may not.
   FolderLink folder_link = FolderLink::kFollow;
+  // Threads the run may use, at least 1: for reading the inputs at once,
+  // for the evaluation pass when no training image is asked for, and for
+  // drawing and writing images at the same time. Every byte a run prints or
+  // writes, and every failure it reports, is the same for any number.
+  int threads = 1;
 };
 
 // What the evaluation of one scene reads and computes. The label maps and
@@ -116,12 +121,15 @@ SceneMaps SceneMapsOf(const SceneEvaluation& evaluation);
 // if it has one, each one whole (see WritePngImage): "reconstruction.png", with
 // the training images the other six, and those of the report group
 // ("ground_truth.png", "holes.png") when asked for, each with its thumbnail
-// beside it when `has_thumbnails` is set and the image is wide. Each image is
-// drawn and written before the next one is drawn, so one image's buffer (and
-// its thumbnail's) is all the memory it takes. Every image is attempted;
-// returns kImageWrite when any failed, with one message line per failed image
-// appended to `messages`. `lowest` and `highest`, which may be null, receive
-// the ground truth's finite range on which the disparities are drawn.
+// beside it when `has_thumbnails` is set and the image is wide. With one
+// thread, each image is drawn and written before the next one is drawn, so
+// one image's buffer (and its thumbnail's) is all the memory it takes; with
+// more, up to `request.threads` images are drawn and written at once, each
+// in its own buffer, and the files are the same. Every image is attempted;
+// returns kImageWrite when any failed, with one message line per failed file
+// appended to `messages` in the order of kSceneImages. `lowest` and
+// `highest`, which may be null, receive the ground truth's finite range on
+// which the disparities are drawn.
 SceneFailure WriteSceneImages(const SceneRequest& request,
                               const SceneEvaluation& evaluation,
                               std::vector<std::string>* messages, float* lowest,

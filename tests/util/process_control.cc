@@ -30,6 +30,13 @@ int ExecChild(const std::vector<std::string>& command,
       chdir(setup.working_directory.c_str()) != 0) {
     return 127;
   }
+  for (const std::string& variable : setup.environment) {
+    const size_t equals = variable.find('=');
+    if (setenv(variable.substr(0, equals).c_str(),
+               variable.substr(equals + 1).c_str(), 1) != 0) {
+      return 127;
+    }
+  }
   signal(SIGPIPE, setup.ignores_sigpipe ? SIG_IGN : SIG_DFL);
   if (setup.file_size_limit != RLIM_INFINITY) {
     signal(SIGXFSZ, SIG_IGN);

@@ -25,6 +25,8 @@ struct ProcessSetup {
   rlim_t stack_limit = RLIM_INFINITY;
   // The working directory; the test's own when empty.
   std::string working_directory;
+  // Variables set in the program's environment, each "NAME=VALUE".
+  std::vector<std::string> environment;
 };
 
 // A program started by StartProcess. Its captured output arrives through

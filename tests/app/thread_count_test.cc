@@ -1,0 +1,204 @@
+// disparity-eval with DISPARITY_EVAL_THREADS: every thread count prints,
+// writes and reports exactly what one thread does, on good scenes and on
+// each way a run fails.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/synthetic_scene.h"
+#include "util/file_util.h"
+#include "util/image_util.h"
+#include "util/process_control.h"
+
+namespace {
+
+const std::string kExamples =
+    std::string(DISPARITY_EVAL_SOURCE_DIR) + "/examples";
+
+const char* const kOtherThreadCounts[] = {"2", "3", "8"};
+
+// What a run showed: its status, both streams and the bytes of every file
+// in its output directory, by name.
+struct Observed {
+  int exit_status = -1;
+  int signal = 0;
+  std::string standard_output;
+  std::string standard_error;
+  std::map<std::string, std::string> files;
+};
+
+// Runs the tool with `threads` threads on the arguments that `arguments`
+// makes for an output directory (which does not exist yet) in a fresh
+// scratch directory, called OUT in the messages kept.
+Observed RunWithThreads(
+    const std::string& threads,
+    const std::function<std::vector<std::string>(const std::string&)>&
+        arguments) {
+  ScratchDirectory scratch;
+  const std::string output = scratch.File("out");
+  ProcessSetup setup;
+  setup.environment = {"DISPARITY_EVAL_THREADS=" + threads};
+  const RunResult run = RunSingleToolWith(arguments(output), setup);
+  // Each run has its own directory; the messages name it as OUT.
+  std::string standard_error = run.standard_error;
+  for (size_t at = standard_error.find(output); at != std::string::npos;
+       at = standard_error.find(output, at)) {
+    standard_error.replace(at, output.size(), "OUT");
+  }
+  Observed observed{
+      run.exit_status, run.signal, run.standard_output, standard_error, {}};
+  for (const std::string& name : ListDirectory(output)) {
+    observed.files[name] = ReadFile(output + "/" + name);
+  }
+  return observed;
+}
+
+// Runs with one thread and with each other count, and requires the same of
+// all; returns the one-thread run.
+Observed ExpectSameOnEveryThreadCount(
+    const std::function<std::vector<std::string>(const std::string&)>&
+        arguments) {
+  const Observed one = RunWithThreads("1", arguments);
+  for (const char* threads : kOtherThreadCounts) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    const Observed many = RunWithThreads(threads, arguments);
+    EXPECT_EQ(one.exit_status, many.exit_status);
+    EXPECT_EQ(one.signal, many.signal);
+    EXPECT_EQ(one.standard_output, many.standard_output);
+    EXPECT_EQ(one.standard_error, many.standard_error);
+    EXPECT_EQ(one.files.size(), many.files.size());
+    for (const auto& file : one.files) {
+      SCOPED_TRACE(file.first);
+      const auto other = many.files.find(file.first);
+      // Not EXPECT_EQ: a difference would print megabytes.
+      EXPECT_TRUE(other != many.files.end() && file.second == other->second);
+    }
+  }
+  return one;
+}
+
+// The three kinds of run on one scene: the metrics, with a directory, and
+// with the training images; each must also succeed.
+void ExpectSameRunsOfScene(const std::string& directory,
+                           bool has_training_run) {
+  const std::vector<std::string> inputs = {directory + "/reconstruction.pfm",
+                                           directory + "/ground_truth.pfm",
+                                           directory + "/mask.png"};
+  std::vector<std::vector<std::string>> extras = {{}, {"DIR"}};
+  if (has_training_run) extras.push_back({"DIR", "true"});
+  for (const std::vector<std::string>& extra : extras) {
+    SCOPED_TRACE(directory + " with " + std::to_string(extra.size()) +
+                 " more arguments");
+    const Observed one =
+        ExpectSameOnEveryThreadCount([&](const std::string& output) {
+          std::vector<std::string> arguments = inputs;
+          for (const std::string& argument : extra) {
+            arguments.push_back(argument == "DIR" ? output : argument);
+          }
+          return arguments;
+        });
+    EXPECT_EQ(0, one.exit_status) << one.standard_error;
+    EXPECT_EQ(extra.empty()       ? 0u
+              : extra.size() == 1 ? 1u
+                                  : 7u,
+              one.files.size());
+  }
+}
+
+TEST(ThreadCountTest, ExampleAndBenchmarkScenesGiveTheSameBytes) {
+  for (const char* scene :
+       {"scene", "benchmark/scene1", "benchmark/scene2", "benchmark/scene3"}) {
+    ExpectSameRunsOfScene(kExamples + "/" + scene, true);
+  }
+}
+
+// Big enough that every thread has several chunks of the pass; the metrics
+// and one image keep it quick under the sanitizers.
+TEST(ThreadCountTest, LargeSceneGivesTheSameBytes) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(
+      WriteSyntheticScene(MakeSyntheticScene(3000, 2000, 11), scratch.path()));
+  ExpectSameRunsOfScene(scratch.path(), false);
+}
+
+// Each failure of a run, with a second fault behind the first where one
+// thread would never reach it: the failure reported is the first in the
+// order reconstruction, ground truth, sizes, mask, images.
+TEST(ThreadCountTest, FailuresAreReportedAsByOneThread) {
+  ScratchDirectory scratch;
+  const std::string good_map = scratch.File("good.pfm");
+  const std::string wide_map = scratch.File("wide.pfm");
+  const std::string bad_map = scratch.File("bad.pfm");
+  const std::string good_mask = scratch.File("good.png");
+  const std::string small_mask = scratch.File("small.png");
+  const std::string bad_mask = scratch.File("bad.png");
+  const std::string missing = scratch.File("missing");
+  ASSERT_TRUE(WriteFile(good_map, PfmFile(3, 2, {1, 2, 3, 4, 5, 6})));
+  ASSERT_TRUE(WriteFile(wide_map, PfmFile(4, 2, {1, 2, 3, 4, 5, 6, 7, 8})));
+  ASSERT_TRUE(WriteFile(bad_map, "Pf\n3 2\n-1\nshort"));
+  ASSERT_TRUE(WriteGrayPng(good_mask, 3, 2, {255, 255, 0, 255, 128, 255}));
+  ASSERT_TRUE(WriteGrayPng(small_mask, 2, 2, {255, 255, 255, 255}));
+  ASSERT_TRUE(WriteFile(bad_mask, "not a PNG"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> inputs;
+    int exit_status;
+  };
+  const Case kCases[] = {
+      {"reconstruction and ground truth", {missing, bad_map, bad_mask}, 2},
+      {"reconstruction alone", {bad_map, good_map, good_mask}, 2},
+      {"ground truth and mask", {good_map, bad_map, missing}, 1},
+      {"sizes and mask", {wide_map, good_map, bad_mask}, 2},
+      {"mask size", {good_map, good_map, small_mask}, 1},
+      {"mask", {good_map, good_map, bad_mask}, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const bool has_directory : {false, true}) {
+      const Observed one =
+          ExpectSameOnEveryThreadCount([&](const std::string& output) {
+            std::vector<std::string> arguments = c.inputs;
+            if (has_directory) {
+              arguments.push_back(output);
+              arguments.push_back("true");
+            }
+            return arguments;
+          });
+      EXPECT_EQ(c.exit_status, one.exit_status);
+      EXPECT_EQ("", one.standard_output);
+      EXPECT_NE("", one.standard_error);
+    }
+  }
+}
+
+// Images that cannot be written are each reported, in the order of the
+// table, after the metrics; the others are written.
+TEST(ThreadCountTest, FailedImagesAreReportedInTableOrder) {
+  ScratchDirectory scratch;
+  const std::string map = scratch.File("map.pfm");
+  const std::string mask = scratch.File("mask.png");
+  ASSERT_TRUE(WriteFile(map, PfmFile(3, 2, {1, 2, 3, 4, 5, 6})));
+  ASSERT_TRUE(WriteGrayPng(mask, 3, 2, {255, 255, 0, 255, 128, 255}));
+  const Observed one =
+      ExpectSameOnEveryThreadCount([&](const std::string& output) {
+        // A directory in the place of two images makes their writes fail.
+        mkdir(output.c_str(), 0755);
+        mkdir((output + "/sgn_errors.png").c_str(), 0755);
+        mkdir((output + "/bad_1_0.png").c_str(), 0755);
+        return std::vector<std::string>{map, map, mask, output, "true"};
+      });
+  EXPECT_EQ(3, one.exit_status);
+  EXPECT_NE("", one.standard_output);
+  EXPECT_EQ(
+      "Cannot write the visualization image: OUT/bad_1_0.png\n"
+      "Cannot write the visualization image: OUT/sgn_errors.png\n",
+      one.standard_error);
+  EXPECT_EQ(5u, one.files.size() - 2);
+}
+
+}  // namespace
