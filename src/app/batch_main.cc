@@ -97,6 +97,10 @@ constexpr char kUsage[] =
     "                        its images (in DIR/SCENE/), to open offline\n"
     "  --title TEXT          the report's title (default: the benchmark\n"
     "                        folder's or the manifest's name)\n"
+    "  --png-compression fast|default\n"
+    "                        how the images are compressed: fast is zlib\n"
+    "                        level 1 (the default of --report), default is\n"
+    "                        libpng's (that of --visualizations)\n"
     "  --jobs N              scenes evaluated at a time (default: cores)\n"
     "  --max-pixels N        a scene whose maps declare more pixels fails\n"
     "  --help                print this text\n"
@@ -117,6 +121,7 @@ struct BatchCommandLine {
   std::vector<FolderMethod> methods;
   BlockKey rank_by = DefaultRankKey();
   bool has_error_curves = false;
+  std::string png_compression;  // empty when not given
   BatchOptions options;
   bool is_help = false;
   bool is_version = false;
@@ -169,6 +174,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kTraining,
     kReport,
     kJobs,
+    kPngCompression,
     kMaxPixels,
     kHelp,
     kNonOccludedGroundTruth,
@@ -190,6 +196,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"training", no_argument, nullptr, kTraining},
       {"report", required_argument, nullptr, kReport},
       {"jobs", required_argument, nullptr, kJobs},
+      {"png-compression", required_argument, nullptr, kPngCompression},
       {"max-pixels", required_argument, nullptr, kMaxPixels},
       {"help", no_argument, nullptr, kHelp},
       {"non-occluded-ground-truth", required_argument, nullptr,
@@ -249,6 +256,13 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
           return false;
         }
         c.options.jobs = static_cast<int>(number);
+        break;
+      case kPngCompression:
+        c.png_compression = optarg;
+        if (c.png_compression != "fast" && c.png_compression != "default") {
+          *error = "--png-compression takes fast or default";
+          return false;
+        }
         break;
       case kMaxPixels:
         if (!ParseWholeNumber(optarg, INT32_MAX, &number)) {
@@ -334,6 +348,18 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     *error = "--training needs --visualizations";
     return false;
   }
+  if (!c.png_compression.empty() && c.report.empty() &&
+      c.options.visualization_directory.empty()) {
+    *error = "--png-compression needs --visualizations or --report";
+    return false;
+  }
+  // The report's images are only looked at; --visualizations keeps the
+  // bytes it always wrote unless asked.
+  const std::string compression = !c.png_compression.empty()
+                                      ? c.png_compression
+                                      : (c.report.empty() ? "default" : "fast");
+  c.options.png_compression =
+      compression == "fast" ? PngCompression::kFast : PngCompression::kDefault;
   if (!c.report.empty()) {
     if (!c.options.visualization_directory.empty()) {
       *error = "--report writes its own images; it takes no --visualizations";

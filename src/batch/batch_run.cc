@@ -91,6 +91,7 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.has_ground_truth_image = options.has_ground_truth_images;
   request.has_thumbnails = options.has_thumbnails;
   request.max_pixels = options.max_pixels;
+  request.png_compression = options.png_compression;
   // The scene folders are the tool's to make; a link planted among them
   // would send the images elsewhere.
   request.folder_link = FolderLink::kRefuse;
@@ -174,10 +175,10 @@ void RunSceneMethods(const std::vector<BatchScene>& scenes, size_t first,
       JoinOutputPath(options.visualization_directory, scenes[first].name),
       kComparisonFileName);
   const LabelPalette palette = {kComparisonColors, kComparisonClassCount};
-  outcome.has_comparison_image =
-      WriteImageFiles(path, outcome.width, outcome.height, image,
-                      options.has_thumbnails, ThumbnailKind::kWorstLabel,
-                      palette, FolderLink::kRefuse, &outcome.messages);
+  outcome.has_comparison_image = WriteImageFiles(
+      path, outcome.width, outcome.height, image, options.has_thumbnails,
+      ThumbnailKind::kWorstLabel, palette, FolderLink::kRefuse,
+      options.png_compression, &outcome.messages);
 }
 
 // Runs the work of one thread; `work` is the closure RunScenes made.

@@ -8,6 +8,7 @@
 #include "batch/scene_list.h"
 #include "evaluation/error_curve.h"
 #include "evaluation/evaluation_types.h"
+#include "io/png_writer.h"
 
 // How one scene of a batch ended. A scene is evaluated unless one of its
 // inputs cannot be read or checked; then `messages` holds the line
@@ -55,6 +56,8 @@ struct BatchOptions {
   // that compares their bad pixels into the scene's folder.
   bool has_method_folders = false;
   bool has_comparison_images = false;
+  // How the images are compressed.
+  PngCompression png_compression = PngCompression::kDefault;
   int jobs = 1;  // scenes evaluated at the same time, at least 1
   // Maps that declare more pixels fail before they are allocated.
   int64_t max_pixels = INT32_MAX;

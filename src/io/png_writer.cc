@@ -10,7 +10,8 @@ namespace {
 // Runs libpng over an open file. Returns false when libpng reports an error,
 // a failed write among them.
 bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
-                  const std::vector<uint8_t>& pixels) {
+                  const std::vector<uint8_t>& pixels,
+                  PngCompression compression) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -32,6 +33,13 @@ bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
                is_color ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  if (compression == PngCompression::kFast) {
+    // On the benchmark and example images, no filter at level 1 is both
+    // the fastest and the smallest of the five filters and the adaptive
+    // choice.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  }
   png_write_info(png, info);
   // libpng only reads the rows, but its row type is not const.
   png_bytep first_byte = const_cast<png_bytep>(pixels.data());
@@ -52,12 +60,12 @@ bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
 
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
                    bool is_color, const std::vector<uint8_t>& pixels,
-                   FolderLink folder_link) {
+                   FolderLink folder_link, PngCompression compression) {
   // PNG holds no image without rows or columns; nothing is created for one.
   if (width <= 0 || height <= 0) return false;
   WholeFile whole;
   if (!OpenWholeFile(path, folder_link, &whole)) return false;
-  if (!WriteOpenPng(whole.file, width, height, is_color, pixels)) {
+  if (!WriteOpenPng(whole.file, width, height, is_color, pixels, compression)) {
     AbandonWholeFile(&whole);
     return false;
   }

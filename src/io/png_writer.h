@@ -7,9 +7,16 @@
 
 #include "io/whole_file.h"
 
+// How hard the writer compresses. kDefault is libpng's default compression
+// and filtering, whose bytes the tools' images have always had; kFast is
+// zlib level 1 without filters, which measures about seven times faster
+// with files of about the same size on the benchmark scenes. Both decode to
+// the same pixels.
+enum class PngCompression { kDefault, kFast };
+
 // Writes an 8-bit PNG file at `path`, whole (see OpenWholeFile): RGB (colour
 // type 2) when `is_color` is set, else gray (colour type 0); no interlacing,
-// libpng's default compression and filtering.
+// compressed as `compression` says.
 //
 // `pixels` holds at least width × height × channels bytes, row-major with the
 // top row first; with colour each pixel is red, green, blue.
@@ -22,6 +29,7 @@
 // `path` is a symbolic link.
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
                    bool is_color, const std::vector<uint8_t>& pixels,
-                   FolderLink folder_link = FolderLink::kFollow);
+                   FolderLink folder_link = FolderLink::kFollow,
+                   PngCompression compression = PngCompression::kDefault);
 
 #endif  // IO_PNG_WRITER_H_

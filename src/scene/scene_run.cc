@@ -335,7 +335,7 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
           JoinOutputPath(request.visualization_directory, entry.file_name),
           evaluation.ground_truth.width, evaluation.ground_truth.height, image,
           request.has_thumbnails, entry.thumbnail, entry.labels,
-          request.folder_link, &image_messages[k]);
+          request.folder_link, request.png_compression, &image_messages[k]);
     }
   };
   RunOnThreads(
@@ -354,10 +354,11 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
 bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
                      const RgbImage& image, bool has_thumbnail,
                      ThumbnailKind kind, const LabelPalette& labels,
-                     FolderLink folder_link,
+                     FolderLink folder_link, PngCompression compression,
                      std::vector<std::string>* messages) {
   bool is_written = true;
-  if (!WritePngImage(path, width, height, true, image, folder_link)) {
+  if (!WritePngImage(path, width, height, true, image, folder_link,
+                     compression)) {
     messages->push_back("Cannot write the visualization image: " + path);
     is_written = false;
   }
@@ -377,7 +378,7 @@ bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
   const std::string thumbnail_path = folder + ThumbnailFileName(name);
   if (!WritePngImage(thumbnail_path, ThumbnailSide(width, factor),
                      ThumbnailSide(height, factor), true, thumbnail,
-                     folder_link)) {
+                     folder_link, compression)) {
     messages->push_back("Cannot write the visualization image: " +
                         thumbnail_path);
     is_written = false;

@@ -8,6 +8,7 @@
 #include "evaluation/disparity_evaluation.h"
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
+#include "io/png_writer.h"
 #include "io/whole_file.h"
 #include "visualization/scene_images.h"
 
@@ -73,6 +74,8 @@ struct SceneRequest {
   // drawing and writing images at the same time. Every byte a run prints or
   // writes, and every failure it reports, is the same for any number.
   int threads = 1;
+  // How the images are compressed; disparity-eval keeps libpng's default.
+  PngCompression png_compression = PngCompression::kDefault;
 };
 
 // What the evaluation of one scene reads and computes. The label maps and
@@ -137,13 +140,13 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
 
 // Writes `image` (RGB, width × height) whole at `path` and, when
 // `has_thumbnail` is set and the image is wider than kThumbnailMaxWidth,
-// its thumbnail beside it, made as `kind` and `labels` say. Returns false,
-// with a message line per file that failed appended to `messages`, when
-// either cannot be written.
+// its thumbnail beside it, made as `kind` and `labels` say, both compressed
+// as `compression` says. Returns false, with a message line per file that
+// failed appended to `messages`, when either cannot be written.
 bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
                      const RgbImage& image, bool has_thumbnail,
                      ThumbnailKind kind, const LabelPalette& labels,
-                     FolderLink folder_link,
+                     FolderLink folder_link, PngCompression compression,
                      std::vector<std::string>* messages);
 
 #endif  // SCENE_SCENE_RUN_H_

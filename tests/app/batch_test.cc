@@ -15,6 +15,7 @@
 #include "evaluation/result_report.h"
 #include "tools/synthetic_scene.h"
 #include "util/file_util.h"
+#include "util/image_util.h"
 #include "util/process_util.h"
 
 namespace {
@@ -179,6 +180,47 @@ TEST(BatchTest, VisualizationsGoIntoOneFolderPerScene) {
   EXPECT_TRUE(ListDirectory(directory + "/broken").empty());
 }
 
+// --visualizations writes disparity-eval's bytes unless asked for the fast
+// mode; that mode, the report's default, changes the bytes of the files but
+// not their pixels.
+TEST(BatchTest, FastCompressionKeepsThePixels) {
+  Benchmark benchmark;
+  const std::string single = benchmark.scratch.File("single");
+  const RunResult single_run =
+      RunTool({benchmark.Path("alpha", "reconstruction.pfm"),
+               benchmark.Path("alpha", "ground_truth.pfm"),
+               benchmark.Path("alpha", "mask.png"), single, "true"});
+  ASSERT_EQ(0, single_run.exit_status) << single_run.standard_error;
+  const std::string plain = benchmark.scratch.File("plain");
+  const std::string fast = benchmark.scratch.File("fast");
+  const std::string report = benchmark.scratch.File("report");
+  RunBatchTool({"--manifest", benchmark.manifest, "--visualizations", plain,
+                "--training"});
+  RunBatchTool({"--manifest", benchmark.manifest, "--visualizations", fast,
+                "--training", "--png-compression", "fast"});
+  RunBatchTool({"--manifest", benchmark.manifest, "--report", report});
+  const std::vector<std::string> names = ListDirectory(single);
+  ASSERT_EQ(7u, names.size());
+  bool is_any_file_other = false;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadFile(single + "/" + name);
+    EXPECT_TRUE(bytes == ReadFile(plain + "/alpha/" + name));
+    const std::string fast_bytes = ReadFile(fast + "/alpha/" + name);
+    EXPECT_TRUE(fast_bytes == ReadFile(report + "/alpha/" + name));
+    is_any_file_other |= fast_bytes != bytes;
+    DecodedPng expected;
+    DecodedPng decoded;
+    ASSERT_TRUE(DecodePng(single + "/" + name, &expected));
+    ASSERT_TRUE(DecodePng(fast + "/alpha/" + name, &decoded));
+    EXPECT_EQ(expected.width, decoded.width);
+    EXPECT_EQ(expected.height, decoded.height);
+    EXPECT_EQ(expected.color_type, decoded.color_type);
+    EXPECT_TRUE(expected.bytes == decoded.bytes);
+  }
+  EXPECT_TRUE(is_any_file_other);
+}
+
 TEST(BatchTest, ProgressLineOnlyOnATerminal) {
   Benchmark benchmark;
   // script(1) gives the command a terminal and copies what it shows.
@@ -217,6 +259,14 @@ TEST(BatchTest, RefusesWrongCommandLinesAndManifests) {
       {"training alone",
        {"--manifest", benchmark.manifest, "--training"},
        "disparity-eval-batch: --training needs --visualizations"},
+      {"compression without images",
+       {"--manifest", benchmark.manifest, "--png-compression", "fast"},
+       "disparity-eval-batch: --png-compression needs --visualizations or "
+       "--report"},
+      {"unknown compression",
+       {"--manifest", benchmark.manifest, "--report",
+        benchmark.scratch.File("r"), "--png-compression", "best"},
+       "disparity-eval-batch: --png-compression takes fast or default"},
       {"scene name leaving the folder",
        {"--manifest", bad_manifest},
        "Cannot read the manifest: " + bad_manifest +

@@ -24,11 +24,16 @@ TEST(WritePngImageTest, WritesRgbAndGray) {
   };
   ScratchDirectory scratch;
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = scratch.File("image.png");
-    ASSERT_TRUE(WritePngImage(path, 2, 1, c.is_color, c.pixels));
-    // 8 bits a sample, not interlaced.
-    EXPECT_TRUE(PngHolds(path, 2, 1, c.color_type, c.pixels));
+    for (const PngCompression compression :
+         {PngCompression::kDefault, PngCompression::kFast}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (compression == PngCompression::kFast ? ", fast" : ""));
+      const std::string path = scratch.File("image.png");
+      ASSERT_TRUE(WritePngImage(path, 2, 1, c.is_color, c.pixels,
+                                FolderLink::kFollow, compression));
+      // 8 bits a sample, not interlaced.
+      EXPECT_TRUE(PngHolds(path, 2, 1, c.color_type, c.pixels));
+    }
   }
 }
 
