@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 #include "batch/escaped_text.h"
@@ -98,17 +100,111 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   return request;
 }
 
+// One image of a scene under way, which any worker may draw and write.
+struct ImageTask {
+  const SceneRequest* request = nullptr;
+  const SceneMaps* maps = nullptr;
+  int index = 0;                                 // in kSceneImages
+  std::vector<std::string>* messages = nullptr;  // the image's own
+  size_t* images_left = nullptr;  // of the task's scene, under the lock
+};
+
+// What the workers share: which scene is next, and the images of the
+// scenes under way that are not yet taken. A worker without a scene of its
+// own takes these, so that the last scenes' images are written on every
+// core.
+struct WorkQueue {
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t next_scene = 0;
+  size_t scenes_under_way = 0;
+  std::deque<ImageTask> images;
+  std::atomic<bool> is_stopped{false};
+};
+
+// Takes the next scene, if any is left and the run goes on.
+bool TakeScene(size_t scene_count, WorkQueue* queue, size_t* scene) {
+  std::lock_guard<std::mutex> lock(queue->mutex);
+  if (queue->is_stopped || queue->next_scene >= scene_count) return false;
+  *scene = queue->next_scene++;
+  ++queue->scenes_under_way;
+  return true;
+}
+
+void RunImageTask(const ImageTask& task, WorkQueue* queue, RgbImage* image) {
+  WriteSceneImage(*task.request, *task.maps, task.index, image, task.messages);
+  std::lock_guard<std::mutex> lock(queue->mutex);
+  if (--*task.images_left == 0) queue->changed.notify_all();
+}
+
+// Draws and writes the images of one scene, with the help of idle
+// workers, and returns when all are done.
+void WriteImagesWithHelp(const SceneRequest& request, const SceneMaps& maps,
+                         const std::vector<int>& wanted,
+                         std::vector<std::vector<std::string>>* messages,
+                         WorkQueue* queue, RgbImage* image) {
+  size_t images_left = wanted.size();
+  std::unique_lock<std::mutex> lock(queue->mutex);
+  for (size_t k = 0; k < wanted.size(); ++k) {
+    queue->images.push_back(
+        {&request, &maps, wanted[k], &(*messages)[k], &images_left});
+  }
+  queue->changed.notify_all();
+  while (images_left > 0) {
+    const auto own = std::find_if(queue->images.begin(), queue->images.end(),
+                                  [&](const ImageTask& task) {
+                                    return task.images_left == &images_left;
+                                  });
+    if (own == queue->images.end()) {
+      // The rest are being written by helpers.
+      queue->changed.wait(lock);
+      continue;
+    }
+    const ImageTask task = *own;
+    queue->images.erase(own);
+    lock.unlock();
+    RunImageTask(task, queue, image);
+    lock.lock();
+  }
+}
+
+// Once no scene is left to take: writes the images of the scenes still
+// under way until every one is finished.
+void HelpUntilDone(WorkQueue* queue, RgbImage* image) {
+  std::unique_lock<std::mutex> lock(queue->mutex);
+  while (true) {
+    if (queue->images.empty()) {
+      if (queue->scenes_under_way == 0) return;
+      queue->changed.wait(lock);
+      continue;
+    }
+    const ImageTask task = queue->images.front();
+    queue->images.pop_front();
+    lock.unlock();
+    RunImageTask(task, queue, image);
+    lock.lock();
+  }
+}
+
+// A worker's buffers, kept from one scene to the next so that their
+// memory is already in place.
+struct WorkerBuffers {
+  SceneEvaluation evaluation;
+  RgbImage image;
+};
+
 // `compared`, when not null, receives the labels of the comparison's
 // threshold of an evaluated scene.
 SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
-                      std::vector<PixelLabel>* compared) {
+                      std::vector<PixelLabel>* compared, WorkerBuffers* buffers,
+                      WorkQueue* queue) {
   SceneOutcome outcome;
   if (!scene.failure.empty()) {
     outcome.messages.push_back(scene.failure);
     return outcome;
   }
   const SceneRequest request = RequestOf(scene, options);
-  SceneEvaluation evaluation;
+  SceneEvaluation& evaluation = buffers->evaluation;
   std::string message;
   if (EvaluateSceneInputs(request, &evaluation, &message) !=
       SceneFailure::kNone) {
@@ -145,8 +241,16 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
                                request.visualization_directory);
     return outcome;
   }
-  WriteSceneImages(request, evaluation, &outcome.messages,
-                   &outcome.lowest_truth, &outcome.highest_truth);
+  const SceneMaps maps = SceneMapsOf(evaluation);
+  outcome.lowest_truth = maps.lowest;
+  outcome.highest_truth = maps.highest;
+  const std::vector<int> wanted = WantedSceneImages(request);
+  std::vector<std::vector<std::string>> image_messages(wanted.size());
+  WriteImagesWithHelp(request, maps, wanted, &image_messages, queue,
+                      &buffers->image);
+  for (std::vector<std::string>& lines : image_messages) {
+    for (std::string& line : lines) outcome.messages.push_back(std::move(line));
+  }
   if (compared && !evaluation.label_maps[kComparisonThreshold].empty()) {
     *compared = std::move(evaluation.label_maps[kComparisonThreshold]);
   }
@@ -157,19 +261,21 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
 // comparison asked for, draws where their bad pixels differ.
 void RunSceneMethods(const std::vector<BatchScene>& scenes, size_t first,
                      size_t end, const BatchOptions& options,
+                     WorkerBuffers* buffers, WorkQueue* queue,
                      std::vector<SceneOutcome>* outcomes) {
   const bool compares = options.has_comparison_images && end - first == 2;
   std::vector<PixelLabel> labels[2];
   for (size_t i = first; i < end; ++i) {
     (*outcomes)[i] =
-        RunScene(scenes[i], options, compares ? &labels[i - first] : nullptr);
+        RunScene(scenes[i], options, compares ? &labels[i - first] : nullptr,
+                 buffers, queue);
   }
   if (!compares || labels[0].empty() || labels[1].empty() ||
       labels[0].size() != labels[1].size()) {
     return;
   }
   SceneOutcome& outcome = (*outcomes)[first];
-  RgbImage image;
+  RgbImage& image = buffers->image;
   DrawComparisonImage(labels[0], labels[1], &image);
   const std::string path = JoinOutputPath(
       JoinOutputPath(options.visualization_directory, scenes[first].name),
@@ -211,14 +317,19 @@ bool RunScenes(const std::vector<BatchScene>& scenes,
   // Each worker takes the next scene until none is left, or until a thread
   // could not be started; each outcome has its own slot, so no two workers
   // write the same memory.
-  std::atomic<size_t> next{0};
-  std::atomic<bool> is_stopped{false};
+  WorkQueue queue;
+  std::atomic<bool>& is_stopped = queue.is_stopped;
   auto work = [&] {
-    for (size_t u = next++; u < units && !is_stopped; u = next++) {
+    WorkerBuffers buffers;
+    for (size_t u = 0; TakeScene(units, &queue, &u);) {
       progress.Started(scenes[starts[u]].name);
-      RunSceneMethods(scenes, starts[u], starts[u + 1], options, outcomes);
+      RunSceneMethods(scenes, starts[u], starts[u + 1], options, &buffers,
+                      &queue, outcomes);
       progress.Finished();
+      std::lock_guard<std::mutex> lock(queue.mutex);
+      if (--queue.scenes_under_way == 0) queue.changed.notify_all();
     }
+    HelpUntilDone(&queue, &buffers.image);
   };
   // pthread_create says when it fails, where std::thread would throw.
   const size_t threads =

@@ -73,9 +73,11 @@ std::string SceneImageFolder(const std::string& directory,
 // never on more threads than there are scenes), and fills one outcome per
 // scene in the order of `scenes`. The entries of one scene (its methods)
 // are evaluated one after the other by the same thread. The outcomes do not
-// depend on the number of jobs. Only the scenes being evaluated hold their maps
-// in memory. Returns false when a thread cannot be started; the scenes under
-// way are finished first and no other is begun.
+// depend on the number of jobs. Each thread keeps the buffers of its scene
+// for the next one, so at most `jobs` scenes' maps are in memory; a thread
+// that finds no scene left draws and writes images of the scenes still
+// under way. Returns false when a thread cannot be started; the scenes
+// under way are finished first and no other is begun.
 bool RunScenes(const std::vector<BatchScene>& scenes,
                const BatchOptions& options,
                std::vector<SceneOutcome>* outcomes);

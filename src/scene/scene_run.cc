@@ -217,6 +217,16 @@ void DrawImage(const SceneRequest& request, const SceneMaps& maps, int index,
   }
 }
 
+bool WriteImage(const SceneRequest& request, const SceneMaps& maps, int index,
+                const RgbImage& image, std::vector<std::string>* messages) {
+  const SceneImageEntry& entry = kSceneImages[index];
+  return WriteImageFiles(
+      JoinOutputPath(request.visualization_directory, entry.file_name),
+      maps.ground_truth->width, maps.ground_truth->height, image,
+      request.has_thumbnails, entry.thumbnail, entry.labels,
+      request.folder_link, request.png_compression, messages);
+}
+
 // The first image to be written whose path is one of the inputs'.
 bool FindImageOverInput(const SceneRequest& request, std::string* path) {
   const PathIdentity inputs[] = {
@@ -305,6 +315,22 @@ SceneMaps SceneMapsOf(const SceneEvaluation& evaluation) {
                        &evaluation.signed_errors);
 }
 
+std::vector<int> WantedSceneImages(const SceneRequest& request) {
+  std::vector<int> wanted;
+  if (!request.has_visualization_directory) return wanted;
+  for (int i = 0; i < kSceneImageCount; ++i) {
+    if (IsWanted(request, kSceneImages[i].group)) wanted.push_back(i);
+  }
+  return wanted;
+}
+
+bool WriteSceneImage(const SceneRequest& request, const SceneMaps& maps,
+                     int index, RgbImage* image,
+                     std::vector<std::string>* messages) {
+  DrawImage(request, maps, index, image);
+  return WriteImage(request, maps, index, *image, messages);
+}
+
 SceneFailure WriteSceneImages(const SceneRequest& request,
                               const SceneEvaluation& evaluation,
                               std::vector<std::string>* messages, float* lowest,
@@ -313,29 +339,24 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
   const SceneMaps maps = SceneMapsOf(evaluation);
   if (lowest) *lowest = maps.lowest;
   if (highest) *highest = maps.highest;
-  std::vector<int> wanted;
-  for (int i = 0; i < kSceneImageCount; ++i) {
-    if (IsWanted(request, kSceneImages[i].group)) wanted.push_back(i);
-  }
+  const std::vector<int> wanted = WantedSceneImages(request);
   // Each thread draws into a buffer of its own and takes the next image
-  // until none is left; each image has its own slot for its messages.
+  // until none is left; each image has its own slots for its outcome. One
+  // thread draws each image over the one before, as the table allows.
   std::vector<std::vector<std::string>> image_messages(wanted.size());
   std::vector<char> is_written(wanted.size(), 0);
   std::atomic<size_t> next{0};
   auto work = [&] {
     RgbImage image;
     for (size_t k = next++; k < wanted.size(); k = next++) {
-      const SceneImageEntry& entry = kSceneImages[wanted[k]];
       if (request.threads > 1) {
-        DrawImage(request, maps, wanted[k], &image);
+        is_written[k] = WriteSceneImage(request, maps, wanted[k], &image,
+                                        &image_messages[k]);
       } else {
-        entry.draw(maps, &image);
+        kSceneImages[wanted[k]].draw(maps, &image);
+        is_written[k] =
+            WriteImage(request, maps, wanted[k], image, &image_messages[k]);
       }
-      is_written[k] = WriteImageFiles(
-          JoinOutputPath(request.visualization_directory, entry.file_name),
-          evaluation.ground_truth.width, evaluation.ground_truth.height, image,
-          request.has_thumbnails, entry.thumbnail, entry.labels,
-          request.folder_link, request.png_compression, &image_messages[k]);
     }
   };
   RunOnThreads(

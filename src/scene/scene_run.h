@@ -149,4 +149,18 @@ bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
                      FolderLink folder_link, PngCompression compression,
                      std::vector<std::string>* messages);
 
+// The indices in kSceneImages of the images WriteSceneImages writes for
+// `request`, in table order; none without a visualization directory.
+std::vector<int> WantedSceneImages(const SceneRequest& request);
+
+// Draws image `index` of kSceneImages (one of WantedSceneImages) into
+// `image`, a buffer that may hold anything, exactly as WriteSceneImages
+// draws it, and writes it whole with its thumbnail, if any (see
+// WriteImageFiles). Returns false, with a line per file that failed
+// appended to `messages`, when a write failed. Any number of threads may
+// each write one image of a scene at once.
+bool WriteSceneImage(const SceneRequest& request, const SceneMaps& maps,
+                     int index, RgbImage* image,
+                     std::vector<std::string>* messages);
+
 #endif  // SCENE_SCENE_RUN_H_

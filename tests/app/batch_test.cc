@@ -168,6 +168,47 @@ TEST(BatchTest, OutputDoesNotDependOnTheJobs) {
   EXPECT_EQ(7, std::count(outputs[0][3].begin(), outputs[0][3].end(), '\n'));
 }
 
+// With more jobs than scenes, idle workers write the images of the others;
+// the files, their bytes and the messages stay those of one job, also for
+// images that cannot be written.
+TEST(BatchTest, ImagesDoNotDependOnTheJobs) {
+  Benchmark benchmark;
+  std::vector<std::string> seen[3];
+  const char* const kJobs[] = {"1", "3", "8"};
+  for (int j = 0; j < 3; ++j) {
+    const std::string directory =
+        benchmark.scratch.File(std::string("images") + kJobs[j]);
+    // A directory in the place of two images makes their writes fail.
+    ASSERT_EQ(0, mkdir(directory.c_str(), 0700));
+    ASSERT_EQ(0, mkdir((directory + "/alpha").c_str(), 0700));
+    ASSERT_EQ(0, mkdir((directory + "/alpha/sgn_errors.png").c_str(), 0700));
+    ASSERT_EQ(0, mkdir((directory + "/alpha/bad_2_0.png").c_str(), 0700));
+    const RunResult run =
+        RunBatchTool({"--manifest", benchmark.manifest, "--visualizations",
+                      directory, "--training", "--jobs", kJobs[j]});
+    std::string standard_error = run.standard_error;
+    for (size_t at = standard_error.find(directory); at != std::string::npos;
+         at = standard_error.find(directory, at)) {
+      standard_error.replace(at, directory.size(), "DIR");
+    }
+    seen[j] = {std::to_string(run.exit_status), run.standard_output,
+               standard_error};
+    for (const std::string& name : benchmark.names) {
+      for (const std::string& file : ListDirectory(directory + "/" + name)) {
+        seen[j].push_back(name + "/" + file);
+        seen[j].push_back(ReadFile(directory + "/" + name + "/" + file));
+      }
+    }
+  }
+  EXPECT_NE(std::string::npos,
+            seen[0][2].find("DIR/alpha/bad_2_0.png\n"
+                            "alpha: Cannot write the visualization image: "
+                            "DIR/alpha/sgn_errors.png"));
+  // Not EXPECT_EQ: a difference would print every image.
+  EXPECT_TRUE(seen[0] == seen[1]);
+  EXPECT_TRUE(seen[0] == seen[2]);
+}
+
 TEST(BatchTest, VisualizationsGoIntoOneFolderPerScene) {
   Benchmark benchmark;
   const std::string directory = benchmark.scratch.File("images");
