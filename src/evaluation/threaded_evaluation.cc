@@ -259,7 +259,7 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
                                 EvaluationResult* non_occluded,
                                 EvaluationResult* all,
                                 ErrorHistogram* non_occluded_errors,
-                                ErrorHistogram* all_errors) {
+                                ErrorHistogram* all_errors, float* scratch) {
   const size_t pixel_count =
       static_cast<size_t>(reconstruction.width) * reconstruction.height;
   const int wanted = std::min(thread_count, kMaxEvaluationThreads);
@@ -271,7 +271,7 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
       static_cast<int>(std::min<size_t>(std::max(wanted, 1), chunk_count));
   // The counts come from the split pass: with no pixel, they are all 0.
   const bool wants_counts = non_occluded_errors || all_errors;
-  if (chunk_count == 0 || (threads <= 1 && !wants_counts)) {
+  if (chunk_count == 0 || (threads <= 1 && !wants_counts && !scratch)) {
     EvaluateDisparity(reconstruction, ground_truth, mask, non_occluded, all,
                       nullptr, nullptr);
     for (ErrorHistogram* errors : {non_occluded_errors, all_errors}) {
@@ -283,13 +283,14 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   }
   // Everything the threads use is allocated here, before any of them
   // starts, so running out of memory ends the call as any allocation does.
-  const ErrorBuffer errors = AllocateErrorBuffer(pixel_count);
+  const ErrorBuffer errors =
+      scratch ? ErrorBuffer() : AllocateErrorBuffer(pixel_count);
   Split split;
   split.width = ground_truth.width;
   split.reconstruction = reconstruction.pixels;
   split.ground_truth = ground_truth.pixels;
   split.mask = mask;
-  split.errors = errors.get();
+  split.errors = scratch ? scratch : errors.get();
   split.chunks.reset(new Chunk[chunk_count]);
   split.chunk_count = chunk_count;
   for (size_t c = 0; c < chunk_count; ++c) {

@@ -26,13 +26,17 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
 
 // The same, which also hands over the counts of each block's errors, as
 // EvaluateDisparity does, when `non_occluded_errors` or `all_errors` is not
-// null.
-void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
-                                const FloatImageView& ground_truth,
-                                const uint8_t* mask, int thread_count,
-                                EvaluationResult* non_occluded,
-                                EvaluationResult* all,
-                                ErrorHistogram* non_occluded_errors,
-                                ErrorHistogram* all_errors);
+// null; with either, the split pass runs also on one thread.
+//
+// `scratch`, which may be null, holds width × height floats where the
+// errors are kept instead of in a buffer of the call's own, and may be the
+// reconstruction's own pixels, which are then overwritten: the pass writes
+// each error no further on than the pixel it has just read. Given one, the
+// split pass runs also on one thread.
+void EvaluateDisparityOnThreads(
+    const FloatImageView& reconstruction, const FloatImageView& ground_truth,
+    const uint8_t* mask, int thread_count, EvaluationResult* non_occluded,
+    EvaluationResult* all, ErrorHistogram* non_occluded_errors,
+    ErrorHistogram* all_errors, float* scratch = nullptr);
 
 #endif  // EVALUATION_THREADED_EVALUATION_H_

@@ -277,16 +277,21 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
   // show them; the threaded pass gives the metrics alone, the same to the
   // bit.
   const bool has_training_images = WritesTrainingImages(request);
-  if (!has_training_images && request.threads > 1) {
-    const FloatImage& reconstruction = evaluation->reconstruction;
+  // Without images the reconstruction is not needed after the pass, which
+  // keeps its errors in the reconstruction's own memory: a metrics run
+  // then takes little more than its inputs.
+  const bool is_metrics_run = !request.has_visualization_directory;
+  if (!has_training_images && (request.threads > 1 || is_metrics_run)) {
+    FloatImage& reconstruction = evaluation->reconstruction;
     const FloatImage& truth = evaluation->ground_truth;
-    EvaluateDisparityOnThreads({reconstruction.width, reconstruction.height,
-                                reconstruction.pixels.data()},
-                               {truth.width, truth.height, truth.pixels.data()},
-                               evaluation->mask.data(), request.threads,
-                               &evaluation->non_occluded, &evaluation->all,
-                               &evaluation->non_occluded_errors,
-                               &evaluation->all_errors);
+    EvaluateDisparityOnThreads(
+        {reconstruction.width, reconstruction.height,
+         reconstruction.pixels.data()},
+        {truth.width, truth.height, truth.pixels.data()},
+        evaluation->mask.data(), request.threads, &evaluation->non_occluded,
+        &evaluation->all, &evaluation->non_occluded_errors,
+        &evaluation->all_errors,
+        is_metrics_run ? reconstruction.pixels.data() : nullptr);
     return SceneFailure::kNone;
   }
   EvaluateDisparity(evaluation->reconstruction, evaluation->ground_truth,

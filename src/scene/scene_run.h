@@ -106,7 +106,9 @@ SceneFailure EvaluateScene(const SceneRequest& request,
                            SceneEvaluation* evaluation, std::string* message);
 
 // Only the reading, checking and evaluation of EvaluateScene: nothing is
-// created and no image path looked at.
+// created and no image path looked at. Without a visualization directory
+// the evaluation keeps its errors in the reconstruction's memory, whose
+// pixels in `evaluation` then hold no map.
 SceneFailure EvaluateSceneInputs(const SceneRequest& request,
                                  SceneEvaluation* evaluation,
                                  std::string* message);

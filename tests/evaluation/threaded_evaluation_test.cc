@@ -51,6 +51,38 @@ void ExpectSameOnThreads(const FloatImage& reconstruction,
     EXPECT_EQ(BitsOf(non_occluded), BitsOf(split_non_occluded));
     EXPECT_EQ(BitsOf(all), BitsOf(split_all));
   }
+  // With the error counts handed over, and with the errors kept in the
+  // reconstruction's own memory, also on one thread.
+  ErrorHistogram non_occluded_errors;
+  ErrorHistogram all_errors;
+  EvaluateDisparity(reconstruction, ground_truth, mask, &non_occluded, &all,
+                    nullptr, nullptr, &non_occluded_errors, &all_errors);
+  std::vector<int> in_place_counts = thread_counts;
+  in_place_counts.push_back(1);
+  for (int threads : in_place_counts) {
+    for (const bool is_in_place : {false, true}) {
+      SCOPED_TRACE(std::string(is_in_place ? "in place" : "with counts") +
+                   ", threads " + std::to_string(threads));
+      FloatPixels used_up = reconstruction.pixels;
+      EvaluationResult split_non_occluded;
+      EvaluationResult split_all;
+      ErrorHistogram split_non_occluded_errors;
+      ErrorHistogram split_all_errors;
+      EvaluateDisparityOnThreads(
+          {reconstruction.width, reconstruction.height, used_up.data()}, g,
+          mask.data(), threads, &split_non_occluded, &split_all,
+          &split_non_occluded_errors, &split_all_errors,
+          is_in_place ? used_up.data() : nullptr);
+      EXPECT_EQ(BitsOf(non_occluded), BitsOf(split_non_occluded));
+      EXPECT_EQ(BitsOf(all), BitsOf(split_all));
+      EXPECT_EQ(non_occluded_errors.evaluated,
+                split_non_occluded_errors.evaluated);
+      EXPECT_TRUE(non_occluded_errors.upper_counts ==
+                  split_non_occluded_errors.upper_counts);
+      EXPECT_EQ(all_errors.evaluated, split_all_errors.evaluated);
+      EXPECT_TRUE(all_errors.upper_counts == split_all_errors.upper_counts);
+    }
+  }
 }
 
 // A float of any magnitude from 2^-20 to 2^20, either sign, so that the
