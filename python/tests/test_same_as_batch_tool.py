@@ -66,9 +66,11 @@ def benchmark(tmp_path_factory, batch_binary):
         rows.append((f"scene{index}", folder, [1, 3, 0.5, 0][index % 4]))
     manifest = root / "manifest.tsv"
     write_manifest(manifest, rows)
+    # write_png keeps libpng's defaults, as disparity-eval does; the report
+    # is asked for them too, since its own default is the fast compression.
     run = run_batch(batch_binary, "--manifest", manifest, "--json",
                     root / "results.json", "--report", root / "report",
-                    "--jobs", 3)
+                    "--png-compression", "default", "--jobs", 3)
     assert run.returncode == 0, run.stderr
     return root, manifest, read_json(root / "results.json")
 
