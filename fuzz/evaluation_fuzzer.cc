@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t width = source.Byte() % 32 + 1;
   const int32_t height = source.Byte() % 32 + 1;
   const size_t count = static_cast<size_t>(width) * height;
-  FloatImage reconstruction{width, height, std::vector<float>(count)};
-  FloatImage ground_truth{width, height, std::vector<float>(count)};
+  FloatImage reconstruction{width, height, FloatPixels(count)};
+  FloatImage ground_truth{width, height, FloatPixels(count)};
   GrayImage mask(count);
   for (float& value : reconstruction.pixels) value = source.Float();
   for (float& value : ground_truth.pixels) value = source.Float();
