@@ -85,12 +85,8 @@ std::vector<BatchScene> ToScenes(py::handle list) {
 // The input paths of a scene, as the JSON's "inputs" gives them.
 py::dict InputsDict(const BatchScene& scene) {
   py::dict inputs;
-  inputs["reconstruction"] = scene.reconstruction_path;
-  inputs["ground_truth"] = scene.ground_truth_path;
-  if (scene.non_occluded_ground_truth_path.empty()) {
-    inputs["mask"] = scene.mask_path;
-  } else {
-    inputs["non_occluded_ground_truth"] = scene.non_occluded_ground_truth_path;
+  for (const NamedInput& input : NamedInputsOf(scene)) {
+    inputs[input.name] = *input.path;
   }
   return inputs;
 }

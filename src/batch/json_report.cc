@@ -22,12 +22,8 @@ nlohmann::json BlockJson(const EvaluationResult& result) {
 // ground truth's, whichever the scene has.
 nlohmann::json InputsJson(const BatchScene& scene) {
   nlohmann::json inputs;
-  inputs["reconstruction"] = scene.reconstruction_path;
-  inputs["ground_truth"] = scene.ground_truth_path;
-  if (scene.non_occluded_ground_truth_path.empty()) {
-    inputs["mask"] = scene.mask_path;
-  } else {
-    inputs["non_occluded_ground_truth"] = scene.non_occluded_ground_truth_path;
+  for (const NamedInput& input : NamedInputsOf(scene)) {
+    inputs[input.name] = *input.path;
   }
   return inputs;
 }

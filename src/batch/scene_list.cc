@@ -770,3 +770,12 @@ bool FindMethodScenes(const std::string& root,
   }
   return false;
 }
+
+std::vector<NamedInput> NamedInputsOf(const BatchScene& scene) {
+  const bool has_mask = scene.non_occluded_ground_truth_path.empty();
+  return {{"reconstruction", &scene.reconstruction_path},
+          {"ground_truth", &scene.ground_truth_path},
+          has_mask ? NamedInput{"mask", &scene.mask_path}
+                   : NamedInput{"non_occluded_ground_truth",
+                                &scene.non_occluded_ground_truth_path}};
+}

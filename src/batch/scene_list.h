@@ -110,4 +110,13 @@ bool ReadWeights(const std::string& path, std::vector<BatchScene>* scenes,
 // be read as 0, with a reason for "weight \"TEXT\" ...".
 bool ParseWeight(const std::string& text, double* weight, std::string* reason);
 
+// The input files of `scene` under the names the JSON gives them:
+// "reconstruction", "ground_truth", then "mask" or
+// "non_occluded_ground_truth", whichever the scene has.
+struct NamedInput {
+  const char* name;
+  const std::string* path;
+};
+std::vector<NamedInput> NamedInputsOf(const BatchScene& scene);
+
 #endif  // BATCH_SCENE_LIST_H_
