@@ -20,18 +20,23 @@ struct ErrorLists {
 };
 
 struct PerPixelOutputs {
-  PixelLabel* labels[kThresholdCount];
-  float* signed_errors;
+  PixelLabel* labels[kMaxThresholds];
+  int threshold_count = 0;
+  const float* thresholds = nullptr;
+  float* signed_errors = nullptr;
 };
 
 // The pass over the pixels. Sums are kept per evaluation in pixel order, as
 // separate passes would form them: adding 0 for a pixel that does not count
 // leaves a sum of non-negative terms exactly as it was.
-template <bool kWithOutputs>
-void Pass(int32_t width, size_t pixel_count, const float* reconstruction,
-          const float* ground_truth, const uint8_t* mask,
-          const PerPixelOutputs& outputs, ErrorLists* lists,
-          EvaluationTotals* non_occluded, EvaluationTotals* all) {
+// The outliers are counted only when asked for, so that the common pass
+// does no more than it needs.
+template <bool kWithOutputs, bool kWithOutliers>
+void Pass(int32_t width, float max_disparity, size_t pixel_count,
+          const float* reconstruction, const float* ground_truth,
+          const uint8_t* mask, const PerPixelOutputs& outputs,
+          ErrorLists* lists, EvaluationTotals* non_occluded,
+          EvaluationTotals* all) {
   const float upper_bound = static_cast<float>(width);
   const float lower_bound = -upper_bound;
   float* const errors = lists->errors.get();
@@ -46,11 +51,15 @@ void Pass(int32_t width, size_t pixel_count, const float* reconstruction,
   double all_squared = 0;
   double non_occluded_absolute = 0;
   double non_occluded_squared = 0;
+  uint64_t all_outliers = 0;
+  uint64_t non_occluded_outliers = 0;
   for (size_t i = 0; i < pixel_count; ++i) {
     const float g = ground_truth[i];
-    if (!std::isfinite(g)) {
+    if (!IsEvaluatedTruth(g, max_disparity)) {
       if constexpr (kWithOutputs) {
-        for (PixelLabel* map : outputs.labels) map[i] = kExcluded;
+        for (int t = 0; t < outputs.threshold_count; ++t) {
+          outputs.labels[t][i] = kExcluded;
+        }
       }
       continue;
     }
@@ -77,10 +86,16 @@ void Pass(int32_t width, size_t pixel_count, const float* reconstruction,
     all_squared += squared;
     non_occluded_absolute += is_non_occluded ? absolute : 0.0;
     non_occluded_squared += is_non_occluded ? squared : 0.0;
+    if constexpr (kWithOutliers) {
+      const bool is_outlier = IsOutlier(a, g);
+      all_outliers += is_outlier;
+      non_occluded_outliers += is_outlier && is_non_occluded;
+    }
     if constexpr (kWithOutputs) {
       outputs.signed_errors[i] = e;
       const PixelLabel bad = is_non_occluded ? kBadNonOccluded : kBadOccluded;
-      for (int t = 0; t < kThresholdCount && a > kBadPixelThresholds[t]; ++t) {
+      for (int t = 0; t < outputs.threshold_count && a > outputs.thresholds[t];
+           ++t) {
         outputs.labels[t][i] = bad;
       }
     }
@@ -91,6 +106,8 @@ void Pass(int32_t width, size_t pixel_count, const float* reconstruction,
   all->evaluated = all_evaluated;
   all->sum_of_absolute_errors = all_absolute;
   all->sum_of_squared_errors = all_squared;
+  all->outliers = all_outliers;
+  non_occluded->outliers = non_occluded_outliers;
   non_occluded->evaluated = non_occluded_evaluated;
   non_occluded->sum_of_absolute_errors = non_occluded_absolute;
   non_occluded->sum_of_squared_errors = non_occluded_squared;
@@ -98,13 +115,31 @@ void Pass(int32_t width, size_t pixel_count, const float* reconstruction,
   lists->back = back;
 }
 
-// Both public versions: the first `pixel_count` pixels of the maps, with
+template <bool kWithOutputs>
+void RunPass(int32_t width, const MetricOptions& options, size_t pixel_count,
+             const float* reconstruction, const float* ground_truth,
+             const uint8_t* mask, const PerPixelOutputs& outputs,
+             ErrorLists* lists, EvaluationTotals* non_occluded,
+             EvaluationTotals* all) {
+  if (options.has_outlier_rate) {
+    Pass<kWithOutputs, true>(width, options.max_disparity, pixel_count,
+                             reconstruction, ground_truth, mask, outputs, lists,
+                             non_occluded, all);
+  } else {
+    Pass<kWithOutputs, false>(width, options.max_disparity, pixel_count,
+                              reconstruction, ground_truth, mask, outputs,
+                              lists, non_occluded, all);
+  }
+}
+
+// Every public version: the first `pixel_count` pixels of the maps, with
 // covered values bounded by `width`.
 void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
               const float* ground_truth, const uint8_t* mask,
-              EvaluationResult* non_occluded, EvaluationResult* all,
-              BadPixelMaps* label_maps, SignedErrors* signed_errors,
-              ErrorHistogram* non_occluded_errors, ErrorHistogram* all_errors) {
+              const MetricOptions& options, MetricValues* non_occluded,
+              MetricValues* all, BadPixelMaps* label_maps,
+              SignedErrors* signed_errors, ErrorHistogram* non_occluded_errors,
+              ErrorHistogram* all_errors) {
   // Left uninitialized: every slot is written before it is read.
   ErrorLists lists;
   lists.errors = AllocateErrorBuffer(pixel_count);
@@ -118,17 +153,21 @@ void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
     BadPixelMaps& maps = label_maps ? *label_maps : unused_maps;
     SignedErrors& errors = signed_errors ? *signed_errors : unused_errors;
     PerPixelOutputs outputs;
-    for (int t = 0; t < kThresholdCount; ++t) {
+    outputs.threshold_count = static_cast<int>(options.thresholds.size());
+    outputs.thresholds = options.thresholds.data();
+    maps.resize(options.thresholds.size());
+    for (int t = 0; t < outputs.threshold_count; ++t) {
       maps[t].assign(pixel_count, kGood);
       outputs.labels[t] = maps[t].data();
     }
     errors.assign(pixel_count, 0.0f);
     outputs.signed_errors = errors.data();
-    Pass<true>(width, pixel_count, reconstruction, ground_truth, mask, outputs,
-               &lists, &non_occluded_totals, &all_totals);
+    RunPass<true>(width, options, pixel_count, reconstruction, ground_truth,
+                  mask, outputs, &lists, &non_occluded_totals, &all_totals);
   } else {
-    Pass<false>(width, pixel_count, reconstruction, ground_truth, mask,
-                PerPixelOutputs{}, &lists, &non_occluded_totals, &all_totals);
+    RunPass<false>(width, options, pixel_count, reconstruction, ground_truth,
+                   mask, PerPixelOutputs{}, &lists, &non_occluded_totals,
+                   &all_totals);
   }
   float* const errors = lists.errors.get();
   // Close the gap, so that the all-pixels list is contiguous and begins with
@@ -136,12 +175,12 @@ void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
   const size_t occluded_count = pixel_count - lists.back;
   std::memmove(errors + lists.front, errors + lists.back,
                occluded_count * sizeof(float));
-  PrepareErrorOrder(lists.front, &non_occluded_totals);
-  PrepareErrorOrder(lists.front + occluded_count, &all_totals);
+  PrepareErrorOrder(lists.front, options, &non_occluded_totals);
+  PrepareErrorOrder(lists.front + occluded_count, options, &all_totals);
   CountLowerHalves(errors, lists.front, lists.front + occluded_count,
                    &non_occluded_totals.order, &all_totals.order);
-  FillEvaluationResult(non_occluded_totals, non_occluded);
-  FillEvaluationResult(all_totals, all);
+  FillMetricValues(non_occluded_totals, options, non_occluded);
+  FillMetricValues(all_totals, options, all);
   // The counts are handed over, not copied: the results are complete.
   if (non_occluded_errors) {
     non_occluded_errors->evaluated = non_occluded_totals.evaluated;
@@ -154,26 +193,44 @@ void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
   }
 }
 
+// The default metrics, as the record of the eleven.
+void EvaluateDefault(int32_t width, size_t pixel_count,
+                     const float* reconstruction, const float* ground_truth,
+                     const uint8_t* mask, EvaluationResult* non_occluded,
+                     EvaluationResult* all, BadPixelMaps* label_maps,
+                     SignedErrors* signed_errors,
+                     ErrorHistogram* non_occluded_errors,
+                     ErrorHistogram* all_errors) {
+  MetricValues non_occluded_values;
+  MetricValues all_values;
+  Evaluate(width, pixel_count, reconstruction, ground_truth, mask,
+           MetricOptions(), &non_occluded_values, &all_values, label_maps,
+           signed_errors, non_occluded_errors, all_errors);
+  *non_occluded = ResultOf(non_occluded_values);
+  *all = ResultOf(all_values);
+}
+
 }  // namespace
 
 void EvaluateDisparity(const FloatImageView& reconstruction,
                        const FloatImageView& ground_truth, const uint8_t* mask,
                        EvaluationResult* non_occluded, EvaluationResult* all,
                        BadPixelMaps* label_maps, SignedErrors* signed_errors) {
-  Evaluate(ground_truth.width,
-           static_cast<size_t>(reconstruction.width) * reconstruction.height,
-           reconstruction.pixels, ground_truth.pixels, mask, non_occluded, all,
-           label_maps, signed_errors, nullptr, nullptr);
+  EvaluateDefault(
+      ground_truth.width,
+      static_cast<size_t>(reconstruction.width) * reconstruction.height,
+      reconstruction.pixels, ground_truth.pixels, mask, non_occluded, all,
+      label_maps, signed_errors, nullptr, nullptr);
 }
 
 void EvaluateDisparity(const FloatImage& reconstruction,
                        const FloatImage& ground_truth, const GrayImage& mask,
                        EvaluationResult* non_occluded, EvaluationResult* all,
                        BadPixelMaps* label_maps, SignedErrors* signed_errors) {
-  Evaluate(ground_truth.width, reconstruction.pixels.size(),
-           reconstruction.pixels.data(), ground_truth.pixels.data(),
-           mask.data(), non_occluded, all, label_maps, signed_errors, nullptr,
-           nullptr);
+  EvaluateDefault(ground_truth.width, reconstruction.pixels.size(),
+                  reconstruction.pixels.data(), ground_truth.pixels.data(),
+                  mask.data(), non_occluded, all, label_maps, signed_errors,
+                  nullptr, nullptr);
 }
 
 void EvaluateDisparity(const FloatImage& reconstruction,
@@ -182,8 +239,22 @@ void EvaluateDisparity(const FloatImage& reconstruction,
                        BadPixelMaps* label_maps, SignedErrors* signed_errors,
                        ErrorHistogram* non_occluded_errors,
                        ErrorHistogram* all_errors) {
-  Evaluate(ground_truth.width, reconstruction.pixels.size(),
-           reconstruction.pixels.data(), ground_truth.pixels.data(),
-           mask.data(), non_occluded, all, label_maps, signed_errors,
-           non_occluded_errors, all_errors);
+  EvaluateDefault(ground_truth.width, reconstruction.pixels.size(),
+                  reconstruction.pixels.data(), ground_truth.pixels.data(),
+                  mask.data(), non_occluded, all, label_maps, signed_errors,
+                  non_occluded_errors, all_errors);
+}
+
+void EvaluateDisparity(const FloatImageView& reconstruction,
+                       const FloatImageView& ground_truth, const uint8_t* mask,
+                       const MetricOptions& options, MetricValues* non_occluded,
+                       MetricValues* all, BadPixelMaps* label_maps,
+                       SignedErrors* signed_errors,
+                       ErrorHistogram* non_occluded_errors,
+                       ErrorHistogram* all_errors) {
+  Evaluate(ground_truth.width,
+           static_cast<size_t>(reconstruction.width) * reconstruction.height,
+           reconstruction.pixels, ground_truth.pixels, mask, options,
+           non_occluded, all, label_maps, signed_errors, non_occluded_errors,
+           all_errors);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluation/evaluation_types.h"
+#include "evaluation/metric_options.h"
 #include "io/image_types.h"
 
 // The absolute errors of one block's covered pixels, counted as the pass
@@ -30,7 +31,8 @@ struct FloatImageView {
 // for both report blocks, and writes every field of `non_occluded` and
 // `all`.
 //
-// A pixel is evaluated in `all` when its ground-truth value is finite, and in
+// A pixel is evaluated in `all` when its ground-truth value is finite (and
+// below the options' maximum disparity, if any), and in
 // `non_occluded` when its mask value is also 255. An evaluated pixel is
 // covered when its reconstruction value is finite and within -width to
 // +width. The two results are those of two separate evaluations.
@@ -66,6 +68,19 @@ void EvaluateDisparity(const FloatImage& reconstruction,
                        const FloatImage& ground_truth, const GrayImage& mask,
                        EvaluationResult* non_occluded, EvaluationResult* all,
                        BadPixelMaps* label_maps, SignedErrors* signed_errors,
+                       ErrorHistogram* non_occluded_errors,
+                       ErrorHistogram* all_errors);
+
+// The evaluation with the metrics that `options` (which CheckMetricOptions
+// accepts) choose, each block's values in the order of MetricKeysOf; with
+// the default options, the values of the versions above. The label maps
+// are one per threshold of the options. Any of the outputs after the
+// values may be null.
+void EvaluateDisparity(const FloatImageView& reconstruction,
+                       const FloatImageView& ground_truth, const uint8_t* mask,
+                       const MetricOptions& options, MetricValues* non_occluded,
+                       MetricValues* all, BadPixelMaps* label_maps,
+                       SignedErrors* signed_errors,
                        ErrorHistogram* non_occluded_errors,
                        ErrorHistogram* all_errors);
 

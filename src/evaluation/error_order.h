@@ -19,7 +19,7 @@
 // ask EntryAtRank and CountAbove. An order without values needs none of it.
 struct ErrorOrder {
   static constexpr size_t kHalves = size_t{1} << 16;
-  static constexpr int kMaxGroups = 8;
+  static constexpr int kMaxGroups = 24;
   // A group of at most this many values lists their lower halves instead of
   // counting them in kHalves bins: its list is never larger than the bins,
   // and a small one spares clearing and touching them on every evaluation.
@@ -49,7 +49,7 @@ inline uint32_t BitPattern(float value) {
 }
 
 // Chooses the groups that the ranks (each below the number of values) and
-// the thresholds need counted by lower half; at most four of each.
+// the thresholds need counted by lower half; at most twelve of each.
 void PrepareLowerCounts(const size_t* ranks, int rank_count,
                         const float* thresholds, int threshold_count,
                         ErrorOrder* order);

@@ -8,14 +8,13 @@
 
 namespace {
 
-constexpr int kPercentileCount = 4;
-constexpr float kPercentileFractions[kPercentileCount] = {0.5f, 0.9f, 0.95f,
-                                                          0.99f};
-
 // The entry at `fraction` of the way through the ascending order has the
-// index floor(float(n) × fraction), computed in single precision.
+// index floor(float(n) × fraction), computed in single precision, and is
+// at most the last one.
 size_t PercentileIndex(size_t n, float fraction) {
-  return static_cast<size_t>(std::floor(static_cast<float>(n) * fraction));
+  const size_t index =
+      static_cast<size_t>(std::floor(static_cast<float>(n) * fraction));
+  return std::min(index, n - 1);
 }
 
 }  // namespace
@@ -31,47 +30,52 @@ ErrorBuffer AllocateErrorBuffer(size_t count) {
   return ErrorBuffer(static_cast<float*>(memory));
 }
 
-void PrepareErrorOrder(size_t n, EvaluationTotals* totals) {
+void PrepareErrorOrder(size_t n, const MetricOptions& options,
+                       EvaluationTotals* totals) {
   totals->order.value_count = n;
   if (n == 0) return;
-  size_t ranks[kPercentileCount];
-  for (int q = 0; q < kPercentileCount; ++q) {
-    ranks[q] = PercentileIndex(n, kPercentileFractions[q]);
+  size_t ranks[kMaxPercentiles];
+  const int rank_count = static_cast<int>(options.percentiles.size());
+  for (int q = 0; q < rank_count; ++q) {
+    ranks[q] = PercentileIndex(n, options.percentiles[q].fraction);
   }
-  PrepareLowerCounts(ranks, kPercentileCount, kBadPixelThresholds,
-                     kThresholdCount, &totals->order);
+  PrepareLowerCounts(ranks, rank_count, options.thresholds.data(),
+                     static_cast<int>(options.thresholds.size()),
+                     &totals->order);
 }
 
-void FillEvaluationResult(const EvaluationTotals& totals,
-                          EvaluationResult* result) {
+void FillMetricValues(const EvaluationTotals& totals,
+                      const MetricOptions& options, MetricValues* values) {
   const size_t n = totals.order.value_count;
-  result->coverage =
-      n == totals.evaluated
-          ? 1.0
-          : static_cast<double>(n) / static_cast<double>(totals.evaluated);
-  double* const bad_fields[kThresholdCount] = {
-      &result->bad_0_5, &result->bad_1_0, &result->bad_2_0, &result->bad_4_0};
-  double* const percentile_fields[kPercentileCount] = {
-      &result->a50, &result->a90, &result->a95, &result->a99};
+  values->clear();
+  values->push_back(n == totals.evaluated
+                        ? 1.0
+                        : static_cast<double>(n) /
+                              static_cast<double>(totals.evaluated));
+  // With nothing covered, every pixel counts as bad and every error as
+  // infinite.
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (const float threshold : options.thresholds) {
+    values->push_back(
+        n == 0 ? 1.0
+               : static_cast<double>(CountAbove(totals.order, threshold)) / n);
+  }
+  if (options.has_outlier_rate) {
+    values->push_back(n == 0 ? 1.0 : static_cast<double>(totals.outliers) / n);
+  }
   if (n == 0) {
-    const double infinity = std::numeric_limits<double>::infinity();
-    for (double* field : bad_fields) *field = 1;
-    result->avgerr = result->rms = infinity;
-    for (double* field : percentile_fields) *field = infinity;
+    values->push_back(infinity);
+    values->push_back(infinity);
+    values->insert(values->end(), options.percentiles.size(), infinity);
     return;
   }
-  for (int t = 0; t < kThresholdCount; ++t) {
-    *bad_fields[t] =
-        static_cast<double>(CountAbove(totals.order, kBadPixelThresholds[t])) /
-        n;
-  }
-  result->avgerr = totals.sum_of_absolute_errors / n;
+  values->push_back(totals.sum_of_absolute_errors / n);
   // The mean square is narrowed to float and its root taken in float.
   const float mean_square =
       static_cast<float>(totals.sum_of_squared_errors / n);
-  result->rms = std::sqrt(mean_square);
-  for (int q = 0; q < kPercentileCount; ++q) {
-    *percentile_fields[q] =
-        EntryAtRank(totals.order, PercentileIndex(n, kPercentileFractions[q]));
+  values->push_back(std::sqrt(mean_square));
+  for (const Percentile& p : options.percentiles) {
+    values->push_back(
+        EntryAtRank(totals.order, PercentileIndex(n, p.fraction)));
   }
 }

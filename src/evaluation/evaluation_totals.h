@@ -1,13 +1,16 @@
 #ifndef EVALUATION_EVALUATION_TOTALS_H_
 #define EVALUATION_EVALUATION_TOTALS_H_
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 
 #include "evaluation/error_order.h"
 #include "evaluation/evaluation_types.h"
+#include "evaluation/metric_options.h"
 
 // What the evaluations of this folder share: the counts and sums that one
 // evaluation gathers in its pass over the pixels, the buffer of absolute
@@ -23,6 +26,9 @@ struct EvaluationTotals {
   uint64_t evaluated = 0;
   double sum_of_absolute_errors = 0;
   double sum_of_squared_errors = 0;
+  // The covered pixels that are outliers by the driving benchmarks' rule;
+  // counted only when the options ask for the rate.
+  uint64_t outliers = 0;
   ErrorOrder order;
 };
 
@@ -40,12 +46,25 @@ using ErrorBuffer = std::unique_ptr<float, ErrorBufferDelete>;
 ErrorBuffer AllocateErrorBuffer(size_t count);
 
 // Chooses what the lower bit halves of one evaluation's `n` errors, all
-// counted into totals->order.upper_counts, must be counted for: its
-// percentile ranks and its thresholds.
-void PrepareErrorOrder(size_t n, EvaluationTotals* totals);
+// counted into totals->order.upper_counts, must be counted for: the
+// percentile ranks and the thresholds of `options`.
+void PrepareErrorOrder(size_t n, const MetricOptions& options,
+                       EvaluationTotals* totals);
 
-// Fills every field of `result` from complete totals.
-void FillEvaluationResult(const EvaluationTotals& totals,
-                          EvaluationResult* result);
+// Fills `values` from complete totals, in the order of MetricKeysOf.
+void FillMetricValues(const EvaluationTotals& totals,
+                      const MetricOptions& options, MetricValues* values);
+
+// Whether a ground-truth value is evaluated: finite and below the maximum.
+// With no maximum (infinity) the one comparison is the finiteness test.
+inline bool IsEvaluatedTruth(float g, float max_disparity) {
+  return g > -std::numeric_limits<float>::infinity() && g < max_disparity;
+}
+
+// Whether a covered pixel is an outlier of the driving benchmarks: its
+// absolute error is above 3 and above 5 % of |true disparity|, in float.
+inline bool IsOutlier(float a, float g) {
+  return a > 3.0f && a > 0.05f * std::fabs(g);
+}
 
 #endif  // EVALUATION_EVALUATION_TOTALS_H_

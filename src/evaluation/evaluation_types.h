@@ -31,11 +31,13 @@ enum PixelLabel : int32_t {
 
 constexpr int kThresholdCount = 4;
 
-// The error thresholds of the bad-pixel fractions and label maps, in order.
+// The default error thresholds of the bad-pixel fractions and label maps,
+// in order.
 constexpr float kBadPixelThresholds[kThresholdCount] = {0.5f, 1.0f, 2.0f, 4.0f};
 
-// One label map per threshold of kBadPixelThresholds, one entry per pixel.
-using BadPixelMaps = std::array<std::vector<PixelLabel>, kThresholdCount>;
+// One label map per bad-pixel threshold of the evaluation (by default
+// those of kBadPixelThresholds), one entry per pixel.
+using BadPixelMaps = std::vector<std::vector<PixelLabel>>;
 
 // Reconstruction minus ground truth on covered pixels, 0 on all others.
 using SignedErrors = std::vector<float>;

@@ -29,6 +29,8 @@ struct Chunk {
   size_t covered_non_occluded = 0;
   uint64_t all_evaluated = 0;
   uint64_t non_occluded_evaluated = 0;
+  uint64_t all_outliers = 0;
+  uint64_t non_occluded_outliers = 0;
   std::atomic<bool> is_counted{false};
   // After the sums: how many errors at the front of the chunk's are left
   // to count by lower bit half.
@@ -44,6 +46,7 @@ struct ThreadCounts {
 
 struct Split {
   int32_t width = 0;
+  const MetricOptions* options = nullptr;
   const float* reconstruction = nullptr;
   const float* ground_truth = nullptr;
   const uint8_t* mask = nullptr;
@@ -57,7 +60,9 @@ struct Split {
 };
 
 // The pass of EvaluateDisparity over one chunk, without the sums.
+template <bool kWithOutliers>
 void CountChunk(const Split& split, Chunk* chunk, ThreadCounts* counts) {
+  const float max_disparity = split.options->max_disparity;
   const float upper_bound = static_cast<float>(split.width);
   const float lower_bound = -upper_bound;
   uint32_t* const non_occluded_upper = counts->non_occluded_upper.data();
@@ -67,9 +72,11 @@ void CountChunk(const Split& split, Chunk* chunk, ThreadCounts* counts) {
   size_t covered_non_occluded = 0;
   uint64_t all_evaluated = 0;
   uint64_t non_occluded_evaluated = 0;
+  uint64_t all_outliers = 0;
+  uint64_t non_occluded_outliers = 0;
   for (size_t i = chunk->begin; i < chunk->end; ++i) {
     const float g = split.ground_truth[i];
-    if (!std::isfinite(g)) continue;
+    if (!IsEvaluatedTruth(g, max_disparity)) continue;
     const bool is_non_occluded = split.mask[i] == kNonOccluded;
     ++all_evaluated;
     non_occluded_evaluated += is_non_occluded;
@@ -80,7 +87,14 @@ void CountChunk(const Split& split, Chunk* chunk, ThreadCounts* counts) {
     ++upper[BitPattern(a) >> 16];
     errors[covered++] = is_non_occluded ? a : -a;
     covered_non_occluded += is_non_occluded;
+    if constexpr (kWithOutliers) {
+      const bool is_outlier = IsOutlier(a, g);
+      all_outliers += is_outlier;
+      non_occluded_outliers += is_outlier && is_non_occluded;
+    }
   }
+  chunk->all_outliers = all_outliers;
+  chunk->non_occluded_outliers = non_occluded_outliers;
   chunk->covered = covered;
   chunk->covered_non_occluded = covered_non_occluded;
   chunk->all_evaluated = all_evaluated;
@@ -95,7 +109,11 @@ bool CountNextChunk(Split* split, ThreadCounts* counts) {
   }
   const size_t c = split->next_chunk.fetch_add(1);
   if (c >= split->chunk_count) return false;
-  CountChunk(*split, &split->chunks[c], counts);
+  if (split->options->has_outlier_rate) {
+    CountChunk<true>(*split, &split->chunks[c], counts);
+  } else {
+    CountChunk<false>(*split, &split->chunks[c], counts);
+  }
   return true;
 }
 
@@ -174,9 +192,12 @@ void PrepareOrders(Split* split) {
     covered_non_occluded += chunk.covered_non_occluded;
     split->all.evaluated += chunk.all_evaluated;
     split->non_occluded.evaluated += chunk.non_occluded_evaluated;
+    split->all.outliers += chunk.all_outliers;
+    split->non_occluded.outliers += chunk.non_occluded_outliers;
   }
-  PrepareErrorOrder(covered_non_occluded, &split->non_occluded);
-  PrepareErrorOrder(covered, &split->all);
+  PrepareErrorOrder(covered_non_occluded, *split->options,
+                    &split->non_occluded);
+  PrepareErrorOrder(covered, *split->options, &split->all);
 }
 
 // Leaves in chunks not yet taken only the errors that the lower-half
@@ -260,6 +281,23 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
                                 EvaluationResult* all,
                                 ErrorHistogram* non_occluded_errors,
                                 ErrorHistogram* all_errors, float* scratch) {
+  MetricValues non_occluded_values;
+  MetricValues all_values;
+  EvaluateDisparityOnThreads(reconstruction, ground_truth, mask,
+                             MetricOptions(), thread_count,
+                             &non_occluded_values, &all_values,
+                             non_occluded_errors, all_errors, scratch);
+  *non_occluded = ResultOf(non_occluded_values);
+  *all = ResultOf(all_values);
+}
+
+void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
+                                const FloatImageView& ground_truth,
+                                const uint8_t* mask,
+                                const MetricOptions& options, int thread_count,
+                                MetricValues* non_occluded, MetricValues* all,
+                                ErrorHistogram* non_occluded_errors,
+                                ErrorHistogram* all_errors, float* scratch) {
   const size_t pixel_count =
       static_cast<size_t>(reconstruction.width) * reconstruction.height;
   const int wanted = std::min(thread_count, kMaxEvaluationThreads);
@@ -272,8 +310,8 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   // The counts come from the split pass: with no pixel, they are all 0.
   const bool wants_counts = non_occluded_errors || all_errors;
   if (chunk_count == 0 || (threads <= 1 && !wants_counts && !scratch)) {
-    EvaluateDisparity(reconstruction, ground_truth, mask, non_occluded, all,
-                      nullptr, nullptr);
+    EvaluateDisparity(reconstruction, ground_truth, mask, options, non_occluded,
+                      all, nullptr, nullptr, nullptr, nullptr);
     for (ErrorHistogram* errors : {non_occluded_errors, all_errors}) {
       if (!errors) continue;
       errors->evaluated = 0;
@@ -287,6 +325,7 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
       scratch ? ErrorBuffer() : AllocateErrorBuffer(pixel_count);
   Split split;
   split.width = ground_truth.width;
+  split.options = &options;
   split.reconstruction = reconstruction.pixels;
   split.ground_truth = ground_truth.pixels;
   split.mask = mask;
@@ -307,8 +346,8 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   split.next_chunk = 0;
   RunOnThreads(threads, RunKeepErrors, &split);
   CountLowerHalvesOfChunks(&split);
-  FillEvaluationResult(split.non_occluded, non_occluded);
-  FillEvaluationResult(split.all, all);
+  FillMetricValues(split.non_occluded, options, non_occluded);
+  FillMetricValues(split.all, options, all);
   // The counts are handed over, not copied: the results are complete.
   if (non_occluded_errors) {
     non_occluded_errors->evaluated = split.non_occluded.evaluated;

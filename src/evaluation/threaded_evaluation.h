@@ -39,4 +39,16 @@ void EvaluateDisparityOnThreads(
     EvaluationResult* all, ErrorHistogram* non_occluded_errors,
     ErrorHistogram* all_errors, float* scratch = nullptr);
 
+// The same with the metrics `options` choose (see EvaluateDisparity with
+// options): every value the same, bit for bit, as EvaluateDisparity gives
+// with those options.
+void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
+                                const FloatImageView& ground_truth,
+                                const uint8_t* mask,
+                                const MetricOptions& options, int thread_count,
+                                MetricValues* non_occluded, MetricValues* all,
+                                ErrorHistogram* non_occluded_errors,
+                                ErrorHistogram* all_errors,
+                                float* scratch = nullptr);
+
 #endif  // EVALUATION_THREADED_EVALUATION_H_

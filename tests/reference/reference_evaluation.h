@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluation/evaluation_types.h"
+#include "evaluation/metric_options.h"
 #include "io/image_types.h"
 
 // Everything EvaluateDisparity gives, worked out the straightforward way.
@@ -24,10 +25,25 @@ void EvaluateByReference(const FloatImage& reconstruction,
                          const FloatImage& ground_truth, const GrayImage& mask,
                          ReferenceEvaluation* reference);
 
+// The same with the metrics that `options` choose, each block's values in
+// the order of MetricKeysOf, and a label map per threshold of the options.
+struct ReferenceValues {
+  MetricValues non_occluded;
+  MetricValues all;
+  BadPixelMaps label_maps;
+  SignedErrors signed_errors;
+};
+void EvaluateByReference(const FloatImage& reconstruction,
+                         const FloatImage& ground_truth, const GrayImage& mask,
+                         const MetricOptions& options,
+                         ReferenceValues* reference);
+
 // The eleven metrics of each block, non-occluded first, in report order, as
 // bit patterns, so that -0 and 0 or two NaNs are not confused.
 std::vector<uint64_t> MetricBits(const EvaluationResult& non_occluded,
                                  const EvaluationResult& all);
+std::vector<uint64_t> MetricBits(const MetricValues& non_occluded,
+                                 const MetricValues& all);
 
 // The signed errors as bit patterns, for the same reason.
 std::vector<uint32_t> SignedErrorBits(const SignedErrors& signed_errors);
