@@ -99,8 +99,8 @@ py::dict SceneDict(const BatchScene& scene, const SceneOutcome& outcome) {
   dict["weight"] = scene.weight;
   dict["evaluated"] = outcome.is_evaluated;
   if (outcome.is_evaluated) {
-    dict["non_occluded"] = BlockDict(outcome.non_occluded);
-    dict["all"] = BlockDict(outcome.all);
+    dict["non_occluded"] = BlockDict(ResultOf(outcome.non_occluded));
+    dict["all"] = BlockDict(ResultOf(outcome.all));
   }
   py::list messages;
   for (const std::string& message : outcome.messages) messages.append(message);
@@ -146,8 +146,8 @@ py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object) {
   report["scenes"] = scene_list;
   if (means.has_means) {
     py::dict mean;
-    mean["non_occluded"] = BlockDict(means.non_occluded);
-    mean["all"] = BlockDict(means.all);
+    mean["non_occluded"] = BlockDict(ResultOf(means.non_occluded));
+    mean["all"] = BlockDict(ResultOf(means.all));
     report["weighted_mean"] = mean;
   } else {
     report["weighted_mean"] = py::none();

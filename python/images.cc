@@ -72,27 +72,27 @@ void FillRecords(const ImageArguments& arguments, bool is_training,
                     is_training ? &records->signed_errors : nullptr);
 }
 
-py::array_t<uint8_t> Draw(SceneImage image, py::handle reconstruction,
-                          py::handle ground_truth, py::handle mask) {
+py::array_t<uint8_t> Draw(const SceneImageEntry& entry,
+                          py::handle reconstruction, py::handle ground_truth,
+                          py::handle mask) {
   const ImageArguments arguments =
       ToImageArguments(reconstruction, ground_truth, mask);
-  const SceneImageEntry& entry = SceneImageOf(image);
   RgbImage rgb = WithoutGil([&] {
     SceneRecords records;
     FillRecords(arguments, entry.group == SceneImageGroup::kTraining, &records);
     RgbImage drawn;
-    entry.draw(records.maps, &drawn);
+    DrawSceneImage(entry, records.maps, &drawn);
     return drawn;
   });
   return RgbArray(std::move(rgb), arguments.ground_truth.view.width,
                   arguments.ground_truth.view.height);
 }
 
-SceneImage BadPixelImageOf(double threshold) {
+const SceneImageEntry& BadPixelImageOf(double threshold) {
   for (const SceneImageEntry& entry : kSceneImages) {
     if (entry.threshold >= 0 &&
         kBadPixelThresholds[entry.threshold] == threshold) {
-      return entry.image;
+      return entry;
     }
   }
   throw py::value_error("threshold must be 0.5, 1, 2 or 4, not " +
@@ -110,13 +110,13 @@ py::dict DrawAll(py::handle reconstruction, py::handle ground_truth,
     std::vector<RgbImage> images;
     for (const SceneImageEntry& entry : kSceneImages) {
       images.emplace_back();
-      entry.draw(records.maps, &images.back());
+      DrawSceneImage(entry, records.maps, &images.back());
     }
     return images;
   });
   py::dict images;
   for (int i = 0; i < kSceneImageCount; ++i) {
-    images[kSceneImages[i].file_name] =
+    images[py::str(kSceneImages[i].file_name)] =
         RgbArray(std::move(drawn[i]), arguments.ground_truth.view.width,
                  arguments.ground_truth.view.height);
   }
@@ -135,8 +135,8 @@ void BindImages(py::module_& module) {
   module.def(
       "reconstruction_image",
       [](py::handle reconstruction, py::handle ground_truth) {
-        return Draw(SceneImage::kReconstruction, reconstruction, ground_truth,
-                    py::none());
+        return Draw(SceneImageOf(SceneImage::kReconstruction), reconstruction,
+                    ground_truth, py::none());
       },
       py::arg("reconstruction"), py::arg("ground_truth"),
       (std::string("reconstruction.png: the reconstruction in the colour map "
@@ -148,8 +148,8 @@ void BindImages(py::module_& module) {
   module.def(
       "ground_truth_image",
       [](py::handle ground_truth) {
-        return Draw(SceneImage::kGroundTruth, py::none(), ground_truth,
-                    py::none());
+        return Draw(SceneImageOf(SceneImage::kGroundTruth), py::none(),
+                    ground_truth, py::none());
       },
       py::arg("ground_truth"),
       (std::string("ground_truth.png of the batch tool's report: the ground "
@@ -175,8 +175,8 @@ void BindImages(py::module_& module) {
   module.def(
       "absolute_error_image",
       [](py::handle reconstruction, py::handle ground_truth, py::handle mask) {
-        return Draw(SceneImage::kAbsoluteErrors, reconstruction, ground_truth,
-                    mask);
+        return Draw(SceneImageOf(SceneImage::kAbsoluteErrors), reconstruction,
+                    ground_truth, mask);
       },
       py::arg("reconstruction"), py::arg("ground_truth"), py::arg("mask"),
       (std::string("abs_errors.png: the absolute error, black for none, full "
@@ -187,8 +187,8 @@ void BindImages(py::module_& module) {
   module.def(
       "signed_error_image",
       [](py::handle reconstruction, py::handle ground_truth, py::handle mask) {
-        return Draw(SceneImage::kSignedErrors, reconstruction, ground_truth,
-                    mask);
+        return Draw(SceneImageOf(SceneImage::kSignedErrors), reconstruction,
+                    ground_truth, mask);
       },
       py::arg("reconstruction"), py::arg("ground_truth"), py::arg("mask"),
       (std::string("sgn_errors.png: the signed error around middle grey, "

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/metric_arguments.h"
 #include "batch/batch_run.h"
 #include "batch/csv_report.h"
 #include "batch/escaped_text.h"
@@ -101,6 +102,13 @@ constexpr char kUsage[] =
     "                        how the images are compressed: fast is zlib\n"
     "                        level 1 (the default of --report), default is\n"
     "                        libpng's (that of --visualizations)\n"
+    "  --thresholds LIST     the bad-pixel thresholds, ascending (default\n"
+    "                        0.5,1,2,4; keys bad_0_5 .. bad_4_0)\n"
+    "  --percentiles LIST    the error percentiles, ascending (default\n"
+    "                        50,90,95,99; keys a50 .. a99)\n"
+    "  --outlier-rate        also d1: the covered pixels whose error is\n"
+    "                        above 3 and above 5 % of the true disparity\n"
+    "  --max-disparity D     a true disparity of D or more counts as none\n"
     "  --jobs N              scenes evaluated at a time (default: cores)\n"
     "  --max-pixels N        a scene whose maps declare more pixels fails\n"
     "  --help                print this text\n"
@@ -119,7 +127,8 @@ struct BatchCommandLine {
   std::string report;
   std::string title;
   std::vector<FolderMethod> methods;
-  BlockKey rank_by = DefaultRankKey();
+  std::string rank_by;  // empty when not given
+  BlockKey rank_key;    // read from rank_by, or the default
   bool has_error_curves = false;
   std::string png_compression;  // empty when not given
   BatchOptions options;
@@ -183,6 +192,10 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kTitle,
     kRankBy,
     kErrorCurves,
+    kThresholds,
+    kOutlierRate,
+    kMaxDisparity,
+    kPercentiles,
   };
   const option kOptions[] = {
       {"manifest", required_argument, nullptr, kManifest},
@@ -206,6 +219,10 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"title", required_argument, nullptr, kTitle},
       {"rank-by", required_argument, nullptr, kRankBy},
       {"error-curves", no_argument, nullptr, kErrorCurves},
+      {"thresholds", required_argument, nullptr, kThresholds},
+      {"outlier-rate", no_argument, nullptr, kOutlierRate},
+      {"max-disparity", required_argument, nullptr, kMaxDisparity},
+      {"percentiles", required_argument, nullptr, kPercentiles},
       {nullptr, 0, nullptr, 0},
   };
   BatchCommandLine& c = *command_line;
@@ -287,11 +304,25 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         c.title = optarg;
         break;
       case kRankBy:
-        if (!ParseBlockKey(optarg, &c.rank_by)) {
-          *error = std::string(
-                       "--rank-by takes BLOCK.KEY, such as "
-                       "non_occluded.bad_2_0: ") +
-                   optarg;
+        // Read once every option is known: the thresholds make the keys.
+        c.rank_by = optarg;
+        break;
+      case kThresholds:
+        if (!ParseThresholds(optarg, &c.options.metrics.thresholds, error)) {
+          return false;
+        }
+        break;
+      case kOutlierRate:
+        c.options.metrics.has_outlier_rate = true;
+        break;
+      case kMaxDisparity:
+        if (!ParseMaxDisparity(optarg, &c.options.metrics.max_disparity,
+                               error)) {
+          return false;
+        }
+        break;
+      case kPercentiles:
+        if (!ParsePercentiles(optarg, &c.options.metrics.percentiles, error)) {
           return false;
         }
         break;
@@ -334,6 +365,15 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         "give --manifest FILE, or ROOT with --reconstruction, "
         "--ground-truth and --mask";
     return false;
+  }
+  if (!c.rank_by.empty() &&
+      !ParseBlockKey(c.rank_by, MetricKeysOf(c.options.metrics), &c.rank_key)) {
+    *error =
+        "--rank-by takes BLOCK.KEY, such as non_occluded.bad_2_0: " + c.rank_by;
+    return false;
+  }
+  if (c.rank_by.empty()) {
+    c.rank_key = DefaultRankKey(MetricKeysOf(c.options.metrics));
   }
   if (c.has_error_curves && c.json.empty()) {
     *error = "--error-curves needs --json";
@@ -429,6 +469,7 @@ JsonMetadata RunMetadata(const BatchCommandLine& c,
   metadata.has_non_occluded_ground_truth =
       !c.non_occluded_ground_truth.empty() ||
       (!scenes.empty() && !scenes[0].non_occluded_ground_truth_path.empty());
+  metadata.metrics = c.options.metrics;
   return metadata;
 }
 
@@ -570,9 +611,10 @@ bool WriteOutputFiles(const BatchCommandLine& c,
     is_written = false;
   }
   const bool has_methods = methods.size() > 1;
+  const MetricKeys keys = MetricKeysOf(c.options.metrics);
   if (!c.csv.empty() &&
-      !(has_methods ? WriteMethodsCsvReport(c.csv, scenes, outcomes)
-                    : WriteCsvReport(c.csv, scenes, outcomes))) {
+      !(has_methods ? WriteMethodsCsvReport(c.csv, scenes, outcomes, keys)
+                    : WriteCsvReport(c.csv, scenes, outcomes, keys))) {
     PrintError("Cannot write the CSV file: " + c.csv);
     is_written = false;
   }
@@ -580,7 +622,8 @@ bool WriteOutputFiles(const BatchCommandLine& c,
   info.title = c.title.empty() ? DefaultTitle(c) : c.title;
   info.version = DISPARITY_EVAL_VERSION;
   info.date = date;
-  info.rank_by = c.rank_by;
+  info.metrics = c.options.metrics;
+  info.rank_by = c.rank_key;
   if (!c.report.empty() &&
       !WriteMethodsHtmlReport(c.report, scenes, outcomes, methods, info)) {
     PrintError("Cannot write the report: " +
@@ -626,12 +669,13 @@ int Run(BatchCommandLine command_line) {
     status = kBatchSceneFailed;
   }
   const std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
+  const MetricKeys keys = MetricKeysOf(command_line.options.metrics);
   if (has_methods) {
-    PrintMethodTables(methods, std::cout);
-    PrintRanking(methods, RankMethods(methods, command_line.rank_by),
+    PrintMethodTables(methods, keys, std::cout);
+    PrintRanking(methods, RankMethods(methods, keys, command_line.rank_key),
                  std::cout);
   } else {
-    PrintTables(scenes, outcomes, methods[0].means, std::cout);
+    PrintTables(scenes, outcomes, methods[0].means, keys, std::cout);
   }
   // Each line was flushed, so a full disk or a closed pipe has shown.
   if (!std::cout) {

@@ -138,8 +138,8 @@ int Run(const SceneRequest& request) {
     std::cerr << message << std::endl;
     return ExitStatus(failure);
   }
-  PrintBlock("Non-occluded:", evaluation.non_occluded);
-  PrintBlock("All:", evaluation.all);
+  PrintBlock("Non-occluded:", ResultOf(evaluation.non_occluded));
+  PrintBlock("All:", ResultOf(evaluation.all));
   // Each line was flushed, so a full disk or a closed pipe has shown.
   const bool is_printed = static_cast<bool>(std::cout);
   if (!is_printed) {

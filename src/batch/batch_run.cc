@@ -94,6 +94,7 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.has_thumbnails = options.has_thumbnails;
   request.max_pixels = options.max_pixels;
   request.png_compression = options.png_compression;
+  request.metrics = options.metrics;
   // The scene folders are the tool's to make; a link planted among them
   // would send the images elsewhere.
   request.folder_link = FolderLink::kRefuse;
@@ -103,8 +104,9 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
 // One image of a scene under way, which any worker may draw and write.
 struct ImageTask {
   const SceneRequest* request = nullptr;
+  const SceneImageList* images = nullptr;  // SceneImagesOf(*request)
   const SceneMaps* maps = nullptr;
-  int index = 0;                                 // in kSceneImages
+  int index = 0;                                 // in `images`
   std::vector<std::string>* messages = nullptr;  // the image's own
   size_t* images_left = nullptr;  // of the task's scene, under the lock
 };
@@ -132,14 +134,16 @@ bool TakeScene(size_t scene_count, WorkQueue* queue, size_t* scene) {
 }
 
 void RunImageTask(const ImageTask& task, WorkQueue* queue, RgbImage* image) {
-  WriteSceneImage(*task.request, *task.maps, task.index, image, task.messages);
+  WriteSceneImage(*task.request, *task.images, *task.maps, task.index, image,
+                  task.messages);
   std::lock_guard<std::mutex> lock(queue->mutex);
   if (--*task.images_left == 0) queue->changed.notify_all();
 }
 
 // Draws and writes the images of one scene, with the help of idle
 // workers, and returns when all are done.
-void WriteImagesWithHelp(const SceneRequest& request, const SceneMaps& maps,
+void WriteImagesWithHelp(const SceneRequest& request,
+                         const SceneImageList& images, const SceneMaps& maps,
                          const std::vector<int>& wanted,
                          std::vector<std::vector<std::string>>* messages,
                          WorkQueue* queue, RgbImage* image) {
@@ -147,7 +151,7 @@ void WriteImagesWithHelp(const SceneRequest& request, const SceneMaps& maps,
   std::unique_lock<std::mutex> lock(queue->mutex);
   for (size_t k = 0; k < wanted.size(); ++k) {
     queue->images.push_back(
-        {&request, &maps, wanted[k], &(*messages)[k], &images_left});
+        {&request, &images, &maps, wanted[k], &(*messages)[k], &images_left});
   }
   queue->changed.notify_all();
   while (images_left > 0) {
@@ -244,15 +248,19 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
   const SceneMaps maps = SceneMapsOf(evaluation);
   outcome.lowest_truth = maps.lowest;
   outcome.highest_truth = maps.highest;
+  const SceneImageList images = SceneImagesOf(request);
   const std::vector<int> wanted = WantedSceneImages(request);
   std::vector<std::vector<std::string>> image_messages(wanted.size());
-  WriteImagesWithHelp(request, maps, wanted, &image_messages, queue,
+  WriteImagesWithHelp(request, images, maps, wanted, &image_messages, queue,
                       &buffers->image);
   for (std::vector<std::string>& lines : image_messages) {
     for (std::string& line : lines) outcome.messages.push_back(std::move(line));
   }
-  if (compared && !evaluation.label_maps[kComparisonThreshold].empty()) {
-    *compared = std::move(evaluation.label_maps[kComparisonThreshold]);
+  const size_t threshold =
+      static_cast<size_t>(ComparisonThreshold(options.metrics.thresholds));
+  if (compared && threshold < evaluation.label_maps.size() &&
+      !evaluation.label_maps[threshold].empty()) {
+    *compared = std::move(evaluation.label_maps[threshold]);
   }
   return outcome;
 }

@@ -8,6 +8,7 @@
 #include "batch/scene_list.h"
 #include "evaluation/error_curve.h"
 #include "evaluation/evaluation_types.h"
+#include "evaluation/metric_options.h"
 #include "io/png_writer.h"
 
 // How one scene of a batch ended. A scene is evaluated unless one of its
@@ -19,8 +20,9 @@
 // non-occluded ground truth without a value).
 struct SceneOutcome {
   bool is_evaluated = false;
-  EvaluationResult non_occluded;
-  EvaluationResult all;
+  // Each block's values, in the order of the run's MetricKeysOf.
+  MetricValues non_occluded;
+  MetricValues all;
   std::vector<std::string> messages;
   std::vector<std::string> warnings;
   // The ground truth's finite range, on which its images are drawn; set
@@ -63,6 +65,9 @@ struct BatchOptions {
   int64_t max_pixels = INT32_MAX;
   // Redraws a progress line on standard error while the scenes run.
   bool shows_progress = false;
+  // The metrics of every scene; the bad-pixel images follow its thresholds,
+  // and the comparison image is drawn at ComparisonThreshold of them.
+  MetricOptions metrics;
 };
 
 // The folder of an entry's images (see BatchOptions).

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "batch/methods.h"
 #include "batch/number_text.h"
-#include "evaluation/result_report.h"
 #include "io/whole_file.h"
 
 namespace {
@@ -19,21 +19,20 @@ std::string CsvField(const std::string& text) {
 }
 
 bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
-              const std::vector<SceneOutcome>& outcomes, bool has_methods) {
+              const std::vector<SceneOutcome>& outcomes, const MetricKeys& keys,
+              bool has_methods) {
   std::ostringstream out;
   out << (has_methods ? "scene,method,block,weight" : "scene,block,weight");
-  for (const MetricField& metric : kMetricFields) out << ',' << metric.key;
+  for (const std::string& key : keys) out << ',' << key;
   out << '\n';
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (!outcomes[i].is_evaluated) continue;
-    const std::pair<const char*, const EvaluationResult*> blocks[] = {
-        {"non_occluded", &outcomes[i].non_occluded}, {"all", &outcomes[i].all}};
-    for (const auto& block : blocks) {
+    for (const ResultBlock& block : kResultBlocks) {
       out << CsvField(scenes[i].name) << ',';
       if (has_methods) out << CsvField(scenes[i].method) << ',';
-      out << block.first << ',' << ShortestText(scenes[i].weight);
-      for (const MetricField& metric : kMetricFields) {
-        out << ',' << ShortestText(block.second->*metric.field);
+      out << block.id << ',' << ShortestText(scenes[i].weight);
+      for (const double value : outcomes[i].*block.result) {
+        out << ',' << ShortestText(value);
       }
       out << '\n';
     }
@@ -45,12 +44,14 @@ bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
 
 bool WriteCsvReport(const std::string& path,
                     const std::vector<BatchScene>& scenes,
-                    const std::vector<SceneOutcome>& outcomes) {
-  return WriteCsv(path, scenes, outcomes, false);
+                    const std::vector<SceneOutcome>& outcomes,
+                    const MetricKeys& keys) {
+  return WriteCsv(path, scenes, outcomes, keys, false);
 }
 
 bool WriteMethodsCsvReport(const std::string& path,
                            const std::vector<BatchScene>& scenes,
-                           const std::vector<SceneOutcome>& outcomes) {
-  return WriteCsv(path, scenes, outcomes, true);
+                           const std::vector<SceneOutcome>& outcomes,
+                           const MetricKeys& keys) {
+  return WriteCsv(path, scenes, outcomes, keys, true);
 }

@@ -104,7 +104,8 @@ void WriteSwatch(const uint8_t* color, const char* meaning, HtmlWriter* html) {
   WriteText(html, meaning);
 }
 
-void WriteLegend(bool has_comparison, HtmlWriter* html) {
+void WriteLegend(bool has_comparison, const std::vector<float>& thresholds,
+                 HtmlWriter* html) {
   OpenElement(html, "section", {{"class", "legend"}});
   WriteElement(html, "h2", {}, "Legend");
   WriteText(html, "\n");
@@ -132,7 +133,7 @@ void WriteLegend(bool has_comparison, HtmlWriter* html) {
     OpenElement(html, "p");
     WriteText(html,
               "Comparison (bad above " +
-                  DisplayNumber(kBadPixelThresholds[kComparisonThreshold]) +
+                  DisplayNumber(thresholds[ComparisonThreshold(thresholds)]) +
                   "):");
     WriteSwatch(kComparisonColors[kOnlyFirstBad], "only the first bad", html);
     WriteSwatch(kComparisonColors[kOnlySecondBad], "only the second bad", html);
@@ -231,12 +232,14 @@ bool WriteMethodsHtmlReport(const std::string& directory,
   for (const SceneOutcome& outcome : outcomes) {
     has_comparison = has_comparison || outcome.has_comparison_image;
   }
-  WriteLegend(has_comparison, &html);
+  WriteLegend(has_comparison, info.metrics.thresholds, &html);
   WritePlace(&html, "div", "scenes");
   WriteRawMarkup(&html,
                  "<script type=\"application/json\" id=\"report-data\">");
-  const Ranking ranking = RankMethods(methods, info.rank_by);
-  const std::string data = ReportDataJson(scenes, outcomes, methods, ranking);
+  const Ranking ranking =
+      RankMethods(methods, MetricKeysOf(info.metrics), info.rank_by);
+  const std::string data =
+      ReportDataJson(scenes, outcomes, methods, ranking, info.metrics);
   WriteRawMarkup(&html, data.c_str());
   WriteRawMarkup(&html, "</script>\n<script>\n");
   WriteRawMarkup(&html, kReportScript);

@@ -8,14 +8,28 @@
 
 namespace {
 
-nlohmann::json BlockJson(const EvaluationResult& result) {
+nlohmann::json Number(double value) {
+  return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
+}
+
+nlohmann::json BlockJson(const MetricValues& values, const MetricKeys& keys) {
   nlohmann::json block = nlohmann::json::object();
-  for (const MetricField& metric : kMetricFields) {
-    const double value = result.*metric.field;
-    block[metric.key] =
-        std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
-  }
+  for (size_t m = 0; m < keys.size(); ++m) block[keys[m]] = Number(values[m]);
   return block;
+}
+
+void AddMetricOptions(const MetricOptions& metrics, nlohmann::json* options) {
+  nlohmann::json thresholds = nlohmann::json::array();
+  for (const float threshold : metrics.thresholds) {
+    thresholds.push_back(threshold);
+  }
+  nlohmann::json percentiles = nlohmann::json::array();
+  for (const Percentile& p : metrics.percentiles)
+    percentiles.push_back(p.value);
+  (*options)["thresholds"] = thresholds;
+  (*options)["percentiles"] = percentiles;
+  (*options)["outlier_rate"] = metrics.has_outlier_rate;
+  (*options)["max_disparity"] = Number(metrics.max_disparity);
 }
 
 // The paths as the tool opened them; the mask's or the non-occluded
@@ -36,12 +50,12 @@ nlohmann::json CurvesJson(const ErrorCurve& non_occluded,
   return curves;
 }
 
-nlohmann::json MeansJson(const WeightedMeans& means,
+nlohmann::json MeansJson(const WeightedMeans& means, const MetricKeys& keys,
                          const JsonContent& content) {
   if (!means.has_means) return nullptr;
   nlohmann::json json;
-  json["non_occluded"] = BlockJson(means.non_occluded);
-  json["all"] = BlockJson(means.all);
+  json["non_occluded"] = BlockJson(means.non_occluded, keys);
+  json["all"] = BlockJson(means.all, keys);
   if (content.has_error_curves) {
     json["error_curve"] = CurvesJson(means.non_occluded_curve, means.all_curve);
   }
@@ -67,12 +81,14 @@ bool WriteMethodsJsonReport(const std::string& path,
                             const JsonMetadata& metadata,
                             const JsonContent& content) {
   const bool has_methods = methods.size() > 1;
+  const MetricKeys keys = MetricKeysOf(metadata.metrics);
   nlohmann::json report;
   report["schema_version"] = kJsonSchemaVersion;
   report["tool"] = metadata.tool_name;
   report["version"] = metadata.tool_version;
   report["options"]["non_occluded_ground_truth"] =
       metadata.has_non_occluded_ground_truth;
+  AddMetricOptions(metadata.metrics, &report["options"]);
   report["scenes"] = nlohmann::json::array();
   for (size_t i = 0; i < scenes.size(); ++i) {
     nlohmann::json scene;
@@ -82,8 +98,8 @@ bool WriteMethodsJsonReport(const std::string& path,
     scene["weight"] = scenes[i].weight;
     scene["evaluated"] = outcomes[i].is_evaluated;
     if (outcomes[i].is_evaluated) {
-      scene["non_occluded"] = BlockJson(outcomes[i].non_occluded);
-      scene["all"] = BlockJson(outcomes[i].all);
+      scene["non_occluded"] = BlockJson(outcomes[i].non_occluded, keys);
+      scene["all"] = BlockJson(outcomes[i].all, keys);
       if (content.has_error_curves) {
         scene["error_curve"] =
             CurvesJson(outcomes[i].non_occluded_curve, outcomes[i].all_curve);
@@ -97,10 +113,11 @@ bool WriteMethodsJsonReport(const std::string& path,
     report["weighted_mean"] = nlohmann::json::object();
     for (const MethodRun& method : methods) {
       report["methods"].push_back(method.name);
-      report["weighted_mean"][method.name] = MeansJson(method.means, content);
+      report["weighted_mean"][method.name] =
+          MeansJson(method.means, keys, content);
     }
   } else {
-    report["weighted_mean"] = MeansJson(methods[0].means, content);
+    report["weighted_mean"] = MeansJson(methods[0].means, keys, content);
   }
   if (content.has_error_curves) {
     nlohmann::json errors = nlohmann::json::array();

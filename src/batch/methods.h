@@ -33,8 +33,8 @@ size_t CountMethods(const std::vector<BatchScene>& scenes);
 struct ResultBlock {
   const char* id;
   const char* heading;
-  EvaluationResult SceneOutcome::*result;
-  EvaluationResult WeightedMeans::*mean;
+  MetricValues SceneOutcome::*result;
+  MetricValues WeightedMeans::*mean;
   ErrorCurve SceneOutcome::*curve;
   ErrorCurve WeightedMeans::*mean_curve;
 };

@@ -7,30 +7,29 @@
 #include <sstream>
 
 #include "batch/escaped_text.h"
-#include "evaluation/result_report.h"
 
 namespace {
 
 double MeanOf(const MethodRun& method, const BlockKey& key) {
-  return method.means.*kResultBlocks[key.block].mean.*
-         kMetricFields[key.metric].field;
+  return (method.means.*kResultBlocks[key.block].mean)[key.metric];
 }
 
 double ValueOf(const SceneOutcome& outcome, const BlockKey& key) {
-  return outcome.*kResultBlocks[key.block].result.*
-         kMetricFields[key.metric].field;
+  return (outcome.*kResultBlocks[key.block].result)[key.metric];
 }
 
 // Competition ranks of `values` (1 + the number of strictly better ones);
 // 0 where `has_value` is false.
 std::vector<int> RanksOf(const std::vector<double>& values,
-                         const std::vector<bool>& has_value, int metric) {
+                         const std::vector<bool>& has_value,
+                         bool is_higher_better) {
   std::vector<int> ranks(values.size(), 0);
   for (size_t m = 0; m < values.size(); ++m) {
     if (!has_value[m]) continue;
     ranks[m] = 1;
     for (size_t other = 0; other < values.size(); ++other) {
-      if (has_value[other] && IsBetter(values[other], values[m], metric)) {
+      if (has_value[other] &&
+          IsBetter(values[other], values[m], is_higher_better)) {
         ++ranks[m];
       }
     }
@@ -70,15 +69,15 @@ std::string Shown(double value) {
 
 }  // namespace
 
-std::string BlockKeyName(const BlockKey& key) {
-  return std::string(kResultBlocks[key.block].id) + "." +
-         kMetricFields[key.metric].key;
+std::string BlockKeyName(const BlockKey& key, const MetricKeys& keys) {
+  return std::string(kResultBlocks[key.block].id) + "." + keys[key.metric];
 }
 
-bool ParseBlockKey(const std::string& text, BlockKey* key) {
+bool ParseBlockKey(const std::string& text, const MetricKeys& keys,
+                   BlockKey* key) {
   for (int b = 0; b < kResultBlockCount; ++b) {
-    for (int m = 0; m < static_cast<int>(std::size(kMetricFields)); ++m) {
-      if (BlockKeyName({b, m}) == text) {
+    for (int m = 0; m < static_cast<int>(keys.size()); ++m) {
+      if (BlockKeyName({b, m}, keys) == text) {
         *key = {b, m};
         return true;
       }
@@ -87,36 +86,38 @@ bool ParseBlockKey(const std::string& text, BlockKey* key) {
   return false;
 }
 
-BlockKey DefaultRankKey() {
+BlockKey DefaultRankKey(const MetricKeys& keys) {
   BlockKey key;
-  ParseBlockKey("non_occluded.bad_2_0", &key);
-  return key;
+  if (ParseBlockKey("non_occluded.bad_2_0", keys, &key)) return key;
+  // The first threshold's key follows "coverage".
+  return BlockKey{0, 1};
 }
 
-bool IsHigherBetter(int metric) {
-  return std::strcmp(kMetricFields[metric].key, "coverage") == 0;
-}
+bool IsHigherBetter(const std::string& key) { return key == "coverage"; }
 
-bool IsBetter(double a, double b, int metric) {
+bool IsBetter(double a, double b, bool is_higher_better) {
   if (std::isinf(a) != std::isinf(b)) return std::isinf(b);
-  return IsHigherBetter(metric) ? a > b : a < b;
+  return is_higher_better ? a > b : a < b;
 }
 
-Ranking RankMethods(const std::vector<MethodRun>& methods, const BlockKey& by) {
+Ranking RankMethods(const std::vector<MethodRun>& methods,
+                    const MetricKeys& keys, const BlockKey& by) {
   Ranking ranking;
   ranking.by = by;
+  ranking.metric_keys = keys;
   std::vector<bool> has_means;
   for (const MethodRun& method : methods) {
     has_means.push_back(method.means.has_means);
   }
   for (int b = 0; b < kResultBlockCount; ++b) {
-    for (int m = 0; m < static_cast<int>(std::size(kMetricFields)); ++m) {
+    for (int m = 0; m < static_cast<int>(keys.size()); ++m) {
       std::vector<double> means;
       for (const MethodRun& method : methods) {
-        means.push_back(MeanOf(method, {b, m}));
+        means.push_back(method.means.has_means ? MeanOf(method, {b, m}) : 0.0);
       }
       ranking.keys.push_back({b, m});
-      ranking.ranks.push_back(RanksOf(means, has_means, m));
+      ranking.ranks.push_back(
+          RanksOf(means, has_means, IsHigherBetter(keys[m])));
     }
   }
   std::vector<std::vector<const SceneOutcome*>>& outcomes =
@@ -133,7 +134,8 @@ Ranking RankMethods(const std::vector<MethodRun>& methods, const BlockKey& by) {
       ranking.shares_scenes =
           ranking.shares_scenes && has_value[m] == has_value[0];
     }
-    const std::vector<int> ranks = RanksOf(values, has_value, by.metric);
+    const std::vector<int> ranks =
+        RanksOf(values, has_value, IsHigherBetter(keys[by.metric]));
     std::vector<size_t> best;
     for (size_t m = 0; m < methods.size(); ++m) {
       if (ranks[m] == 1) best.push_back(m);
@@ -153,7 +155,7 @@ void PrintRanking(const std::vector<MethodRun>& methods, const Ranking& ranking,
   }
   out << std::endl;
   for (size_t k = 0; k < ranking.keys.size(); ++k) {
-    out << BlockKeyName(ranking.keys[k]);
+    out << BlockKeyName(ranking.keys[k], ranking.metric_keys);
     for (size_t m = 0; m < methods.size(); ++m) {
       if (ranking.ranks[k][m] == 0) {
         out << "\t-\t-";
@@ -174,7 +176,8 @@ void PrintRanking(const std::vector<MethodRun>& methods, const Ranking& ranking,
     out << "), so their means are not over the same scenes." << std::endl;
   }
   out << std::endl;
-  out << "Best by " << BlockKeyName(ranking.by) << ":" << std::endl;
+  out << "Best by " << BlockKeyName(ranking.by, ranking.metric_keys) << ":"
+      << std::endl;
   out << "scene\tbest";
   for (const MethodRun& method : methods) {
     out << '\t' << EscapeControlCharacters(method.name);

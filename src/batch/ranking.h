@@ -8,28 +8,31 @@
 
 #include "batch/methods.h"
 
-// A metric of one block: indices into kResultBlocks and kMetricFields.
+// A metric of one block: indices into kResultBlocks and a run's keys.
 struct BlockKey {
   int block = 0;
   int metric = 0;
 };
 
 // "BLOCK.KEY", such as "non_occluded.bad_2_0".
-std::string BlockKeyName(const BlockKey& key);
+std::string BlockKeyName(const BlockKey& key, const MetricKeys& keys);
 
-// Reads "BLOCK.KEY"; false when it names no block or no key.
-bool ParseBlockKey(const std::string& text, BlockKey* key);
+// Reads "BLOCK.KEY"; false when it names no block or none of `keys`.
+bool ParseBlockKey(const std::string& text, const MetricKeys& keys,
+                   BlockKey* key);
 
-// The key a ranking picks each scene's best method by, unless told.
-BlockKey DefaultRankKey();
+// The key a ranking picks each scene's best method by, unless told:
+// non_occluded.bad_2_0, or, when the thresholds leave out 2, the bad-pixel
+// key of the first threshold.
+BlockKey DefaultRankKey(const MetricKeys& keys);
 
 // Whether a higher value of the metric is the better one: coverage; for
 // every other key the lower value is.
-bool IsHigherBetter(int metric);
+bool IsHigherBetter(const std::string& key);
 
 // Whether `a` is strictly better than `b` for the metric. An infinite
 // value is worse than every finite one.
-bool IsBetter(double a, double b, int metric);
+bool IsBetter(double a, double b, bool is_higher_better);
 
 // How the methods of a run compare. Ranks count from 1; methods of equal
 // value share a rank (1, 1, 3); 0 for a method without means.
@@ -38,6 +41,8 @@ struct Ranking {
   // rank of each method.
   std::vector<BlockKey> keys;
   std::vector<std::vector<int>> ranks;
+  // The names of the metrics the keys index.
+  MetricKeys metric_keys;
   // The key of the scenes' best methods, and per scene name (in the order
   // of the run) the indices of its best methods among those evaluated on
   // it, empty when none was.
@@ -53,7 +58,8 @@ struct Ranking {
   bool shares_scenes = true;
 };
 
-Ranking RankMethods(const std::vector<MethodRun>& methods, const BlockKey& by);
+Ranking RankMethods(const std::vector<MethodRun>& methods,
+                    const MetricKeys& keys, const BlockKey& by);
 
 // Writes "Ranking:", a tab-separated table of every block and key with each
 // method's weighted mean and rank ("-" for both without means), a line

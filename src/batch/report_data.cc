@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "evaluation/error_curve.h"
-#include "evaluation/result_report.h"
 #include "visualization/comparison_image.h"
 #include "visualization/scene_images.h"
 #include "visualization/thumbnail.h"
@@ -21,12 +20,10 @@ Json Number(double value) {
   return std::isfinite(value) ? Json(value) : Json(nullptr);
 }
 
-Json Values(const EvaluationResult& result) {
-  Json values = Json::array();
-  for (const MetricField& metric : kMetricFields) {
-    values.push_back(Number(result.*metric.field));
-  }
-  return values;
+Json Values(const MetricValues& values) {
+  Json json = Json::array();
+  for (const double value : values) json.push_back(Number(value));
+  return json;
 }
 
 // The caption of each image on the page. The bad-pixel images share one
@@ -35,10 +32,7 @@ const char* Caption(SceneImage image) {
   switch (image) {
     case SceneImage::kReconstruction:
       return "reconstruction";
-    case SceneImage::kBad0_5:
-    case SceneImage::kBad1_0:
-    case SceneImage::kBad2_0:
-    case SceneImage::kBad4_0:
+    case SceneImage::kBadPixels:
       return "bad pixels";
     case SceneImage::kAbsoluteErrors:
       return "absolute error";
@@ -64,57 +58,64 @@ const char* GroupName(SceneImageGroup group) {
   return "";
 }
 
-// The page opens on the threshold of the ranking's default key.
-constexpr SceneImage kShownBadPixelImage = SceneImage::kBad2_0;
+// The page opens on the bad pixels of the comparison's threshold: that of
+// the ranking's default key, bad_2_0, when there is one.
+bool IsShownFirst(const SceneImageEntry& entry,
+                  const std::vector<float>& thresholds) {
+  return entry.image == SceneImage::kBadPixels &&
+         entry.threshold == ComparisonThreshold(thresholds);
+}
 
-Json ImagesJson() {
-  Json images = Json::array();
-  for (const SceneImageEntry& entry : kSceneImages) {
+Json ImagesJson(const SceneImageList& images,
+                const std::vector<float>& thresholds) {
+  Json json = Json::array();
+  for (const SceneImageEntry& entry : images) {
     Json image;
     image["file"] = EncodePathSegment(entry.file_name);
     image["thumb"] = EncodePathSegment(ThumbnailFileName(entry.file_name));
     image["caption"] = Caption(entry.image);
     image["group"] = GroupName(entry.group);
     image["threshold"] = entry.threshold;
-    image["shown"] = entry.image == kShownBadPixelImage;
+    image["shown"] = IsShownFirst(entry, thresholds);
     // The ground truth is the same for every method of a scene.
     image["shared"] = entry.image == SceneImage::kGroundTruth;
-    images.push_back(image);
+    json.push_back(image);
   }
-  return images;
+  return json;
 }
 
 // The figures of a method, as indices into the images: the ground truth,
 // the reconstruction, the bad pixels (one figure for every threshold) and
 // the holes lead, four across on a wide page; any other image follows in
-// the order of the table.
-constexpr SceneImage kLeadingFigures[] = {
-    SceneImage::kGroundTruth, SceneImage::kReconstruction, kShownBadPixelImage,
-    SceneImage::kHoles};
-
-Json FiguresJson() {
+// the order of the list.
+Json FiguresJson(const SceneImageList& images,
+                 const std::vector<float>& thresholds) {
+  const SceneImage leading[] = {SceneImage::kGroundTruth,
+                                SceneImage::kReconstruction,
+                                SceneImage::kBadPixels, SceneImage::kHoles};
   Json figures = Json::array();
-  for (const SceneImage image : kLeadingFigures) {
-    figures.push_back(static_cast<int>(image));
+  for (const SceneImage kind : leading) {
+    for (size_t i = 0; i < images.size(); ++i) {
+      if (images[i].image == kind && (kind != SceneImage::kBadPixels ||
+                                      IsShownFirst(images[i], thresholds))) {
+        figures.push_back(i);
+      }
+    }
   }
-  for (int i = 0; i < kSceneImageCount; ++i) {
-    const SceneImageEntry& entry = kSceneImages[i];
-    const bool is_leading =
-        std::find(std::begin(kLeadingFigures), std::end(kLeadingFigures),
-                  entry.image) != std::end(kLeadingFigures);
-    if (is_leading || entry.threshold >= 0) continue;
-    figures.push_back(i);
+  for (size_t i = 0; i < images.size(); ++i) {
+    const bool is_leading = std::find(std::begin(leading), std::end(leading),
+                                      images[i].image) != std::end(leading);
+    if (!is_leading) figures.push_back(i);
   }
   return figures;
 }
 
-Json KeysJson() {
-  Json keys = Json::array();
-  for (int m = 0; m < static_cast<int>(std::size(kMetricFields)); ++m) {
-    keys.push_back(
-        {{"key", kMetricFields[m].key}, {"higher", IsHigherBetter(m)}});
+Json KeysJson(const MetricKeys& keys) {
+  Json json = Json::array();
+  for (const std::string& key : keys) {
+    json.push_back({{"key", key}, {"higher", IsHigherBetter(key)}});
   }
-  return keys;
+  return json;
 }
 
 Json BlocksJson() {
@@ -139,7 +140,7 @@ Json MeansJson(const MethodRun& method) {
 Json RankingJson(const Ranking& ranking) {
   Json json;
   json["ranks"] = ranking.ranks;
-  json["by"] = BlockKeyName(ranking.by);
+  json["by"] = BlockKeyName(ranking.by, ranking.metric_keys);
   json["best"] = ranking.best;
   json["counts"] = ranking.evaluated_counts;
   json["shares"] = ranking.shares_scenes;
@@ -246,7 +247,10 @@ std::string EncodePathSegment(const std::string& text) {
 std::string ReportDataJson(const std::vector<BatchScene>& scenes,
                            const std::vector<SceneOutcome>& outcomes,
                            const std::vector<MethodRun>& methods,
-                           const Ranking& ranking) {
+                           const Ranking& ranking,
+                           const MetricOptions& metrics) {
+  const std::vector<float>& thresholds = metrics.thresholds;
+  const SceneImageList images = SceneImagesFor(thresholds);
   Json data;
   data["methods"] = Json::array();
   data["means"] = Json::array();
@@ -255,18 +259,14 @@ std::string ReportDataJson(const std::vector<BatchScene>& scenes,
     data["means"].push_back(MeansJson(method));
   }
   data["blocks"] = BlocksJson();
-  data["keys"] = KeysJson();
-  data["images"] = ImagesJson();
-  data["figures"] = FiguresJson();
-  Json thresholds = Json::array();
-  for (const float threshold : kBadPixelThresholds) {
-    thresholds.push_back(threshold);
-  }
+  data["keys"] = KeysJson(MetricKeysOf(metrics));
+  data["images"] = ImagesJson(images, thresholds);
+  data["figures"] = FiguresJson(images, thresholds);
   data["thresholds"] = thresholds;
   data["comparison"] = {
       {"file", EncodePathSegment(kComparisonFileName)},
       {"thumb", EncodePathSegment(ThumbnailFileName(kComparisonFileName))},
-      {"threshold", kBadPixelThresholds[kComparisonThreshold]}};
+      {"threshold", thresholds[ComparisonThreshold(thresholds)]}};
   data["thumbnail_width"] = kThumbnailMaxWidth;
   Json errors = Json::array();
   for (const float error : ErrorCurveErrors()) errors.push_back(error);

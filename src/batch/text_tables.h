@@ -10,17 +10,18 @@
 #include "batch/weighted_means.h"
 
 // Writes the two tables, "Non-occluded:" and "All:": a header line "scene"
-// and the eleven keys, a line per evaluated scene and a last line "weighted
-// mean", tab-separated, numbers as disparity-eval writes them, and an empty
-// line after each table. Scene names are shown with their control
-// characters escaped (see EscapeControlCharacters).
+// and the `keys` (those of the outcomes' values), a line per evaluated scene
+// and a last line "weighted mean", tab-separated, numbers as disparity-eval
+// writes them, and an empty line after each table. Scene names are shown with
+// their control characters escaped (see EscapeControlCharacters).
 void PrintTables(const std::vector<BatchScene>& scenes,
                  const std::vector<SceneOutcome>& outcomes,
-                 const WeightedMeans& means, std::ostream& out);
+                 const WeightedMeans& means, const MetricKeys& keys,
+                 std::ostream& out);
 
 // With several methods: for each, a line "Method NAME:" and its two
 // tables with its own means (see PrintTables).
 void PrintMethodTables(const std::vector<MethodRun>& methods,
-                       std::ostream& out);
+                       const MetricKeys& keys, std::ostream& out);
 
 #endif  // BATCH_TEXT_TABLES_H_

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "evaluation/result_report.h"
-
 namespace {
 
 // Weights within these bounds are taken as they are. A weight times a
@@ -14,20 +12,18 @@ namespace {
 constexpr double kLargestPlainWeight = 0x1p512;
 constexpr double kSmallestPlainWeight = 0x1p-512;
 
-void AddWeighted(const EvaluationResult& value, double weight,
-                 EvaluationResult* sum) {
-  for (const MetricField& metric : kMetricFields) {
-    const double v = value.*metric.field;
+void AddWeighted(const MetricValues& values, double weight, MetricValues* sum) {
+  sum->resize(values.size(), 0.0);
+  for (size_t m = 0; m < values.size(); ++m) {
+    const double v = values[m];
     // An infinite value makes the mean infinite even when its scaled
     // weight has become 0, where 0 × infinity would give NaN.
-    sum->*metric.field += std::isinf(v) ? v : weight * v;
+    (*sum)[m] += std::isinf(v) ? v : weight * v;
   }
 }
 
-void Divide(double total_weight, EvaluationResult* sum) {
-  for (const MetricField& metric : kMetricFields) {
-    sum->*metric.field /= total_weight;
-  }
+void Divide(double total_weight, MetricValues* sum) {
+  for (double& value : *sum) value /= total_weight;
 }
 
 void AddWeightedCurve(const ErrorCurve& curve, double weight, ErrorCurve* sum) {

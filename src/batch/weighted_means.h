@@ -5,7 +5,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/scene_list.h"
-#include "evaluation/evaluation_types.h"
+#include "evaluation/metric_options.h"
 
 // The weighted means of the evaluated scenes: for each metric,
 // sum(weight × value) ÷ sum(weight). A scene of weight 0 has no part in
@@ -19,8 +19,9 @@
 // empty.
 struct WeightedMeans {
   bool has_means = false;
-  EvaluationResult non_occluded;
-  EvaluationResult all;
+  // In the order of the outcomes' values; empty without means.
+  MetricValues non_occluded;
+  MetricValues all;
   ErrorCurve non_occluded_curve;
   ErrorCurve all_curve;
 };

@@ -203,23 +203,22 @@ SceneFailure ReadInputs(const SceneRequest& request,
 // Draws the image of entry `index` into `image` as a single thread would
 // have it: an image painted over the one before is drawn over the same
 // images, from the last one that is not.
-void DrawImage(const SceneRequest& request, const SceneMaps& maps, int index,
-               RgbImage* image) {
+void DrawImage(const SceneRequest& request, const SceneImageList& images,
+               const SceneMaps& maps, int index, RgbImage* image) {
   int first = index;
-  for (int i = index - 1; i >= 0 && kSceneImages[first].paints_over_previous;
-       --i) {
-    if (IsWanted(request, kSceneImages[i].group)) first = i;
+  for (int i = index - 1; i >= 0 && images[first].paints_over_previous; --i) {
+    if (IsWanted(request, images[i].group)) first = i;
   }
   for (int i = first; i <= index; ++i) {
-    if (IsWanted(request, kSceneImages[i].group)) {
-      kSceneImages[i].draw(maps, image);
+    if (IsWanted(request, images[i].group)) {
+      DrawSceneImage(images[i], maps, image);
     }
   }
 }
 
-bool WriteImage(const SceneRequest& request, const SceneMaps& maps, int index,
-                const RgbImage& image, std::vector<std::string>* messages) {
-  const SceneImageEntry& entry = kSceneImages[index];
+bool WriteImage(const SceneRequest& request, const SceneImageEntry& entry,
+                const SceneMaps& maps, const RgbImage& image,
+                std::vector<std::string>* messages) {
   return WriteImageFiles(
       JoinOutputPath(request.visualization_directory, entry.file_name),
       maps.ground_truth->width, maps.ground_truth->height, image,
@@ -235,7 +234,7 @@ bool FindImageOverInput(const SceneRequest& request, std::string* path) {
       IdentifyInput(request.has_non_occluded_ground_truth
                         ? request.non_occluded_ground_truth_path
                         : request.mask_path)};
-  for (const SceneImageEntry& entry : kSceneImages) {
+  for (const SceneImageEntry& entry : SceneImagesOf(request)) {
     if (!IsWanted(request, entry.group)) continue;
     const std::string image =
         JoinOutputPath(request.visualization_directory, entry.file_name);
@@ -288,15 +287,19 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
         {reconstruction.width, reconstruction.height,
          reconstruction.pixels.data()},
         {truth.width, truth.height, truth.pixels.data()},
-        evaluation->mask.data(), request.threads, &evaluation->non_occluded,
-        &evaluation->all, &evaluation->non_occluded_errors,
-        &evaluation->all_errors,
+        evaluation->mask.data(), request.metrics, request.threads,
+        &evaluation->non_occluded, &evaluation->all,
+        &evaluation->non_occluded_errors, &evaluation->all_errors,
         is_metrics_run ? reconstruction.pixels.data() : nullptr);
     return SceneFailure::kNone;
   }
-  EvaluateDisparity(evaluation->reconstruction, evaluation->ground_truth,
-                    evaluation->mask, &evaluation->non_occluded,
-                    &evaluation->all,
+  const FloatImage& reconstruction = evaluation->reconstruction;
+  const FloatImage& truth = evaluation->ground_truth;
+  EvaluateDisparity({reconstruction.width, reconstruction.height,
+                     reconstruction.pixels.data()},
+                    {truth.width, truth.height, truth.pixels.data()},
+                    evaluation->mask.data(), request.metrics,
+                    &evaluation->non_occluded, &evaluation->all,
                     has_training_images ? &evaluation->label_maps : nullptr,
                     has_training_images ? &evaluation->signed_errors : nullptr,
                     &evaluation->non_occluded_errors, &evaluation->all_errors);
@@ -323,17 +326,24 @@ SceneMaps SceneMapsOf(const SceneEvaluation& evaluation) {
 std::vector<int> WantedSceneImages(const SceneRequest& request) {
   std::vector<int> wanted;
   if (!request.has_visualization_directory) return wanted;
-  for (int i = 0; i < kSceneImageCount; ++i) {
-    if (IsWanted(request, kSceneImages[i].group)) wanted.push_back(i);
+  const SceneImageList images = SceneImagesOf(request);
+  for (size_t i = 0; i < images.size(); ++i) {
+    if (IsWanted(request, images[i].group)) {
+      wanted.push_back(static_cast<int>(i));
+    }
   }
   return wanted;
 }
 
-bool WriteSceneImage(const SceneRequest& request, const SceneMaps& maps,
-                     int index, RgbImage* image,
+SceneImageList SceneImagesOf(const SceneRequest& request) {
+  return SceneImagesFor(request.metrics.thresholds);
+}
+
+bool WriteSceneImage(const SceneRequest& request, const SceneImageList& images,
+                     const SceneMaps& maps, int index, RgbImage* image,
                      std::vector<std::string>* messages) {
-  DrawImage(request, maps, index, image);
-  return WriteImage(request, maps, index, *image, messages);
+  DrawImage(request, images, maps, index, image);
+  return WriteImage(request, images[index], maps, *image, messages);
 }
 
 SceneFailure WriteSceneImages(const SceneRequest& request,
@@ -344,6 +354,7 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
   const SceneMaps maps = SceneMapsOf(evaluation);
   if (lowest) *lowest = maps.lowest;
   if (highest) *highest = maps.highest;
+  const SceneImageList images = SceneImagesOf(request);
   const std::vector<int> wanted = WantedSceneImages(request);
   // Each thread draws into a buffer of its own and takes the next image
   // until none is left; each image has its own slots for its outcome. One
@@ -355,12 +366,12 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
     RgbImage image;
     for (size_t k = next++; k < wanted.size(); k = next++) {
       if (request.threads > 1) {
-        is_written[k] = WriteSceneImage(request, maps, wanted[k], &image,
-                                        &image_messages[k]);
+        is_written[k] = WriteSceneImage(request, images, maps, wanted[k],
+                                        &image, &image_messages[k]);
       } else {
-        kSceneImages[wanted[k]].draw(maps, &image);
-        is_written[k] =
-            WriteImage(request, maps, wanted[k], image, &image_messages[k]);
+        DrawSceneImage(images[wanted[k]], maps, &image);
+        is_written[k] = WriteImage(request, images[wanted[k]], maps, image,
+                                   &image_messages[k]);
       }
     }
   };

@@ -7,6 +7,7 @@
 
 #include "evaluation/disparity_evaluation.h"
 #include "evaluation/evaluation_types.h"
+#include "evaluation/metric_options.h"
 #include "io/image_types.h"
 #include "io/png_writer.h"
 #include "io/whole_file.h"
@@ -76,6 +77,9 @@ struct SceneRequest {
   int threads = 1;
   // How the images are compressed; disparity-eval keeps libpng's default.
   PngCompression png_compression = PngCompression::kDefault;
+  // The metrics of each block (disparity-eval's are the defaults), which
+  // CheckMetricOptions accepts; the bad-pixel images follow its thresholds.
+  MetricOptions metrics;
 };
 
 // What the evaluation of one scene reads and computes. The label maps and
@@ -87,8 +91,9 @@ struct SceneEvaluation {
   FloatImage reconstruction;
   FloatImage ground_truth;
   GrayImage mask;
-  EvaluationResult non_occluded;
-  EvaluationResult all;
+  // Each block's values, in the order of MetricKeysOf(request.metrics).
+  MetricValues non_occluded;
+  MetricValues all;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
   // The counts of each block's errors, behind its error curve.
@@ -132,7 +137,7 @@ SceneMaps SceneMapsOf(const SceneEvaluation& evaluation);
 // more, up to `request.threads` images are drawn and written at once, each
 // in its own buffer, and the files are the same. Every image is attempted;
 // returns kImageWrite when any failed, with one message line per failed file
-// appended to `messages` in the order of kSceneImages. `lowest` and
+// appended to `messages` in the order of SceneImagesOf(request). `lowest` and
 // `highest`, which may be null, receive the ground truth's finite range on
 // which the disparities are drawn.
 SceneFailure WriteSceneImages(const SceneRequest& request,
@@ -151,18 +156,21 @@ bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
                      FolderLink folder_link, PngCompression compression,
                      std::vector<std::string>* messages);
 
-// The indices in kSceneImages of the images WriteSceneImages writes for
-// `request`, in table order; none without a visualization directory.
+// The images of a scene of `request`: SceneImagesFor its thresholds.
+SceneImageList SceneImagesOf(const SceneRequest& request);
+
+// The indices in SceneImagesOf(request) of the images WriteSceneImages
+// writes, in list order; none without a visualization directory.
 std::vector<int> WantedSceneImages(const SceneRequest& request);
 
-// Draws image `index` of kSceneImages (one of WantedSceneImages) into
-// `image`, a buffer that may hold anything, exactly as WriteSceneImages
-// draws it, and writes it whole with its thumbnail, if any (see
-// WriteImageFiles). Returns false, with a line per file that failed
-// appended to `messages`, when a write failed. Any number of threads may
-// each write one image of a scene at once.
-bool WriteSceneImage(const SceneRequest& request, const SceneMaps& maps,
-                     int index, RgbImage* image,
+// Draws image `index` of `images` (SceneImagesOf(request); the index one of
+// WantedSceneImages) into `image`, a buffer that may hold anything, exactly
+// as WriteSceneImages draws it, and writes it whole with its thumbnail, if
+// any (see WriteImageFiles). Returns false, with a line per file that
+// failed appended to `messages`, when a write failed. Any number of threads
+// may each write one image of a scene at once.
+bool WriteSceneImage(const SceneRequest& request, const SceneImageList& images,
+                     const SceneMaps& maps, int index, RgbImage* image,
                      std::vector<std::string>* messages);
 
 #endif  // SCENE_SCENE_RUN_H_

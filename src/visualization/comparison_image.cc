@@ -31,3 +31,10 @@ void DrawComparisonImage(const std::vector<PixelLabel>& first,
     std::memcpy(out + 3 * i, kComparisonColors[comparison], 3);
   }
 }
+
+int ComparisonThreshold(const std::vector<float>& thresholds) {
+  for (size_t t = 0; t < thresholds.size(); ++t) {
+    if (thresholds[t] == 2.0f) return static_cast<int>(t);
+  }
+  return static_cast<int>(thresholds.size() / 2);
+}

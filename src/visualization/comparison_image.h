@@ -7,11 +7,13 @@
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
 
-// The file of the comparison, in the folder of its scene, and the index in
-// kBadPixelThresholds of the threshold it compares at: 2, that of the
-// ranking's default key bad_2_0.
+// The file of the comparison, in the folder of its scene.
 constexpr char kComparisonFileName[] = "comparison.png";
-constexpr int kComparisonThreshold = 2;
+
+// The index in `thresholds` of the one the comparison is drawn at: 2, that
+// of the ranking's default key bad_2_0, when it is one of them, else the
+// middle one (the upper of the two middle ones).
+int ComparisonThreshold(const std::vector<float>& thresholds);
 
 // The classes of the image that sets two methods' bad pixels of one
 // threshold against each other, in the order of kComparisonColors: worst

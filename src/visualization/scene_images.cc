@@ -1,5 +1,6 @@
 #include "visualization/scene_images.h"
 
+#include "evaluation/metric_options.h"
 #include "visualization/bad_pixel_images.h"
 #include "visualization/error_images.h"
 #include "visualization/finite_range.h"
@@ -8,37 +9,36 @@
 
 namespace {
 
-void DrawReconstruction(const SceneMaps& maps, RgbImage* image) {
+void DrawReconstruction(const SceneMaps& maps, int, RgbImage* image) {
   ColorizeDisparities(maps.reconstruction->pixels.data(),
                       maps.reconstruction->pixels.size(), maps.lowest,
                       maps.highest, image);
 }
 
-void DrawGroundTruth(const SceneMaps& maps, RgbImage* image) {
+void DrawGroundTruth(const SceneMaps& maps, int, RgbImage* image) {
   ColorizeDisparities(maps.ground_truth->pixels.data(),
                       maps.ground_truth->pixels.size(), maps.lowest,
                       maps.highest, image);
 }
 
-template <int kThreshold>
-void DrawBadPixels(const SceneMaps& maps, RgbImage* image) {
-  const std::vector<PixelLabel>& labels = (*maps.label_maps)[kThreshold];
-  if (!kSceneImages[1 + kThreshold].paints_over_previous ||
-      image->size() != 3 * labels.size()) {
+// Every bad-pixel image after the first paints over the one before.
+void DrawBadPixels(const SceneMaps& maps, int threshold, RgbImage* image) {
+  const std::vector<PixelLabel>& labels = (*maps.label_maps)[threshold];
+  if (threshold == 0 || image->size() != 3 * labels.size()) {
     image->assign(3 * labels.size(), 0);
   }
   PaintLabels(labels, image);
 }
 
-void DrawAbsoluteErrors(const SceneMaps& maps, RgbImage* image) {
+void DrawAbsoluteErrors(const SceneMaps& maps, int, RgbImage* image) {
   DrawAbsoluteErrorImage(*maps.signed_errors, *maps.mask, image);
 }
 
-void DrawSignedErrors(const SceneMaps& maps, RgbImage* image) {
+void DrawSignedErrors(const SceneMaps& maps, int, RgbImage* image) {
   DrawSignedErrorImage(*maps.signed_errors, *maps.mask, image);
 }
 
-void DrawHoles(const SceneMaps& maps, RgbImage* image) {
+void DrawHoles(const SceneMaps& maps, int, RgbImage* image) {
   DrawHolesImage(*maps.reconstruction, *maps.ground_truth, image);
 }
 
@@ -60,30 +60,45 @@ constexpr LabelPalette kHoleLabels = {kHoleColors, kHoleClassCount};
 
 }  // namespace
 
-const SceneImageEntry kSceneImages[kSceneImageCount] = {
-    {SceneImage::kReconstruction, "reconstruction.png",
-     SceneImageGroup::kAlways, -1, false, DrawReconstruction,
-     ThumbnailKind::kMeanColor, kNoLabels},
-    {SceneImage::kBad0_5, "bad_0_5.png", SceneImageGroup::kTraining, 0, false,
-     DrawBadPixels<0>, ThumbnailKind::kWorstLabel, kBadPixelLabels},
-    {SceneImage::kBad1_0, "bad_1_0.png", SceneImageGroup::kTraining, 1, true,
-     DrawBadPixels<1>, ThumbnailKind::kWorstLabel, kBadPixelLabels},
-    {SceneImage::kBad2_0, "bad_2_0.png", SceneImageGroup::kTraining, 2, true,
-     DrawBadPixels<2>, ThumbnailKind::kWorstLabel, kBadPixelLabels},
-    {SceneImage::kBad4_0, "bad_4_0.png", SceneImageGroup::kTraining, 3, true,
-     DrawBadPixels<3>, ThumbnailKind::kWorstLabel, kBadPixelLabels},
-    {SceneImage::kAbsoluteErrors, "abs_errors.png", SceneImageGroup::kTraining,
-     -1, false, DrawAbsoluteErrors, ThumbnailKind::kMeanColor, kNoLabels},
-    {SceneImage::kSignedErrors, "sgn_errors.png", SceneImageGroup::kTraining,
-     -1, false, DrawSignedErrors, ThumbnailKind::kMeanColor, kNoLabels},
-    {SceneImage::kGroundTruth, "ground_truth.png", SceneImageGroup::kReport, -1,
-     false, DrawGroundTruth, ThumbnailKind::kMeanColor, kNoLabels},
-    {SceneImage::kHoles, "holes.png", SceneImageGroup::kReport, -1, false,
-     DrawHoles, ThumbnailKind::kWorstLabel, kHoleLabels},
-};
+SceneImageList SceneImagesFor(const std::vector<float>& thresholds) {
+  SceneImageList images = {{SceneImage::kReconstruction, "reconstruction.png",
+                            SceneImageGroup::kAlways, -1, false,
+                            DrawReconstruction, ThumbnailKind::kMeanColor,
+                            kNoLabels}};
+  for (size_t t = 0; t < thresholds.size(); ++t) {
+    images.push_back(
+        {SceneImage::kBadPixels, ThresholdKey(thresholds[t]) + ".png",
+         SceneImageGroup::kTraining, static_cast<int>(t), t > 0, DrawBadPixels,
+         ThumbnailKind::kWorstLabel, kBadPixelLabels});
+  }
+  const SceneImageEntry rest[] = {
+      {SceneImage::kAbsoluteErrors, "abs_errors.png",
+       SceneImageGroup::kTraining, -1, false, DrawAbsoluteErrors,
+       ThumbnailKind::kMeanColor, kNoLabels},
+      {SceneImage::kSignedErrors, "sgn_errors.png", SceneImageGroup::kTraining,
+       -1, false, DrawSignedErrors, ThumbnailKind::kMeanColor, kNoLabels},
+      {SceneImage::kGroundTruth, "ground_truth.png", SceneImageGroup::kReport,
+       -1, false, DrawGroundTruth, ThumbnailKind::kMeanColor, kNoLabels},
+      {SceneImage::kHoles, "holes.png", SceneImageGroup::kReport, -1, false,
+       DrawHoles, ThumbnailKind::kWorstLabel, kHoleLabels},
+  };
+  images.insert(images.end(), std::begin(rest), std::end(rest));
+  return images;
+}
+
+const SceneImageList kSceneImages = SceneImagesFor(
+    {kBadPixelThresholds, kBadPixelThresholds + kThresholdCount});
 
 const SceneImageEntry& SceneImageOf(SceneImage image) {
-  return kSceneImages[static_cast<int>(image)];
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (entry.image == image) return entry;
+  }
+  return kSceneImages.front();
+}
+
+void DrawSceneImage(const SceneImageEntry& entry, const SceneMaps& maps,
+                    RgbImage* image) {
+  entry.draw(maps, entry.threshold, image);
 }
 
 SceneMaps MakeSceneMaps(const FloatImage& reconstruction,

@@ -65,9 +65,9 @@ struct Benchmark {
 std::string PrintedBlocks(const SceneOutcome& outcome) {
   std::ostringstream printed;
   printed << "Non-occluded:\n";
-  PrintEvaluationResult(outcome.non_occluded, printed);
+  PrintEvaluationResult(ResultOf(outcome.non_occluded), printed);
   printed << "\nAll:\n";
-  PrintEvaluationResult(outcome.all, printed);
+  PrintEvaluationResult(ResultOf(outcome.all), printed);
   printed << "\n";
   return printed.str();
 }
@@ -92,7 +92,8 @@ TEST(BatchTest, ManifestRunMatchesTheLibraryAndTheSingleTool) {
   ASSERT_TRUE(RunScenes(scenes, BatchOptions(), &outcomes));
   const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
   std::ostringstream tables;
-  PrintTables(scenes, outcomes, means, tables);
+  const MetricKeys keys = MetricKeysOf(MetricOptions());
+  PrintTables(scenes, outcomes, means, keys, tables);
   EXPECT_EQ(tables.str(), run.standard_output);
   const std::string library_json = benchmark.scratch.File("library.json");
   const std::string library_csv = benchmark.scratch.File("library.csv");
@@ -100,7 +101,7 @@ TEST(BatchTest, ManifestRunMatchesTheLibraryAndTheSingleTool) {
   metadata.tool_name = "disparity-eval-batch";
   metadata.tool_version = DISPARITY_EVAL_VERSION;
   ASSERT_TRUE(WriteJsonReport(library_json, scenes, outcomes, means, metadata));
-  ASSERT_TRUE(WriteCsvReport(library_csv, scenes, outcomes));
+  ASSERT_TRUE(WriteCsvReport(library_csv, scenes, outcomes, keys));
   EXPECT_EQ(ReadFile(library_json), ReadFile(json_path));
   EXPECT_EQ(ReadFile(library_csv), ReadFile(csv_path));
   // gamma's infinite errors make those means infinite, and the JSON says

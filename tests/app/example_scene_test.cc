@@ -95,7 +95,7 @@ TEST(ExampleSceneTest, TrainingImagesShowTheExample) {
   for (const SceneImageEntry& entry : kSceneImages) {
     if (entry.group == SceneImageGroup::kReport) continue;
     RgbImage image;
-    entry.draw(maps, &image);
+    DrawSceneImage(entry, maps, &image);
     expected.push_back({entry.file_name, image});
   }
   ASSERT_EQ(7u, expected.size());

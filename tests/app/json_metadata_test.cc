@@ -43,7 +43,11 @@ TEST(JsonMetadataTest, RecordsTheToolTheOptionsAndTheInputs) {
   EXPECT_EQ(1, report["schema_version"]);
   EXPECT_EQ("disparity-eval-batch", report["tool"]);
   EXPECT_EQ(DISPARITY_EVAL_VERSION, report["version"]);
-  EXPECT_EQ(nlohmann::json::parse(R"({"non_occluded_ground_truth": false})"),
+  EXPECT_EQ(nlohmann::json::parse(R"({"non_occluded_ground_truth": false,
+                                      "thresholds": [0.5, 1, 2, 4],
+                                      "percentiles": [50, 90, 95, 99],
+                                      "outlier_rate": false,
+                                      "max_disparity": null})"),
             report["options"]);
   EXPECT_EQ(name, report["scenes"][0]["scene"]);
   EXPECT_EQ((nlohmann::json{{"reconstruction", folder + "/r.pfm"},

@@ -41,10 +41,8 @@ std::string DataText(const std::string& page) {
 SceneOutcome Evaluated(double value) {
   SceneOutcome outcome;
   outcome.is_evaluated = true;
-  for (const MetricField& metric : kMetricFields) {
-    outcome.non_occluded.*metric.field = value;
-    outcome.all.*metric.field = value;
-  }
+  outcome.non_occluded.assign(kMetricCount, value);
+  outcome.all.assign(kMetricCount, value);
   outcome.non_occluded_curve.assign(ErrorCurveErrors().size(), value / 3);
   outcome.all_curve.assign(ErrorCurveErrors().size(), value / 7);
   outcome.width = 1300;
@@ -114,7 +112,7 @@ TEST(WriteHtmlReportTest, TheDataHoldsEveryKeyImageAndNumber) {
   scenes[0].weight = scenes[1].weight = 2;
   std::vector<SceneOutcome> outcomes = {Evaluated(0.25), Evaluated(0.75)};
   outcomes[0].has_comparison_image = true;
-  outcomes[1].all.a99 = std::numeric_limits<double>::infinity();
+  outcomes[1].all.back() = std::numeric_limits<double>::infinity();  // a99
   const std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
   ScratchDirectory scratch;
   ASSERT_TRUE(WriteMethodsHtmlReport(scratch.path(), scenes, outcomes, methods,
@@ -158,13 +156,9 @@ TEST(WriteHtmlReportTest, GrowsByLittleMorePerSceneThanItsNumbers) {
     for (size_t i = 0; i < count; ++i) {
       scenes[i].name = "scene" + std::to_string(i);
       outcomes.push_back(Evaluated(0.1 + 0.7 * i / count));
-      for (const EvaluationResult* block :
+      for (const MetricValues* block :
            {&outcomes[i].non_occluded, &outcomes[i].all}) {
-        nlohmann::json values = nlohmann::json::array();
-        for (const MetricField& metric : kMetricFields) {
-          values.push_back(block->*metric.field);
-        }
-        *own += values.dump().size();
+        *own += nlohmann::json(*block).dump().size();
       }
       *own += nlohmann::json(outcomes[i].non_occluded_curve).dump().size() +
               nlohmann::json(outcomes[i].all_curve).dump().size();

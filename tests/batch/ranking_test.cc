@@ -14,6 +14,11 @@
 
 namespace {
 
+const MetricKeys& Keys() {
+  static const MetricKeys keys = MetricKeysOf(MetricOptions());
+  return keys;
+}
+
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 int MetricIndex(const char* key) {
@@ -38,8 +43,8 @@ MethodRun Method(const std::string& name, const char* key,
     outcome.is_evaluated = !std::isnan(values[i]);
     for (const MetricField& metric : kMetricFields) {
       const double value = std::string(metric.key) == key ? values[i] : 0.5;
-      outcome.non_occluded.*metric.field = value;
-      outcome.all.*metric.field = value;
+      outcome.non_occluded.push_back(value);
+      outcome.all.push_back(value);
     }
     method.scenes.push_back(scene);
     method.outcomes.push_back(outcome);
@@ -90,7 +95,7 @@ TEST(RankMethodsTest, RanksByEachKeyWithTiesAndInfinityLast) {
     for (size_t m = 0; m < c.values.size(); ++m) {
       methods.push_back(Method("m" + std::to_string(m), c.key, c.values[m]));
     }
-    EXPECT_EQ(c.ranks, RanksFor(RankMethods(methods, DefaultRankKey()), c.key));
+    EXPECT_EQ(c.ranks, RanksFor(RankMethods(methods, Keys(), DefaultRankKey(Keys())), c.key));
   }
 }
 
@@ -100,16 +105,16 @@ TEST(RankMethodsTest, FindsEachScenesBestAndWhetherTheScenesAreShared) {
       Method("A", "bad_2_0", {0.1, 0.3, 0.2}),
       Method("B", "bad_2_0", {0.2, 0.3, kNaN}),
   };
-  const Ranking ranking = RankMethods(methods, DefaultRankKey());
+  const Ranking ranking = RankMethods(methods, Keys(), DefaultRankKey(Keys()));
   EXPECT_EQ((std::vector<std::string>{"s1", "s2", "s3"}), ranking.scene_names);
   EXPECT_EQ((std::vector<std::vector<size_t>>{{0}, {0, 1}, {0}}), ranking.best);
   EXPECT_EQ((std::vector<size_t>{3, 2}), ranking.evaluated_counts);
   EXPECT_FALSE(ranking.shares_scenes);
   // Another key: on coverage (0.5 everywhere) every scene is a tie.
   BlockKey coverage;
-  ASSERT_TRUE(ParseBlockKey("all.coverage", &coverage));
+  ASSERT_TRUE(ParseBlockKey("all.coverage", Keys(), &coverage));
   EXPECT_EQ((std::vector<std::vector<size_t>>{{0, 1}, {0, 1}, {0}}),
-            RankMethods(methods, coverage).best);
+            RankMethods(methods, Keys(), coverage).best);
 }
 
 TEST(PrintRankingTest, PrintsTheRanksTheNoteAndTheBestOfEachScene) {
@@ -119,7 +124,7 @@ TEST(PrintRankingTest, PrintsTheRanksTheNoteAndTheBestOfEachScene) {
       Method("B", "bad_2_0", {0.125, kNaN}),
   };
   std::ostringstream out;
-  PrintRanking(methods, RankMethods(methods, DefaultRankKey()), out);
+  PrintRanking(methods, RankMethods(methods, Keys(), DefaultRankKey(Keys())), out);
   std::string expected = "Ranking:\nkey\tA\tA rank\tB\tB rank\n";
   for (const char* block : {"non_occluded", "all"}) {
     for (const MetricField& metric : kMetricFields) {
@@ -145,14 +150,14 @@ TEST(ParseBlockKeyTest, TakesABlockAndAKeyOfTheTable) {
     for (const char* block : {"non_occluded", "all"}) {
       const std::string name = std::string(block) + "." + metric.key;
       BlockKey key;
-      ASSERT_TRUE(ParseBlockKey(name, &key)) << name;
-      EXPECT_EQ(name, BlockKeyName(key));
+      ASSERT_TRUE(ParseBlockKey(name, Keys(), &key)) << name;
+      EXPECT_EQ(name, BlockKeyName(key, Keys()));
     }
   }
   BlockKey key;
   for (const char* text : {"", "bad_2_0", "non_occluded", "nocc.bad_2_0",
                            "all.bad_3_0", "all.bad_2_0 ", "ALL.rms"}) {
-    EXPECT_FALSE(ParseBlockKey(text, &key)) << text;
+    EXPECT_FALSE(ParseBlockKey(text, Keys(), &key)) << text;
   }
 }
 

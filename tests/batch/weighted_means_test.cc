@@ -12,17 +12,13 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // A block with every metric set to `value`.
-EvaluationResult Block(double value) {
-  EvaluationResult result;
-  for (const MetricField& metric : kMetricFields) result.*metric.field = value;
-  return result;
-}
+MetricValues Block(double value) { return MetricValues(kMetricCount, value); }
 
 struct SceneCase {
   double weight;
   bool is_evaluated;
-  EvaluationResult non_occluded;
-  EvaluationResult all;
+  MetricValues non_occluded;
+  MetricValues all;
 };
 
 WeightedMeans MeansOf(const std::vector<SceneCase>& cases) {
@@ -41,9 +37,10 @@ WeightedMeans MeansOf(const std::vector<SceneCase>& cases) {
   return ComputeWeightedMeans(scenes, outcomes);
 }
 
-void ExpectBlock(double value, const EvaluationResult& result) {
-  for (const MetricField& metric : kMetricFields) {
-    EXPECT_EQ(value, result.*metric.field) << metric.key;
+void ExpectBlock(double value, const MetricValues& values) {
+  ASSERT_EQ(static_cast<size_t>(kMetricCount), values.size());
+  for (int m = 0; m < kMetricCount; ++m) {
+    EXPECT_EQ(value, values[m]) << kMetricFields[m].key;
   }
 }
 
@@ -63,14 +60,15 @@ TEST(ComputeWeightedMeansTest, WeighsTheEvaluatedScenes) {
 }
 
 TEST(ComputeWeightedMeansTest, AnInfiniteValueMakesItsMeanInfinite) {
-  EvaluationResult errors = Block(0.25);
-  errors.avgerr = kInfinity;
+  EvaluationResult with_infinity = ResultOf(Block(0.25));
+  with_infinity.avgerr = kInfinity;
+  const MetricValues errors = ValuesOf(with_infinity);
   const WeightedMeans means = MeansOf(
       {{1, true, errors, Block(0.25)}, {3, true, Block(0.75), Block(0.75)}});
   ASSERT_TRUE(means.has_means);
-  EXPECT_EQ(kInfinity, means.non_occluded.avgerr);
+  EXPECT_EQ(kInfinity, ResultOf(means.non_occluded).avgerr);
   // (0.25 + 3 × 0.75) ÷ 4 = 0.625.
-  EXPECT_EQ(0.625, means.non_occluded.coverage);
+  EXPECT_EQ(0.625, ResultOf(means.non_occluded).coverage);
   ExpectBlock(0.625, means.all);
 }
 
@@ -119,8 +117,8 @@ TEST(ComputeWeightedMeansTest, WeightsAtTheEndsOfTheRangeStayRight) {
     const WeightedMeans means = MeansOf({{weight, true, Block(0.5), Block(0.5)},
                                          {weight, true, Block(1), Block(1)}});
     ASSERT_TRUE(means.has_means);
-    for (const MetricField& metric : kMetricFields) {
-      EXPECT_DOUBLE_EQ(0.75, means.non_occluded.*metric.field) << metric.key;
+    for (const double value : means.non_occluded) {
+      EXPECT_DOUBLE_EQ(0.75, value);
     }
   }
 }

@@ -47,9 +47,9 @@ TEST(ReadNonOccludedGroundTruthTest, MarksPixelsWithAValueAsNonOccluded) {
   // 255 where it has a value; else 128 with ground truth, 0 without.
   EXPECT_EQ(GrayImage({255, 255, 128, 128}), evaluation.mask);
   // Non-occluded: pixel 0 alone is evaluated (error 0.25). All: 0, 2, 3.
-  EXPECT_EQ(1.0, evaluation.non_occluded.coverage);
-  EXPECT_EQ(0.25, evaluation.non_occluded.avgerr);
-  EXPECT_EQ((0.25 + 0.5 + 3) / 3, evaluation.all.avgerr);
+  EXPECT_EQ(1.0, ResultOf(evaluation.non_occluded).coverage);
+  EXPECT_EQ(0.25, ResultOf(evaluation.non_occluded).avgerr);
+  EXPECT_EQ((0.25 + 0.5 + 3) / 3, ResultOf(evaluation.all).avgerr);
 
   // The same as the mask that marks it so.
   ASSERT_TRUE(WriteGrayPng(scene.request.mask_path, 2, 2, {255, 0, 128, 0}));
@@ -58,8 +58,8 @@ TEST(ReadNonOccludedGroundTruthTest, MarksPixelsWithAValueAsNonOccluded) {
   ASSERT_EQ(SceneFailure::kNone,
             EvaluateScene(scene.request, &with_mask, &message))
       << message;
-  EXPECT_EQ(with_mask.non_occluded.avgerr, evaluation.non_occluded.avgerr);
-  EXPECT_EQ(with_mask.all.rms, evaluation.all.rms);
+  EXPECT_EQ(ResultOf(with_mask.non_occluded).avgerr, ResultOf(evaluation.non_occluded).avgerr);
+  EXPECT_EQ(ResultOf(with_mask.all).rms, ResultOf(evaluation.all).rms);
 }
 
 TEST(EvaluateSceneTest, EachInputFailureHasItsKindAndMessage) {

@@ -1,0 +1,96 @@
+#include "app/metric_arguments.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+bool IsPlainDecimal(const std::string& text) {
+  int digits = 0;
+  int points = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.') {
+      ++points;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0 && points <= 1;
+}
+
+// Splits "a,b,c" into its items; an empty item is kept, to be refused.
+std::vector<std::string> Items(const std::string& text) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+
+// Reads a list of plain decimals, each by `read`, into `values`.
+template <typename Number>
+bool ReadList(const std::string& text, Number (*read)(const char*, char**),
+              std::vector<Number>* values) {
+  values->clear();
+  for (const std::string& item : Items(text)) {
+    if (!IsPlainDecimal(item)) return false;
+    const Number value = read(item.c_str(), nullptr);
+    if (!std::isfinite(value)) return false;
+    values->push_back(value);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseThresholds(const std::string& text, std::vector<float>* thresholds,
+                     std::string* error) {
+  MetricOptions options;
+  std::string reason;
+  if (!ReadList<float>(text, std::strtof, &options.thresholds) ||
+      !CheckMetricOptions(options, &reason)) {
+    *error = "--thresholds takes 1 to " + std::to_string(kMaxThresholds) +
+             " strictly ascending numbers joined by commas, such as 1,2,3,5: " +
+             text;
+    return false;
+  }
+  *thresholds = options.thresholds;
+  return true;
+}
+
+bool ParsePercentiles(const std::string& text,
+                      std::vector<Percentile>* percentiles,
+                      std::string* error) {
+  std::vector<double> values;
+  MetricOptions options;
+  std::string reason;
+  bool is_read = ReadList<double>(text, std::strtod, &values);
+  options.percentiles.clear();
+  for (const double p : values) options.percentiles.push_back(PercentileOf(p));
+  if (!is_read || !CheckMetricOptions(options, &reason)) {
+    *error = "--percentiles takes 1 to " + std::to_string(kMaxPercentiles) +
+             " strictly ascending numbers above 0 and below 100 joined by "
+             "commas, such as 50,90,99.9: " +
+             text;
+    return false;
+  }
+  *percentiles = options.percentiles;
+  return true;
+}
+
+bool ParseMaxDisparity(const std::string& text, float* max_disparity,
+                       std::string* error) {
+  const float value =
+      IsPlainDecimal(text) ? std::strtof(text.c_str(), nullptr) : 0.0f;
+  if (!std::isfinite(value) || !(value > 0)) {
+    *error = "--max-disparity takes a number above 0, such as 192: " + text;
+    return false;
+  }
+  *max_disparity = value;
+  return true;
+}

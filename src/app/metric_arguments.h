@@ -1,0 +1,25 @@
+#ifndef APP_METRIC_ARGUMENTS_H_
+#define APP_METRIC_ARGUMENTS_H_
+
+#include <string>
+#include <vector>
+
+#include "evaluation/metric_options.h"
+
+// The batch tool's metric options as text. Each number is a plain decimal:
+// digits with at most one point, no sign or exponent, so that what a user
+// writes is what the keys show.
+
+// "--thresholds 1,2,3,5": strictly ascending, each the nearest float.
+bool ParseThresholds(const std::string& text, std::vector<float>* thresholds,
+                     std::string* error);
+
+// "--percentiles 50,75,99.9": strictly ascending, each above 0 and below 100.
+bool ParsePercentiles(const std::string& text,
+                      std::vector<Percentile>* percentiles, std::string* error);
+
+// "--max-disparity 192": above 0, the nearest float.
+bool ParseMaxDisparity(const std::string& text, float* max_disparity,
+                       std::string* error);
+
+#endif  // APP_METRIC_ARGUMENTS_H_
