@@ -26,6 +26,7 @@ int ExitStatus(SceneFailure failure) {
     case SceneFailure::kGroundTruth:
     case SceneFailure::kMask:
     case SceneFailure::kMaskSize:
+    case SceneFailure::kRegion:  // the batch tool's alone
       return 1;
     case SceneFailure::kReconstruction:
     case SceneFailure::kSizes:

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/scene_run.h"
+
 // One scene of a benchmark: its name, its three input files and its weight
 // in the means. The third file is either the mask or, when
 // non_occluded_ground_truth_path is not empty, a map whose pixels with a
@@ -22,6 +24,10 @@ struct BatchScene {
   std::string mask_path;
   double weight = 1;
   std::string non_occluded_ground_truth_path;
+  // The masks of the run's regions, every scene's in the same order, and
+  // the file of the method's run time on the scene (empty for none).
+  std::vector<SceneRegion> regions;
+  std::string runtime_path;
   std::string failure;
 };
 

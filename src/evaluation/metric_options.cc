@@ -26,6 +26,14 @@ std::string WithUnderscore(std::string text) {
 
 }  // namespace
 
+std::string KeyText(float value) {
+  return WithUnderscore(PlainShortestText(value));
+}
+
+std::string KeyText(double value) {
+  return WithUnderscore(PlainShortestText(value));
+}
+
 Percentile PercentileOf(double p) {
   // Moving the decimal point in the text keeps the fraction the float
   // nearest to p / 100 itself, with no double rounding on the way.
@@ -39,9 +47,7 @@ std::string ThresholdKey(float threshold) {
   return "bad_" + WithUnderscore(text);
 }
 
-std::string PercentileKey(double p) {
-  return "a" + WithUnderscore(PlainShortestText(p));
-}
+std::string PercentileKey(double p) { return "a" + KeyText(p); }
 
 MetricKeys MetricKeysOf(const MetricOptions& options) {
   MetricKeys keys = {"coverage"};

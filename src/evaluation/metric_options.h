@@ -45,6 +45,11 @@ using MetricKeys = std::vector<std::string>;
 
 MetricKeys MetricKeysOf(const MetricOptions& options);
 
+// The shortest plain decimal of `value` with "_" for the point: 2.5 gives
+// "2_5", 10 "10"; the text of keys and block names.
+std::string KeyText(float value);
+std::string KeyText(double value);
+
 // "bad_" and the threshold's shortest decimal with "_" for the point and
 // at least one digit after it: 0.25 gives "bad_0_25", 3 "bad_3_0".
 std::string ThresholdKey(float threshold);

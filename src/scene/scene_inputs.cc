@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "evaluation/scaled_reconstruction.h"
 #include "io/file_format.h"
 #include "io/map_reader.h"
 #include "io/png_reader.h"
@@ -53,6 +54,17 @@ SceneFailure ReadMapsOfEveryFormat(const SceneRequest& request,
   if (!ReadMap("ground truth", request.ground_truth_path, request.max_pixels,
                &evaluation->ground_truth, message)) {
     return SceneFailure::kGroundTruth;
+  }
+  evaluation->scale = 1;
+  if (request.scales_reconstruction) {
+    const int32_t factor = ScaleFactor(FindReconstructionScale(
+        reconstruction, ground_truth.width, ground_truth.height));
+    if (factor > 1) {
+      FloatImage enlarged;
+      EnlargeReconstruction(reconstruction, factor, &enlarged);
+      evaluation->reconstruction = std::move(enlarged);
+      evaluation->scale = factor;
+    }
   }
   if (reconstruction.width != ground_truth.width ||
       reconstruction.height != ground_truth.height) {

@@ -13,6 +13,7 @@
 #include "io/pfm_reader.h"
 #include "io/png_reader.h"
 #include "io/png_writer.h"
+#include "scene/scene_blocks.h"
 #include "scene/scene_inputs.h"
 #include "visualization/scene_images.h"
 
@@ -270,7 +271,10 @@ SceneFailure EvaluateScene(const SceneRequest& request,
 SceneFailure EvaluateSceneInputs(const SceneRequest& request,
                                  SceneEvaluation* evaluation,
                                  std::string* message) {
-  const SceneFailure failure = ReadInputs(request, evaluation, message);
+  SceneFailure failure = ReadInputs(request, evaluation, message);
+  if (failure == SceneFailure::kNone) {
+    failure = ReadRegionMasks(request, evaluation, message);
+  }
   if (failure != SceneFailure::kNone) return failure;
   // The label maps and signed errors are only made for the images that
   // show them; the threaded pass gives the metrics alone, the same to the
@@ -279,7 +283,9 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
   // Without images the reconstruction is not needed after the pass, which
   // keeps its errors in the reconstruction's own memory: a metrics run
   // then takes little more than its inputs.
-  const bool is_metrics_run = !request.has_visualization_directory;
+  // The further blocks evaluate the reconstruction again.
+  const bool is_metrics_run =
+      !request.has_visualization_directory && !HasFurtherBlocks(request);
   if (!has_training_images && (request.threads > 1 || is_metrics_run)) {
     FloatImage& reconstruction = evaluation->reconstruction;
     const FloatImage& truth = evaluation->ground_truth;
@@ -291,6 +297,7 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
         &evaluation->non_occluded, &evaluation->all,
         &evaluation->non_occluded_errors, &evaluation->all_errors,
         is_metrics_run ? reconstruction.pixels.data() : nullptr);
+    EvaluateSceneBlocks(request, evaluation);
     return SceneFailure::kNone;
   }
   const FloatImage& reconstruction = evaluation->reconstruction;
@@ -303,6 +310,7 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
                     has_training_images ? &evaluation->label_maps : nullptr,
                     has_training_images ? &evaluation->signed_errors : nullptr,
                     &evaluation->non_occluded_errors, &evaluation->all_errors);
+  EvaluateSceneBlocks(request, evaluation);
   return SceneFailure::kNone;
 }
 

@@ -29,6 +29,7 @@ enum class SceneFailure {
   kMemory,
   kImageWrite,      // an image cannot be written
   kImageOverInput,  // an image would replace one of the inputs
+  kRegion,          // a region's mask cannot be read or differs in size
 };
 
 // The line a tool prints when memory runs out.
@@ -43,6 +44,13 @@ enum class SceneInputs {
   // content (ReadMapFile); the messages name the format found and both
   // sizes of a size mismatch.
   kEveryFormat,
+};
+
+// A named part of a scene: a PNG mask of the ground truth's size whose
+// value 255 marks its pixels.
+struct SceneRegion {
+  std::string name;
+  std::string path;
 };
 
 // One scene, as disparity-eval takes it from its command line.
@@ -80,6 +88,16 @@ struct SceneRequest {
   // The metrics of each block (disparity-eval's are the defaults), which
   // CheckMetricOptions accepts; the bad-pixel images follow its thresholds.
   MetricOptions metrics;
+  // The batch tool's further blocks (see scene_blocks.h); disparity-eval
+  // has none of them. A reconstruction of 1/2 or 1/4 of the ground truth's
+  // width and height is enlarged when `scales_reconstruction` is set, the
+  // holes of the reconstruction are filled for blocks of their own when
+  // `fills_holes` is, and each region and range of true disparities
+  // between `disparity_bins` (strictly ascending) adds blocks.
+  bool scales_reconstruction = false;
+  bool fills_holes = false;
+  std::vector<SceneRegion> regions;
+  std::vector<float> disparity_bins;
 };
 
 // What the evaluation of one scene reads and computes. The label maps and
@@ -99,6 +117,13 @@ struct SceneEvaluation {
   // The counts of each block's errors, behind its error curve.
   ErrorHistogram non_occluded_errors;
   ErrorHistogram all_errors;
+  // How many times the reconstruction as read was enlarged: 1, 2 or 4.
+  int32_t scale = 1;
+  // The values of every block of SceneBlockNames(request), in its order;
+  // without further blocks, `non_occluded` and `all`.
+  std::vector<MetricValues> blocks;
+  // The regions' masks, in the order of the request.
+  std::vector<GrayImage> region_masks;
 };
 
 // Runs disparity-eval's steps up to the metrics: creates the visualization

@@ -1,0 +1,189 @@
+#include "scene/scene_blocks.h"
+
+#include <cmath>
+#include <limits>
+
+#include "evaluation/hole_filling.h"
+#include "evaluation/threaded_evaluation.h"
+#include "io/png_reader.h"
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+std::string BinText(float value) { return KeyText(value); }
+
+std::string BinHeadingNumber(float value) {
+  std::string text = KeyText(value);
+  for (char& c : text) {
+    if (c == '_') c = '.';
+  }
+  return text;
+}
+
+// The blocks of one group, without its name.
+std::vector<SceneBlockName> UngroupedNames(const SceneRequest& request) {
+  std::vector<SceneBlockName> names = {{"", "non_occluded", "Non-occluded"},
+                                       {"", "all", "All"}};
+  for (const SceneRegion& region : request.regions) {
+    names.push_back({"", region.name, "Region " + region.name});
+    names.push_back({"", region.name + "_non_occluded",
+                     "Region " + region.name + ", non-occluded"});
+  }
+  const std::vector<float>& bounds = request.disparity_bins;
+  for (size_t b = 0; b <= bounds.size() && !bounds.empty(); ++b) {
+    if (b == 0) {
+      names.push_back({"", "disparity_below_" + BinText(bounds[0]),
+                       "True disparity below " + BinHeadingNumber(bounds[0])});
+    } else if (b == bounds.size()) {
+      names.push_back(
+          {"", "disparity_from_" + BinText(bounds[b - 1]),
+           "True disparity " + BinHeadingNumber(bounds[b - 1]) + " and more"});
+    } else {
+      names.push_back(
+          {"",
+           "disparity_" + BinText(bounds[b - 1]) + "_to_" + BinText(bounds[b]),
+           "True disparity " + BinHeadingNumber(bounds[b - 1]) + " to " +
+               BinHeadingNumber(bounds[b])});
+    }
+  }
+  return names;
+}
+
+FloatImageView ViewOf(const FloatImage& image) {
+  return {image.width, image.height, image.pixels.data()};
+}
+
+// The ground truth with every pixel that `keeps` refuses made infinite,
+// so that no block evaluates it.
+template <typename Keeps>
+void RestrictTruth(const FloatImage& ground_truth, Keeps keeps,
+                   FloatImage* restricted) {
+  restricted->width = ground_truth.width;
+  restricted->height = ground_truth.height;
+  restricted->pixels.resize(ground_truth.pixels.size());
+  for (size_t i = 0; i < ground_truth.pixels.size(); ++i) {
+    restricted->pixels[i] = keeps(i) ? ground_truth.pixels[i] : kInfinity;
+  }
+}
+
+// The blocks of one group for `reconstruction`, whose two blocks over the
+// whole ground truth are given.
+void EvaluateGroup(const SceneRequest& request, const SceneEvaluation& scene,
+                   const FloatImage& reconstruction,
+                   const MetricValues& non_occluded, const MetricValues& all,
+                   FloatImage* truth_buffer,
+                   std::vector<MetricValues>* blocks) {
+  blocks->push_back(non_occluded);
+  blocks->push_back(all);
+  const FloatImage& truth = scene.ground_truth;
+  MetricValues part_non_occluded;
+  MetricValues part_all;
+  auto evaluate = [&] {
+    EvaluateDisparityOnThreads(ViewOf(reconstruction), ViewOf(*truth_buffer),
+                               scene.mask.data(), request.metrics,
+                               request.threads, &part_non_occluded, &part_all,
+                               nullptr, nullptr);
+  };
+  for (const GrayImage& region : scene.region_masks) {
+    RestrictTruth(
+        truth, [&](size_t i) { return region[i] == 255; }, truth_buffer);
+    evaluate();
+    blocks->push_back(part_all);
+    blocks->push_back(part_non_occluded);
+  }
+  const std::vector<float>& bounds = request.disparity_bins;
+  for (size_t b = 0; b <= bounds.size() && !bounds.empty(); ++b) {
+    const float low = b == 0 ? -kInfinity : bounds[b - 1];
+    const float high = b == bounds.size() ? kInfinity : bounds[b];
+    RestrictTruth(
+        truth,
+        [&](size_t i) {
+          const float g = truth.pixels[i];
+          return g >= low && g < high;
+        },
+        truth_buffer);
+    evaluate();
+    blocks->push_back(part_all);
+  }
+}
+
+}  // namespace
+
+std::vector<SceneBlockName> SceneBlockNames(const SceneRequest& request) {
+  std::vector<SceneBlockName> names = UngroupedNames(request);
+  if (!request.fills_holes) return names;
+  std::vector<SceneBlockName> grouped;
+  for (const char* group : {"filled", "estimated"}) {
+    for (SceneBlockName name : names) {
+      name.group = group;
+      name.heading += std::string(", ") + group;
+      grouped.push_back(name);
+    }
+  }
+  return grouped;
+}
+
+bool HasFurtherBlocks(const SceneRequest& request) {
+  return request.fills_holes || !request.regions.empty() ||
+         !request.disparity_bins.empty();
+}
+
+std::string BlockDisplayName(const SceneBlockName& name) {
+  return name.group.empty() ? name.id : name.group + "." + name.id;
+}
+
+SceneFailure ReadRegionMasks(const SceneRequest& request,
+                             SceneEvaluation* evaluation,
+                             std::string* message) {
+  const FloatImage& truth = evaluation->ground_truth;
+  evaluation->region_masks.resize(request.regions.size());
+  for (size_t r = 0; r < request.regions.size(); ++r) {
+    const SceneRegion& region = request.regions[r];
+    uint32_t width = 0;
+    uint32_t height = 0;
+    switch (ReadPngGrayImage(region.path, truth.width, truth.height,
+                             &evaluation->region_masks[r], &width, &height)) {
+      case PngReadResult::kRead:
+        continue;
+      case PngReadResult::kOtherSize:
+        *message = "Region " + region.name + " mask size (" +
+                   std::to_string(width) + "x" + std::to_string(height) +
+                   ") does not fit the ground truth image size (" +
+                   std::to_string(truth.width) + "x" +
+                   std::to_string(truth.height) + ").";
+        return SceneFailure::kRegion;
+      case PngReadResult::kUnreadable:
+        *message = "Cannot open or parse the region " + region.name +
+                   " mask file: " + region.path;
+        return SceneFailure::kRegion;
+    }
+  }
+  return SceneFailure::kNone;
+}
+
+void EvaluateSceneBlocks(const SceneRequest& request,
+                         SceneEvaluation* evaluation) {
+  std::vector<MetricValues>& blocks = evaluation->blocks;
+  blocks.clear();
+  if (!HasFurtherBlocks(request)) {
+    blocks = {evaluation->non_occluded, evaluation->all};
+    return;
+  }
+  FloatImage truth_buffer;
+  if (request.fills_holes) {
+    FloatImage filled;
+    FillHoles(evaluation->reconstruction, &filled);
+    MetricValues non_occluded;
+    MetricValues all;
+    EvaluateDisparityOnThreads(ViewOf(filled), ViewOf(evaluation->ground_truth),
+                               evaluation->mask.data(), request.metrics,
+                               request.threads, &non_occluded, &all, nullptr,
+                               nullptr);
+    EvaluateGroup(request, *evaluation, filled, non_occluded, all,
+                  &truth_buffer, &blocks);
+  }
+  EvaluateGroup(request, *evaluation, evaluation->reconstruction,
+                evaluation->non_occluded, evaluation->all, &truth_buffer,
+                &blocks);
+}

@@ -1,0 +1,46 @@
+#ifndef SCENE_SCENE_BLOCKS_H_
+#define SCENE_SCENE_BLOCKS_H_
+
+#include <string>
+#include <vector>
+
+#include "scene/scene_run.h"
+
+// The blocks of metrics a scene is reported in. Without the batch tool's
+// further blocks they are disparity-eval's two, "non_occluded" and "all".
+// Each region NAME adds "NAME" (the pixels of the region that "all"
+// evaluates) and "NAME_non_occluded" (those that "non_occluded" does), in
+// the order of the request; then each range of true disparities between
+// the bins' bounds adds a block restricted to it, as "all" is:
+// "disparity_below_10", "disparity_10_to_40", "disparity_from_40". With
+// holes filled, every one of these comes twice, first in the group
+// "filled" (the reconstruction with its holes filled, see FillHoles), then
+// in the group "estimated" (as it was read: the numbers without filling).
+struct SceneBlockName {
+  std::string group;  // "", "filled" or "estimated"
+  std::string id;
+  std::string heading;  // "Non-occluded", "All, filled", "Region sky"
+};
+
+std::vector<SceneBlockName> SceneBlockNames(const SceneRequest& request);
+
+// Whether the request asks for more than disparity-eval's two blocks.
+bool HasFurtherBlocks(const SceneRequest& request);
+
+// "group.id", or the id alone without a group: the block's name in keys
+// ("filled.all.bad_2_0") and files.
+std::string BlockDisplayName(const SceneBlockName& name);
+
+// Reads each region's mask of the request, which must have the ground
+// truth's size. kRegion with its message for the first that fails.
+SceneFailure ReadRegionMasks(const SceneRequest& request,
+                             SceneEvaluation* evaluation, std::string* message);
+
+// Fills evaluation->blocks, in the order of SceneBlockNames, from maps
+// already read and evaluated (evaluation->non_occluded and ->all hold the
+// two blocks of the reconstruction as read, which must still be in
+// evaluation->reconstruction).
+void EvaluateSceneBlocks(const SceneRequest& request,
+                         SceneEvaluation* evaluation);
+
+#endif  // SCENE_SCENE_BLOCKS_H_
