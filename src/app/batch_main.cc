@@ -109,6 +109,14 @@ constexpr char kUsage[] =
     "  --outlier-rate        also d1: the covered pixels whose error is\n"
     "                        above 3 and above 5 % of the true disparity\n"
     "  --max-disparity D     a true disparity of D or more counts as none\n"
+    "  --scaled-reconstructions\n"
+    "                        a reconstruction of 1/2 or 1/4 of the ground\n"
+    "                        truth's size is enlarged and its disparities\n"
+    "                        multiplied by 2 or 4\n"
+    "  --fill-holes          also every block with the reconstruction's\n"
+    "                        holes filled, and each scene's density\n"
+    "  --disparity-bins LIST a block per range of true disparity between\n"
+    "                        the bounds, such as 10,40\n"
     "  --jobs N              scenes evaluated at a time (default: cores)\n"
     "  --max-pixels N        a scene whose maps declare more pixels fails\n"
     "  --help                print this text\n"
@@ -128,7 +136,10 @@ struct BatchCommandLine {
   std::string title;
   std::vector<FolderMethod> methods;
   std::string rank_by;  // empty when not given
-  BlockKey rank_key;    // read from rank_by, or the default
+  // What the scenes report, and the key read from rank_by (or the
+  // default), both known once the scenes are listed.
+  RunLayout layout;
+  BlockKey rank_key;
   bool has_error_curves = false;
   std::string png_compression;  // empty when not given
   BatchOptions options;
@@ -196,6 +207,9 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kOutlierRate,
     kMaxDisparity,
     kPercentiles,
+    kScaledReconstructions,
+    kFillHoles,
+    kDisparityBins,
   };
   const option kOptions[] = {
       {"manifest", required_argument, nullptr, kManifest},
@@ -223,6 +237,9 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"outlier-rate", no_argument, nullptr, kOutlierRate},
       {"max-disparity", required_argument, nullptr, kMaxDisparity},
       {"percentiles", required_argument, nullptr, kPercentiles},
+      {"scaled-reconstructions", no_argument, nullptr, kScaledReconstructions},
+      {"fill-holes", no_argument, nullptr, kFillHoles},
+      {"disparity-bins", required_argument, nullptr, kDisparityBins},
       {nullptr, 0, nullptr, 0},
   };
   BatchCommandLine& c = *command_line;
@@ -326,6 +343,17 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
           return false;
         }
         break;
+      case kScaledReconstructions:
+        c.options.scales_reconstructions = true;
+        break;
+      case kFillHoles:
+        c.options.fills_holes = true;
+        break;
+      case kDisparityBins:
+        if (!ParseDisparityBins(optarg, &c.options.disparity_bins, error)) {
+          return false;
+        }
+        break;
       case kErrorCurves:
         c.has_error_curves = true;
         break;
@@ -365,15 +393,6 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         "give --manifest FILE, or ROOT with --reconstruction, "
         "--ground-truth and --mask";
     return false;
-  }
-  if (!c.rank_by.empty() &&
-      !ParseBlockKey(c.rank_by, MetricKeysOf(c.options.metrics), &c.rank_key)) {
-    *error =
-        "--rank-by takes BLOCK.KEY, such as non_occluded.bad_2_0: " + c.rank_by;
-    return false;
-  }
-  if (c.rank_by.empty()) {
-    c.rank_key = DefaultRankKey(MetricKeysOf(c.options.metrics));
   }
   if (c.has_error_curves && c.json.empty()) {
     *error = "--error-curves needs --json";
@@ -446,6 +465,25 @@ bool ListScenes(const BatchCommandLine& c, std::vector<BatchScene>* scenes) {
   return FindScenesWithWeights(c, scenes);
 }
 
+// The layout of the listed scenes (a manifest names their regions), and
+// the key of --rank-by in it; a key that is not there is a wrong command
+// line, told as ParseCommandLine tells one.
+bool ResolveLayout(const std::vector<BatchScene>& scenes, BatchCommandLine* c) {
+  c->layout = LayoutOfRun(scenes, c->options);
+  if (c->rank_by.empty()) {
+    c->rank_key = DefaultRankKey(c->layout);
+    return true;
+  }
+  if (ParseBlockKey(c->rank_by, c->layout, &c->rank_key)) return true;
+  std::cerr << kProgram << ": "
+            << EscapeControlCharacters(
+                   "--rank-by takes BLOCK.KEY, such as non_occluded.bad_2_0: " +
+                   c->rank_by)
+            << std::endl
+            << kUsage;
+  return false;
+}
+
 // A scene folder of that name would stand where the report's page goes.
 bool HasReportConflict(const BatchCommandLine& c,
                        const std::vector<BatchScene>& scenes) {
@@ -469,7 +507,7 @@ JsonMetadata RunMetadata(const BatchCommandLine& c,
   metadata.has_non_occluded_ground_truth =
       !c.non_occluded_ground_truth.empty() ||
       (!scenes.empty() && !scenes[0].non_occluded_ground_truth_path.empty());
-  metadata.metrics = c.options.metrics;
+  metadata.layout = c.layout;
   return metadata;
 }
 
@@ -611,10 +649,9 @@ bool WriteOutputFiles(const BatchCommandLine& c,
     is_written = false;
   }
   const bool has_methods = methods.size() > 1;
-  const MetricKeys keys = MetricKeysOf(c.options.metrics);
   if (!c.csv.empty() &&
-      !(has_methods ? WriteMethodsCsvReport(c.csv, scenes, outcomes, keys)
-                    : WriteCsvReport(c.csv, scenes, outcomes, keys))) {
+      !(has_methods ? WriteMethodsCsvReport(c.csv, scenes, outcomes, c.layout)
+                    : WriteCsvReport(c.csv, scenes, outcomes, c.layout))) {
     PrintError("Cannot write the CSV file: " + c.csv);
     is_written = false;
   }
@@ -622,7 +659,7 @@ bool WriteOutputFiles(const BatchCommandLine& c,
   info.title = c.title.empty() ? DefaultTitle(c) : c.title;
   info.version = DISPARITY_EVAL_VERSION;
   info.date = date;
-  info.metrics = c.options.metrics;
+  info.layout = c.layout;
   info.rank_by = c.rank_key;
   if (!c.report.empty() &&
       !WriteMethodsHtmlReport(c.report, scenes, outcomes, methods, info)) {
@@ -645,6 +682,7 @@ int Run(BatchCommandLine command_line) {
   }
   std::vector<BatchScene> scenes;
   if (!ListScenes(command_line, &scenes)) return kBatchUsage;
+  if (!ResolveLayout(scenes, &command_line)) return kBatchUsage;
   // Each method's images get a folder of their own only when there is
   // more than one, so a run of one method writes what it always has.
   const bool has_methods = CountMethods(scenes) > 1;
@@ -669,13 +707,13 @@ int Run(BatchCommandLine command_line) {
     status = kBatchSceneFailed;
   }
   const std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
-  const MetricKeys keys = MetricKeysOf(command_line.options.metrics);
+  const RunLayout& layout = command_line.layout;
   if (has_methods) {
-    PrintMethodTables(methods, keys, std::cout);
-    PrintRanking(methods, RankMethods(methods, keys, command_line.rank_key),
+    PrintMethodTables(methods, layout, std::cout);
+    PrintRanking(methods, RankMethods(methods, layout, command_line.rank_key),
                  std::cout);
   } else {
-    PrintTables(scenes, outcomes, methods[0].means, keys, std::cout);
+    PrintTables(scenes, outcomes, methods[0].means, layout, std::cout);
   }
   // Each line was flushed, so a full disk or a closed pipe has shown.
   if (!std::cout) {

@@ -22,4 +22,10 @@ bool ParsePercentiles(const std::string& text,
 bool ParseMaxDisparity(const std::string& text, float* max_disparity,
                        std::string* error);
 
+// "--disparity-bins 10,40": the bounds between ranges of true disparity,
+// 1 to kMaxDisparityBins of them, strictly ascending, each the nearest float.
+constexpr size_t kMaxDisparityBins = 16;
+bool ParseDisparityBins(const std::string& text, std::vector<float>* bounds,
+                        std::string* error);
+
 #endif  // APP_METRIC_ARGUMENTS_H_

@@ -14,6 +14,7 @@
 
 #include "batch/escaped_text.h"
 #include "io/output_path.h"
+#include "io/runtime_file.h"
 #include "scene/scene_run.h"
 #include "visualization/comparison_image.h"
 
@@ -95,6 +96,10 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.max_pixels = options.max_pixels;
   request.png_compression = options.png_compression;
   request.metrics = options.metrics;
+  request.scales_reconstruction = options.scales_reconstructions;
+  request.fills_holes = options.fills_holes;
+  request.regions = scene.regions;
+  request.disparity_bins = options.disparity_bins;
   // The scene folders are the tool's to make; a link planted among them
   // would send the images elsewhere.
   request.folder_link = FolderLink::kRefuse;
@@ -210,6 +215,13 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
   const SceneRequest request = RequestOf(scene, options);
   SceneEvaluation& evaluation = buffers->evaluation;
   std::string message;
+  if (!scene.runtime_path.empty() &&
+      !ReadRuntimeFile(scene.runtime_path, &outcome.time, &message)) {
+    outcome.messages.push_back(
+        "Cannot read the run time file: " + scene.runtime_path +
+        " (Error: " + message + ")");
+    return outcome;
+  }
   if (EvaluateSceneInputs(request, &evaluation, &message) !=
       SceneFailure::kNone) {
     outcome.messages.push_back(message);
@@ -218,6 +230,13 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
   outcome.is_evaluated = true;
   outcome.non_occluded = evaluation.non_occluded;
   outcome.all = evaluation.all;
+  outcome.blocks = evaluation.blocks;
+  outcome.scale = evaluation.scale;
+  // The coverage, the first value of a block, of the map as estimated.
+  outcome.density = evaluation.all.front();
+  const double megapixels = static_cast<double>(evaluation.ground_truth.width) *
+                            evaluation.ground_truth.height / 1e6;
+  outcome.time_per_mp = outcome.time / megapixels;
   outcome.non_occluded_curve =
       ComputeErrorCurve(evaluation.non_occluded_errors);
   outcome.all_curve = ComputeErrorCurve(evaluation.all_errors);
@@ -303,6 +322,12 @@ void* RunWork(void* work) {
 }
 
 }  // namespace
+
+RunLayout LayoutOfRun(const std::vector<BatchScene>& scenes,
+                      const BatchOptions& options) {
+  const BatchScene first = scenes.empty() ? BatchScene() : scenes.front();
+  return LayoutOf(RequestOf(first, options), !first.runtime_path.empty());
+}
 
 std::string SceneImageFolder(const std::string& directory,
                              const BatchScene& scene, bool has_method_folders) {

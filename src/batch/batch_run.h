@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/run_layout.h"
 #include "batch/scene_list.h"
 #include "evaluation/error_curve.h"
 #include "evaluation/evaluation_types.h"
@@ -39,6 +40,16 @@ struct SceneOutcome {
   // Set on the first entry of a scene of two methods when the image that
   // compares their bad pixels was written.
   bool has_comparison_image = false;
+  // Every block of the run's layout, in its order; set when the scene was
+  // evaluated. Without further blocks, `non_occluded` and `all`.
+  std::vector<MetricValues> blocks;
+  // The layout's fields: the factor the reconstruction was enlarged by,
+  // the coverage of the estimated all-pixels block, and the run time in
+  // seconds and in seconds per million ground-truth pixels.
+  int32_t scale = 1;
+  double density = 0;
+  double time = 0;
+  double time_per_mp = 0;
 };
 
 struct BatchOptions {
@@ -68,7 +79,17 @@ struct BatchOptions {
   // The metrics of every scene; the bad-pixel images follow its thresholds,
   // and the comparison image is drawn at ComparisonThreshold of them.
   MetricOptions metrics;
+  // Further blocks and fields (see SceneRequest and RunLayout); the
+  // regions are each scene's own.
+  bool scales_reconstructions = false;
+  bool fills_holes = false;
+  std::vector<float> disparity_bins;
 };
+
+// The layout of a run of `scenes` (whose regions and run-time files are
+// all alike) with `options`.
+RunLayout LayoutOfRun(const std::vector<BatchScene>& scenes,
+                      const BatchOptions& options);
 
 // The folder of an entry's images (see BatchOptions).
 std::string SceneImageFolder(const std::string& directory,

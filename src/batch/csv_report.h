@@ -7,21 +7,22 @@
 #include "batch/batch_run.h"
 #include "batch/scene_list.h"
 
-// Writes a CSV file with a header line (scene, block, weight and the
-// `keys` of the outcomes' values) and one line per evaluated scene and block
-// ("non_occluded", "all"). Numbers read back to the same double; infinity is
-// "inf". The file is written whole (see OpenWholeFile). Returns false when it
-// cannot be written.
+// Writes a CSV file with a header line (scene, block, weight, the layout's
+// fields of a scene (scale, density, time, time_per_mp: those it has) and
+// its keys) and one line per evaluated scene and block of the layout
+// (BlockDisplayName: "non_occluded", "all", "filled.all", ...). Numbers read
+// back to the same double; infinity is "inf". The file is written whole (see
+// OpenWholeFile). Returns false when it cannot be written.
 bool WriteCsvReport(const std::string& path,
                     const std::vector<BatchScene>& scenes,
                     const std::vector<SceneOutcome>& outcomes,
-                    const MetricKeys& keys);
+                    const RunLayout& layout);
 
 // The same with a column "method" after "scene", for a run of several
 // methods.
 bool WriteMethodsCsvReport(const std::string& path,
                            const std::vector<BatchScene>& scenes,
                            const std::vector<SceneOutcome>& outcomes,
-                           const MetricKeys& keys);
+                           const RunLayout& layout);
 
 #endif  // BATCH_CSV_REPORT_H_

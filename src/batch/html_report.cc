@@ -232,14 +232,13 @@ bool WriteMethodsHtmlReport(const std::string& directory,
   for (const SceneOutcome& outcome : outcomes) {
     has_comparison = has_comparison || outcome.has_comparison_image;
   }
-  WriteLegend(has_comparison, info.metrics.thresholds, &html);
+  WriteLegend(has_comparison, info.layout.metrics.thresholds, &html);
   WritePlace(&html, "div", "scenes");
   WriteRawMarkup(&html,
                  "<script type=\"application/json\" id=\"report-data\">");
-  const Ranking ranking =
-      RankMethods(methods, MetricKeysOf(info.metrics), info.rank_by);
+  const Ranking ranking = RankMethods(methods, info.layout, info.rank_by);
   const std::string data =
-      ReportDataJson(scenes, outcomes, methods, ranking, info.metrics);
+      ReportDataJson(scenes, outcomes, methods, ranking, info.layout);
   WriteRawMarkup(&html, data.c_str());
   WriteRawMarkup(&html, "</script>\n<script>\n");
   WriteRawMarkup(&html, kReportScript);

@@ -16,9 +16,9 @@ struct ReportInfo {
   std::string title = "disparity-eval report";
   std::string version;  // the tool's, shown when not empty
   std::string date;     // of the run, shown as given when not empty
-  // The metrics of the outcomes, which give their keys and images.
-  MetricOptions metrics;
-  BlockKey rank_by = DefaultRankKey(MetricKeysOf(MetricOptions()));
+  // The blocks and keys of the outcomes, whose metrics give their images.
+  RunLayout layout = DefaultLayout();
+  BlockKey rank_by = DefaultRankKey(DefaultLayout());
 };
 
 // Writes `directory`/index.html: one page that works offline, with no

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "evaluation/metric_options.h"
+#include "batch/run_layout.h"
 
 // What the JSON report records of the run that made it, beside each scene's
 // input paths.
@@ -11,11 +11,12 @@ struct JsonMetadata {
   std::string tool_name;  // "disparity-eval-batch"
   std::string tool_version;
   // The options that change the numbers, in its "options" object: whether
-  // a non-occluded ground truth replaced the mask, and the metrics (their
-  // thresholds, percentiles, whether the outlier rate is given and the
-  // maximum disparity, null for none), which also give the blocks' keys.
+  // a non-occluded ground truth replaced the mask, and the layout: the
+  // metrics (their thresholds, percentiles, whether the outlier rate is
+  // given and the maximum disparity, null for none), which give the blocks'
+  // keys, and the further blocks and fields.
   bool has_non_occluded_ground_truth = false;
-  MetricOptions metrics;
+  RunLayout layout = DefaultLayout();
 };
 
 // The version of the JSON report's layout, its "schema_version". It grows

@@ -18,7 +18,18 @@ nlohmann::json BlockJson(const MetricValues& values, const MetricKeys& keys) {
   return block;
 }
 
-void AddMetricOptions(const MetricOptions& metrics, nlohmann::json* options) {
+// Each block of `blocks` under its id, or its group and id.
+void AddBlocks(const std::vector<MetricValues>& blocks, const RunLayout& layout,
+               nlohmann::json* json) {
+  for (size_t b = 0; b < layout.blocks.size(); ++b) {
+    const SceneBlockName& name = layout.blocks[b];
+    nlohmann::json& place = name.group.empty() ? *json : (*json)[name.group];
+    place[name.id] = BlockJson(blocks[b], layout.keys);
+  }
+}
+
+void AddLayoutOptions(const RunLayout& layout, nlohmann::json* options) {
+  const MetricOptions& metrics = layout.metrics;
   nlohmann::json thresholds = nlohmann::json::array();
   for (const float threshold : metrics.thresholds) {
     thresholds.push_back(threshold);
@@ -30,6 +41,24 @@ void AddMetricOptions(const MetricOptions& metrics, nlohmann::json* options) {
   (*options)["percentiles"] = percentiles;
   (*options)["outlier_rate"] = metrics.has_outlier_rate;
   (*options)["max_disparity"] = Number(metrics.max_disparity);
+  (*options)["scaled_reconstructions"] = layout.has_scale;
+  (*options)["fill_holes"] = layout.has_density;
+  (*options)["regions"] = layout.region_names;
+  nlohmann::json bins = nlohmann::json::array();
+  for (const float bound : layout.disparity_bins) bins.push_back(bound);
+  (*options)["disparity_bins"] = bins;
+  (*options)["runtime"] = layout.has_time;
+}
+
+// The fields of a scene or of the means; a mean has no scale.
+void AddFields(const RunLayout& layout, const int32_t* scale, double density,
+               double time, double time_per_mp, nlohmann::json* json) {
+  if (layout.has_scale && scale) (*json)["scale"] = *scale;
+  if (layout.has_density) (*json)["density"] = Number(density);
+  if (layout.has_time) {
+    (*json)["time"] = Number(time);
+    (*json)["time_per_mp"] = Number(time_per_mp);
+  }
 }
 
 // The paths as the tool opened them; the mask's or the non-occluded
@@ -50,12 +79,13 @@ nlohmann::json CurvesJson(const ErrorCurve& non_occluded,
   return curves;
 }
 
-nlohmann::json MeansJson(const WeightedMeans& means, const MetricKeys& keys,
+nlohmann::json MeansJson(const WeightedMeans& means, const RunLayout& layout,
                          const JsonContent& content) {
   if (!means.has_means) return nullptr;
   nlohmann::json json;
-  json["non_occluded"] = BlockJson(means.non_occluded, keys);
-  json["all"] = BlockJson(means.all, keys);
+  AddBlocks(means.blocks, layout, &json);
+  AddFields(layout, nullptr, means.density, means.time, means.time_per_mp,
+            &json);
   if (content.has_error_curves) {
     json["error_curve"] = CurvesJson(means.non_occluded_curve, means.all_curve);
   }
@@ -81,14 +111,14 @@ bool WriteMethodsJsonReport(const std::string& path,
                             const JsonMetadata& metadata,
                             const JsonContent& content) {
   const bool has_methods = methods.size() > 1;
-  const MetricKeys keys = MetricKeysOf(metadata.metrics);
+  const RunLayout& layout = metadata.layout;
   nlohmann::json report;
   report["schema_version"] = kJsonSchemaVersion;
   report["tool"] = metadata.tool_name;
   report["version"] = metadata.tool_version;
   report["options"]["non_occluded_ground_truth"] =
       metadata.has_non_occluded_ground_truth;
-  AddMetricOptions(metadata.metrics, &report["options"]);
+  AddLayoutOptions(layout, &report["options"]);
   report["scenes"] = nlohmann::json::array();
   for (size_t i = 0; i < scenes.size(); ++i) {
     nlohmann::json scene;
@@ -98,8 +128,10 @@ bool WriteMethodsJsonReport(const std::string& path,
     scene["weight"] = scenes[i].weight;
     scene["evaluated"] = outcomes[i].is_evaluated;
     if (outcomes[i].is_evaluated) {
-      scene["non_occluded"] = BlockJson(outcomes[i].non_occluded, keys);
-      scene["all"] = BlockJson(outcomes[i].all, keys);
+      const SceneOutcome& outcome = outcomes[i];
+      AddBlocks(outcome.blocks, layout, &scene);
+      AddFields(layout, &outcome.scale, outcome.density, outcome.time,
+                outcome.time_per_mp, &scene);
       if (content.has_error_curves) {
         scene["error_curve"] =
             CurvesJson(outcomes[i].non_occluded_curve, outcomes[i].all_curve);
@@ -114,10 +146,10 @@ bool WriteMethodsJsonReport(const std::string& path,
     for (const MethodRun& method : methods) {
       report["methods"].push_back(method.name);
       report["weighted_mean"][method.name] =
-          MeansJson(method.means, keys, content);
+          MeansJson(method.means, layout, content);
     }
   } else {
-    report["weighted_mean"] = MeansJson(methods[0].means, keys, content);
+    report["weighted_mean"] = MeansJson(methods[0].means, layout, content);
   }
   if (content.has_error_curves) {
     nlohmann::json errors = nlohmann::json::array();

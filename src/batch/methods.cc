@@ -3,14 +3,6 @@
 #include <map>
 #include <set>
 
-const ResultBlock kResultBlocks[kResultBlockCount] = {
-    {"non_occluded", "Non-occluded", &SceneOutcome::non_occluded,
-     &WeightedMeans::non_occluded, &SceneOutcome::non_occluded_curve,
-     &WeightedMeans::non_occluded_curve},
-    {"all", "All", &SceneOutcome::all, &WeightedMeans::all,
-     &SceneOutcome::all_curve, &WeightedMeans::all_curve},
-};
-
 std::vector<MethodRun> SplitByMethod(
     const std::vector<BatchScene>& scenes,
     const std::vector<SceneOutcome>& outcomes) {

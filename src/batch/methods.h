@@ -27,18 +27,4 @@ std::vector<MethodRun> SplitByMethod(const std::vector<BatchScene>& scenes,
 // The number of methods among `scenes`.
 size_t CountMethods(const std::vector<BatchScene>& scenes);
 
-// The two blocks of every result, in report order: the id that names them
-// in the files and keys ("non_occluded", "all"), the heading of their
-// table, and where their numbers and curves are.
-struct ResultBlock {
-  const char* id;
-  const char* heading;
-  MetricValues SceneOutcome::*result;
-  MetricValues WeightedMeans::*mean;
-  ErrorCurve SceneOutcome::*curve;
-  ErrorCurve WeightedMeans::*mean_curve;
-};
-constexpr int kResultBlockCount = 2;
-extern const ResultBlock kResultBlocks[kResultBlockCount];
-
 #endif  // BATCH_METHODS_H_

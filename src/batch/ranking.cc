@@ -11,11 +11,11 @@
 namespace {
 
 double MeanOf(const MethodRun& method, const BlockKey& key) {
-  return (method.means.*kResultBlocks[key.block].mean)[key.metric];
+  return method.means.blocks[key.block][key.metric];
 }
 
 double ValueOf(const SceneOutcome& outcome, const BlockKey& key) {
-  return (outcome.*kResultBlocks[key.block].result)[key.metric];
+  return outcome.blocks[key.block][key.metric];
 }
 
 // Competition ranks of `values` (1 + the number of strictly better ones);
@@ -69,15 +69,16 @@ std::string Shown(double value) {
 
 }  // namespace
 
-std::string BlockKeyName(const BlockKey& key, const MetricKeys& keys) {
-  return std::string(kResultBlocks[key.block].id) + "." + keys[key.metric];
+std::string BlockKeyName(const BlockKey& key, const RunLayout& layout) {
+  return BlockDisplayName(layout.blocks[key.block]) + "." +
+         layout.keys[key.metric];
 }
 
-bool ParseBlockKey(const std::string& text, const MetricKeys& keys,
+bool ParseBlockKey(const std::string& text, const RunLayout& layout,
                    BlockKey* key) {
-  for (int b = 0; b < kResultBlockCount; ++b) {
-    for (int m = 0; m < static_cast<int>(keys.size()); ++m) {
-      if (BlockKeyName({b, m}, keys) == text) {
+  for (int b = 0; b < static_cast<int>(layout.blocks.size()); ++b) {
+    for (int m = 0; m < static_cast<int>(layout.keys.size()); ++m) {
+      if (BlockKeyName({b, m}, layout) == text) {
         *key = {b, m};
         return true;
       }
@@ -86,9 +87,10 @@ bool ParseBlockKey(const std::string& text, const MetricKeys& keys,
   return false;
 }
 
-BlockKey DefaultRankKey(const MetricKeys& keys) {
-  BlockKey key;
-  if (ParseBlockKey("non_occluded.bad_2_0", keys, &key)) return key;
+BlockKey DefaultRankKey(const RunLayout& layout) {
+  for (int m = 0; m < static_cast<int>(layout.keys.size()); ++m) {
+    if (layout.keys[m] == "bad_2_0") return BlockKey{0, m};
+  }
   // The first threshold's key follows "coverage".
   return BlockKey{0, 1};
 }
@@ -101,15 +103,17 @@ bool IsBetter(double a, double b, bool is_higher_better) {
 }
 
 Ranking RankMethods(const std::vector<MethodRun>& methods,
-                    const MetricKeys& keys, const BlockKey& by) {
+                    const RunLayout& layout, const BlockKey& by) {
   Ranking ranking;
   ranking.by = by;
-  ranking.metric_keys = keys;
+  ranking.layout = layout;
+  const MetricKeys& keys = layout.keys;
+  const int block_count = static_cast<int>(layout.blocks.size());
   std::vector<bool> has_means;
   for (const MethodRun& method : methods) {
     has_means.push_back(method.means.has_means);
   }
-  for (int b = 0; b < kResultBlockCount; ++b) {
+  for (int b = 0; b < block_count; ++b) {
     for (int m = 0; m < static_cast<int>(keys.size()); ++m) {
       std::vector<double> means;
       for (const MethodRun& method : methods) {
@@ -155,7 +159,7 @@ void PrintRanking(const std::vector<MethodRun>& methods, const Ranking& ranking,
   }
   out << std::endl;
   for (size_t k = 0; k < ranking.keys.size(); ++k) {
-    out << BlockKeyName(ranking.keys[k], ranking.metric_keys);
+    out << BlockKeyName(ranking.keys[k], ranking.layout);
     for (size_t m = 0; m < methods.size(); ++m) {
       if (ranking.ranks[k][m] == 0) {
         out << "\t-\t-";
@@ -176,7 +180,7 @@ void PrintRanking(const std::vector<MethodRun>& methods, const Ranking& ranking,
     out << "), so their means are not over the same scenes." << std::endl;
   }
   out << std::endl;
-  out << "Best by " << BlockKeyName(ranking.by, ranking.metric_keys) << ":"
+  out << "Best by " << BlockKeyName(ranking.by, ranking.layout) << ":"
       << std::endl;
   out << "scene\tbest";
   for (const MethodRun& method : methods) {

@@ -7,24 +7,27 @@
 #include <vector>
 
 #include "batch/methods.h"
+#include "batch/run_layout.h"
 
-// A metric of one block: indices into kResultBlocks and a run's keys.
+// A metric of one block: indices into a run's blocks and keys (RunLayout).
 struct BlockKey {
   int block = 0;
   int metric = 0;
 };
 
 // "BLOCK.KEY", such as "non_occluded.bad_2_0".
-std::string BlockKeyName(const BlockKey& key, const MetricKeys& keys);
+// "filled.all.d1" with the block's group.
+std::string BlockKeyName(const BlockKey& key, const RunLayout& layout);
 
-// Reads "BLOCK.KEY"; false when it names no block or none of `keys`.
-bool ParseBlockKey(const std::string& text, const MetricKeys& keys,
+// Reads "BLOCK.KEY"; false when it names no block or key of `layout`.
+bool ParseBlockKey(const std::string& text, const RunLayout& layout,
                    BlockKey* key);
 
-// The key a ranking picks each scene's best method by, unless told:
-// non_occluded.bad_2_0, or, when the thresholds leave out 2, the bad-pixel
-// key of the first threshold.
-BlockKey DefaultRankKey(const MetricKeys& keys);
+// The key a ranking picks each scene's best method by, unless told: the
+// first block's bad_2_0 (non_occluded.bad_2_0, or filled.non_occluded.bad_2_0
+// with holes filled), or, when the thresholds leave out 2, the first
+// block's key of the first threshold.
+BlockKey DefaultRankKey(const RunLayout& layout);
 
 // Whether a higher value of the metric is the better one: coverage; for
 // every other key the lower value is.
@@ -41,8 +44,8 @@ struct Ranking {
   // rank of each method.
   std::vector<BlockKey> keys;
   std::vector<std::vector<int>> ranks;
-  // The names of the metrics the keys index.
-  MetricKeys metric_keys;
+  // The blocks and keys the keys index.
+  RunLayout layout;
   // The key of the scenes' best methods, and per scene name (in the order
   // of the run) the indices of its best methods among those evaluated on
   // it, empty when none was.
@@ -59,7 +62,7 @@ struct Ranking {
 };
 
 Ranking RankMethods(const std::vector<MethodRun>& methods,
-                    const MetricKeys& keys, const BlockKey& by);
+                    const RunLayout& layout, const BlockKey& by);
 
 // Writes "Ranking:", a tab-separated table of every block and key with each
 // method's weighted mean and rank ("-" for both without means), a line

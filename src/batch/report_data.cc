@@ -118,29 +118,56 @@ Json KeysJson(const MetricKeys& keys) {
   return json;
 }
 
-Json BlocksJson() {
+// A name fit for the page's class names and addresses: "filled-all".
+std::string PageId(const SceneBlockName& block) {
+  std::string id = BlockDisplayName(block);
+  for (char& c : id) {
+    if (c == '.') c = '-';
+  }
+  return id;
+}
+
+// The blocks, each with its id on the page, its name in keys
+// ("filled.all") and its heading.
+Json BlocksJson(const RunLayout& layout) {
   Json blocks = Json::array();
-  for (const ResultBlock& block : kResultBlocks) {
-    blocks.push_back({{"id", block.id}, {"heading", block.heading}});
+  for (const SceneBlockName& block : layout.blocks) {
+    blocks.push_back({{"id", PageId(block)},
+                      {"name", BlockDisplayName(block)},
+                      {"heading", block.heading}});
   }
   return blocks;
 }
 
+// The blocks the error curves are of: the reconstruction as read, over
+// the non-occluded and over all pixels.
+Json CurveBlocksJson(const RunLayout& layout) {
+  const bool is_grouped = !layout.blocks.front().group.empty();
+  Json blocks = Json::array();
+  for (const char* heading : {"Non-occluded", "All"}) {
+    blocks.push_back(std::string(heading) + (is_grouped ? ", estimated" : ""));
+  }
+  return blocks;
+}
+
+Json ValuesOfBlocks(const std::vector<MetricValues>& blocks) {
+  Json values = Json::array();
+  for (const MetricValues& block : blocks) values.push_back(Values(block));
+  return values;
+}
+
 Json MeansJson(const MethodRun& method) {
   if (!method.means.has_means) return nullptr;
-  Json values = Json::array();
   Json curves = Json::array();
-  for (const ResultBlock& block : kResultBlocks) {
-    values.push_back(Values(method.means.*block.mean));
-    curves.push_back(method.means.*block.mean_curve);
-  }
-  return {{"values", values}, {"curves", curves}};
+  curves.push_back(method.means.non_occluded_curve);
+  curves.push_back(method.means.all_curve);
+  return {{"values", ValuesOfBlocks(method.means.blocks)}, {"curves", curves}};
 }
 
 Json RankingJson(const Ranking& ranking) {
   Json json;
   json["ranks"] = ranking.ranks;
-  json["by"] = BlockKeyName(ranking.by, ranking.metric_keys);
+  json["by"] = BlockKeyName(ranking.by, ranking.layout);
   json["best"] = ranking.best;
   json["counts"] = ranking.evaluated_counts;
   json["shares"] = ranking.shares_scenes;
@@ -157,13 +184,10 @@ Json RunJson(const BatchScene& scene, const SceneOutcome& outcome,
   std::string folder = EncodePathSegment(scene.name);
   if (has_method_folders) folder += "/" + EncodePathSegment(scene.method);
   run["folder"] = folder;
-  Json values = Json::array();
   Json curves = Json::array();
-  for (const ResultBlock& block : kResultBlocks) {
-    values.push_back(Values(outcome.*block.result));
-    curves.push_back(outcome.*block.curve);
-  }
-  run["values"] = values;
+  curves.push_back(outcome.non_occluded_curve);
+  curves.push_back(outcome.all_curve);
+  run["values"] = ValuesOfBlocks(outcome.blocks);
   run["curves"] = curves;
   return run;
 }
@@ -247,9 +271,8 @@ std::string EncodePathSegment(const std::string& text) {
 std::string ReportDataJson(const std::vector<BatchScene>& scenes,
                            const std::vector<SceneOutcome>& outcomes,
                            const std::vector<MethodRun>& methods,
-                           const Ranking& ranking,
-                           const MetricOptions& metrics) {
-  const std::vector<float>& thresholds = metrics.thresholds;
+                           const Ranking& ranking, const RunLayout& layout) {
+  const std::vector<float>& thresholds = layout.metrics.thresholds;
   const SceneImageList images = SceneImagesFor(thresholds);
   Json data;
   data["methods"] = Json::array();
@@ -258,8 +281,9 @@ std::string ReportDataJson(const std::vector<BatchScene>& scenes,
     data["methods"].push_back(method.name);
     data["means"].push_back(MeansJson(method));
   }
-  data["blocks"] = BlocksJson();
-  data["keys"] = KeysJson(MetricKeysOf(metrics));
+  data["blocks"] = BlocksJson(layout);
+  data["curve_blocks"] = CurveBlocksJson(layout);
+  data["keys"] = KeysJson(layout.keys);
   data["images"] = ImagesJson(images, thresholds);
   data["figures"] = FiguresJson(images, thresholds);
   data["thresholds"] = thresholds;

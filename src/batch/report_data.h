@@ -25,8 +25,7 @@
 std::string ReportDataJson(const std::vector<BatchScene>& scenes,
                            const std::vector<SceneOutcome>& outcomes,
                            const std::vector<MethodRun>& methods,
-                           const Ranking& ranking,
-                           const MetricOptions& metrics);
+                           const Ranking& ranking, const RunLayout& layout);
 
 // Percent-encodes every byte but letters, digits and - . _ ~, for one path
 // segment of a link.

@@ -1,16 +1,18 @@
 #include "batch/text_tables.h"
 
+#include <sstream>
+
 #include "batch/escaped_text.h"
 
 namespace {
 
-void PrintTable(const ResultBlock& block, const MetricKeys& keys,
-                const std::vector<BatchScene>& scenes,
-                const std::vector<SceneOutcome>& outcomes,
-                const WeightedMeans& means, std::ostream& out) {
-  out << block.heading << ':' << std::endl;
+void PrintBlockTable(size_t block, const RunLayout& layout,
+                     const std::vector<BatchScene>& scenes,
+                     const std::vector<SceneOutcome>& outcomes,
+                     const WeightedMeans& means, std::ostream& out) {
+  out << layout.blocks[block].heading << ':' << std::endl;
   out << "scene";
-  for (const std::string& key : keys) out << '\t' << key;
+  for (const std::string& key : layout.keys) out << '\t' << key;
   out << std::endl;
   auto print_row = [&out](const std::string& name, const MetricValues& values) {
     out << EscapeControlCharacters(name);
@@ -19,10 +21,42 @@ void PrintTable(const ResultBlock& block, const MetricKeys& keys,
   };
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (outcomes[i].is_evaluated) {
-      print_row(scenes[i].name, outcomes[i].*block.result);
+      print_row(scenes[i].name, outcomes[i].blocks[block]);
     }
   }
-  if (means.has_means) print_row("weighted mean", means.*block.mean);
+  if (means.has_means) print_row(kWeightedMeanName, means.blocks[block]);
+  out << std::endl;
+}
+
+// The fields of a scene beyond its blocks, as "Scenes:"; the weighted mean
+// of a scale says nothing, so it is "-".
+void PrintFieldTable(const RunLayout& layout,
+                     const std::vector<BatchScene>& scenes,
+                     const std::vector<SceneOutcome>& outcomes,
+                     const WeightedMeans& means, std::ostream& out) {
+  out << "Scenes:" << std::endl << "scene";
+  if (layout.has_scale) out << "\tscale";
+  if (layout.has_density) out << "\tdensity";
+  if (layout.has_time) out << "\ttime\ttime_per_mp";
+  out << std::endl;
+  auto print_row = [&](const std::string& name, const std::string& scale,
+                       double density, double time, double time_per_mp) {
+    out << EscapeControlCharacters(name);
+    if (layout.has_scale) out << '\t' << scale;
+    if (layout.has_density) out << '\t' << density;
+    if (layout.has_time) out << '\t' << time << '\t' << time_per_mp;
+    out << std::endl;
+  };
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    const SceneOutcome& o = outcomes[i];
+    if (!o.is_evaluated) continue;
+    print_row(scenes[i].name, std::to_string(o.scale), o.density, o.time,
+              o.time_per_mp);
+  }
+  if (means.has_means) {
+    print_row(kWeightedMeanName, "-", means.density, means.time,
+              means.time_per_mp);
+  }
   out << std::endl;
 }
 
@@ -30,18 +64,21 @@ void PrintTable(const ResultBlock& block, const MetricKeys& keys,
 
 void PrintTables(const std::vector<BatchScene>& scenes,
                  const std::vector<SceneOutcome>& outcomes,
-                 const WeightedMeans& means, const MetricKeys& keys,
+                 const WeightedMeans& means, const RunLayout& layout,
                  std::ostream& out) {
-  for (const ResultBlock& block : kResultBlocks) {
-    PrintTable(block, keys, scenes, outcomes, means, out);
+  for (size_t b = 0; b < layout.blocks.size(); ++b) {
+    PrintBlockTable(b, layout, scenes, outcomes, means, out);
+  }
+  if (HasSceneFields(layout)) {
+    PrintFieldTable(layout, scenes, outcomes, means, out);
   }
 }
 
 void PrintMethodTables(const std::vector<MethodRun>& methods,
-                       const MetricKeys& keys, std::ostream& out) {
+                       const RunLayout& layout, std::ostream& out) {
   for (const MethodRun& method : methods) {
     out << "Method " << EscapeControlCharacters(method.name) << ":"
         << std::endl;
-    PrintTables(method.scenes, method.outcomes, method.means, keys, out);
+    PrintTables(method.scenes, method.outcomes, method.means, layout, out);
   }
 }

@@ -9,19 +9,22 @@
 #include "batch/scene_list.h"
 #include "batch/weighted_means.h"
 
-// Writes the two tables, "Non-occluded:" and "All:": a header line "scene"
-// and the `keys` (those of the outcomes' values), a line per evaluated scene
-// and a last line "weighted mean", tab-separated, numbers as disparity-eval
-// writes them, and an empty line after each table. Scene names are shown with
-// their control characters escaped (see EscapeControlCharacters).
+// Writes a table per block of `layout` ("Non-occluded:" and "All:" without
+// further blocks): a header line "scene" and the layout's keys, a line per
+// evaluated scene and a last line "weighted mean", tab-separated, numbers
+// as disparity-eval writes them, and an empty line after each table. A
+// layout with fields beyond the blocks adds the table "Scenes:" of them
+// (scale, density, time and time_per_mp, those it has). Scene names are
+// shown with their control characters escaped (see
+// EscapeControlCharacters).
 void PrintTables(const std::vector<BatchScene>& scenes,
                  const std::vector<SceneOutcome>& outcomes,
-                 const WeightedMeans& means, const MetricKeys& keys,
+                 const WeightedMeans& means, const RunLayout& layout,
                  std::ostream& out);
 
 // With several methods: for each, a line "Method NAME:" and its two
 // tables with its own means (see PrintTables).
 void PrintMethodTables(const std::vector<MethodRun>& methods,
-                       const MetricKeys& keys, std::ostream& out);
+                       const RunLayout& layout, std::ostream& out);
 
 #endif  // BATCH_TEXT_TABLES_H_

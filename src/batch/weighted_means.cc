@@ -72,12 +72,21 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
     means.all_curve.assign(ErrorCurveErrors().size(), 0.0);
   }
   double total_weight = 0;
+  MetricValues field_sums;
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (!TakesPart(scenes[i], outcomes[i])) continue;
     const double weight = std::ldexp(scenes[i].weight, -exponent);
     total_weight += weight;
     AddWeighted(outcomes[i].non_occluded, weight, &means.non_occluded);
     AddWeighted(outcomes[i].all, weight, &means.all);
+    const std::vector<MetricValues>& blocks = outcomes[i].blocks;
+    means.blocks.resize(std::max(means.blocks.size(), blocks.size()));
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      AddWeighted(blocks[b], weight, &means.blocks[b]);
+    }
+    MetricValues fields = {outcomes[i].density, outcomes[i].time,
+                           outcomes[i].time_per_mp};
+    AddWeighted(fields, weight, &field_sums);
     if (has_curves) {
       AddWeightedCurve(outcomes[i].non_occluded_curve, weight,
                        &means.non_occluded_curve);
@@ -86,6 +95,11 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
   }
   Divide(total_weight, &means.non_occluded);
   Divide(total_weight, &means.all);
+  for (MetricValues& block : means.blocks) Divide(total_weight, &block);
+  Divide(total_weight, &field_sums);
+  means.density = field_sums[0];
+  means.time = field_sums[1];
+  means.time_per_mp = field_sums[2];
   DivideCurve(total_weight, &means.non_occluded_curve);
   DivideCurve(total_weight, &means.all_curve);
   return means;

@@ -22,6 +22,11 @@ struct WeightedMeans {
   // In the order of the outcomes' values; empty without means.
   MetricValues non_occluded;
   MetricValues all;
+  // The means of every block of the outcomes, and of their fields.
+  std::vector<MetricValues> blocks;
+  double density = 0;
+  double time = 0;
+  double time_per_mp = 0;
   ErrorCurve non_occluded_curve;
   ErrorCurve all_curve;
 };

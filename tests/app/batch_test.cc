@@ -92,8 +92,7 @@ TEST(BatchTest, ManifestRunMatchesTheLibraryAndTheSingleTool) {
   ASSERT_TRUE(RunScenes(scenes, BatchOptions(), &outcomes));
   const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
   std::ostringstream tables;
-  const MetricKeys keys = MetricKeysOf(MetricOptions());
-  PrintTables(scenes, outcomes, means, keys, tables);
+  PrintTables(scenes, outcomes, means, DefaultLayout(), tables);
   EXPECT_EQ(tables.str(), run.standard_output);
   const std::string library_json = benchmark.scratch.File("library.json");
   const std::string library_csv = benchmark.scratch.File("library.csv");
@@ -101,7 +100,7 @@ TEST(BatchTest, ManifestRunMatchesTheLibraryAndTheSingleTool) {
   metadata.tool_name = "disparity-eval-batch";
   metadata.tool_version = DISPARITY_EVAL_VERSION;
   ASSERT_TRUE(WriteJsonReport(library_json, scenes, outcomes, means, metadata));
-  ASSERT_TRUE(WriteCsvReport(library_csv, scenes, outcomes, keys));
+  ASSERT_TRUE(WriteCsvReport(library_csv, scenes, outcomes, DefaultLayout()));
   EXPECT_EQ(ReadFile(library_json), ReadFile(json_path));
   EXPECT_EQ(ReadFile(library_csv), ReadFile(csv_path));
   // gamma's infinite errors make those means infinite, and the JSON says

@@ -47,7 +47,12 @@ TEST(JsonMetadataTest, RecordsTheToolTheOptionsAndTheInputs) {
                                       "thresholds": [0.5, 1, 2, 4],
                                       "percentiles": [50, 90, 95, 99],
                                       "outlier_rate": false,
-                                      "max_disparity": null})"),
+                                      "max_disparity": null,
+                                      "scaled_reconstructions": false,
+                                      "fill_holes": false,
+                                      "regions": [],
+                                      "disparity_bins": [],
+                                      "runtime": false})"),
             report["options"]);
   EXPECT_EQ(name, report["scenes"][0]["scene"]);
   EXPECT_EQ((nlohmann::json{{"reconstruction", folder + "/r.pfm"},

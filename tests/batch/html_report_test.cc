@@ -43,6 +43,7 @@ SceneOutcome Evaluated(double value) {
   outcome.is_evaluated = true;
   outcome.non_occluded.assign(kMetricCount, value);
   outcome.all.assign(kMetricCount, value);
+  outcome.blocks = {outcome.non_occluded, outcome.all};
   outcome.non_occluded_curve.assign(ErrorCurveErrors().size(), value / 3);
   outcome.all_curve.assign(ErrorCurveErrors().size(), value / 7);
   outcome.width = 1300;
@@ -112,7 +113,7 @@ TEST(WriteHtmlReportTest, TheDataHoldsEveryKeyImageAndNumber) {
   scenes[0].weight = scenes[1].weight = 2;
   std::vector<SceneOutcome> outcomes = {Evaluated(0.25), Evaluated(0.75)};
   outcomes[0].has_comparison_image = true;
-  outcomes[1].all.back() = std::numeric_limits<double>::infinity();  // a99
+  outcomes[1].blocks[1].back() = std::numeric_limits<double>::infinity();
   const std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
   ScratchDirectory scratch;
   ASSERT_TRUE(WriteMethodsHtmlReport(scratch.path(), scenes, outcomes, methods,
@@ -156,9 +157,8 @@ TEST(WriteHtmlReportTest, GrowsByLittleMorePerSceneThanItsNumbers) {
     for (size_t i = 0; i < count; ++i) {
       scenes[i].name = "scene" + std::to_string(i);
       outcomes.push_back(Evaluated(0.1 + 0.7 * i / count));
-      for (const MetricValues* block :
-           {&outcomes[i].non_occluded, &outcomes[i].all}) {
-        *own += nlohmann::json(*block).dump().size();
+      for (const MetricValues& block : outcomes[i].blocks) {
+        *own += nlohmann::json(block).dump().size();
       }
       *own += nlohmann::json(outcomes[i].non_occluded_curve).dump().size() +
               nlohmann::json(outcomes[i].all_curve).dump().size();

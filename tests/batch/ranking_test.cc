@@ -14,10 +14,7 @@
 
 namespace {
 
-const MetricKeys& Keys() {
-  static const MetricKeys keys = MetricKeysOf(MetricOptions());
-  return keys;
-}
+const RunLayout& Keys() { return DefaultLayout(); }
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -46,6 +43,7 @@ MethodRun Method(const std::string& name, const char* key,
       outcome.non_occluded.push_back(value);
       outcome.all.push_back(value);
     }
+    outcome.blocks = {outcome.non_occluded, outcome.all};
     method.scenes.push_back(scene);
     method.outcomes.push_back(outcome);
   }

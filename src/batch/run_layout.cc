@@ -1,0 +1,25 @@
+#include "batch/run_layout.h"
+
+RunLayout LayoutOf(const SceneRequest& request, bool has_time) {
+  RunLayout layout;
+  layout.metrics = request.metrics;
+  layout.keys = MetricKeysOf(request.metrics);
+  layout.blocks = SceneBlockNames(request);
+  layout.has_scale = request.scales_reconstruction;
+  layout.has_density = request.fills_holes;
+  layout.has_time = has_time;
+  for (const SceneRegion& region : request.regions) {
+    layout.region_names.push_back(region.name);
+  }
+  layout.disparity_bins = request.disparity_bins;
+  return layout;
+}
+
+const RunLayout& DefaultLayout() {
+  static const RunLayout layout = LayoutOf(SceneRequest(), false);
+  return layout;
+}
+
+bool HasSceneFields(const RunLayout& layout) {
+  return layout.has_scale || layout.has_density || layout.has_time;
+}

@@ -1,0 +1,40 @@
+#ifndef BATCH_RUN_LAYOUT_H_
+#define BATCH_RUN_LAYOUT_H_
+
+#include <string>
+#include <vector>
+
+#include "evaluation/metric_options.h"
+#include "scene/scene_blocks.h"
+
+// What every scene of a run reports, in the order the tables, files and
+// the report give it: the blocks (SceneBlockNames), each with the metric
+// keys (MetricKeysOf), and the fields of a scene beyond its blocks: the
+// factor its reconstruction was enlarged by ("scale"), the share of pixels
+// the method estimated ("density", with holes filled) and its run time
+// ("time", "time_per_mp"). A run without further options has disparity-eval's
+// two blocks and eleven keys, and no field.
+struct RunLayout {
+  MetricOptions metrics;
+  MetricKeys keys;
+  std::vector<SceneBlockName> blocks;
+  bool has_scale = false;
+  bool has_density = false;
+  bool has_time = false;
+  // The request's regions (names only) and bounds of true disparity.
+  std::vector<std::string> region_names;
+  std::vector<float> disparity_bins;
+};
+
+// The layout of a run whose scenes are evaluated as `request` says (its
+// metrics, regions, bins and holes; the paths do not matter), with run
+// times when `has_time` is set.
+RunLayout LayoutOf(const SceneRequest& request, bool has_time);
+
+// disparity-eval's: two blocks of eleven keys.
+const RunLayout& DefaultLayout();
+
+// Whether the layout has any field beyond its blocks.
+bool HasSceneFields(const RunLayout& layout);
+
+#endif  // BATCH_RUN_LAYOUT_H_
