@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   int index = 0;
   for (const SceneImageEntry& entry : kSceneImages) {
     if (entry.group == SceneImageGroup::kReport) continue;
-    entry.draw(maps, &image);
+    DrawSceneImage(entry, maps, &image);
     if (!WriteRaw(BenchRawImagePath(directory, index++), image)) {
       std::cerr << "Cannot write the raw images into " << directory
                 << std::endl;

@@ -36,11 +36,12 @@ double NextUniform(Random* random) {
 SceneOutcome MadeUpOutcome(Random* random) {
   SceneOutcome outcome;
   outcome.is_evaluated = true;
-  for (EvaluationResult* block : {&outcome.non_occluded, &outcome.all}) {
-    for (const MetricField& metric : kMetricFields) {
-      block->*metric.field = NextUniform(random);
+  for (MetricValues* block : {&outcome.non_occluded, &outcome.all}) {
+    for (int m = 0; m < kMetricCount; ++m) {
+      block->push_back(NextUniform(random));
     }
   }
+  outcome.blocks = {outcome.non_occluded, outcome.all};
   for (ErrorCurve* curve : {&outcome.non_occluded_curve, &outcome.all_curve}) {
     double fraction = 0;
     for (size_t k = 0; k < ErrorCurveErrors().size(); ++k) {
@@ -58,12 +59,8 @@ SceneOutcome MadeUpOutcome(Random* random) {
 // The bytes of a scene's own numbers and curve points in the page's data.
 size_t OwnBytes(const SceneOutcome& outcome) {
   size_t bytes = 0;
-  for (const EvaluationResult* block : {&outcome.non_occluded, &outcome.all}) {
-    nlohmann::json values = nlohmann::json::array();
-    for (const MetricField& metric : kMetricFields) {
-      values.push_back(block->*metric.field);
-    }
-    bytes += values.dump().size();
+  for (const MetricValues& block : outcome.blocks) {
+    bytes += nlohmann::json(block).dump().size();
   }
   return bytes + nlohmann::json(outcome.non_occluded_curve).dump().size() +
          nlohmann::json(outcome.all_curve).dump().size();

@@ -160,9 +160,9 @@ void BM_DrawImage(benchmark::State& state) {
   const SceneImageEntry& entry = kSceneImages[state.range(0)];
   state.SetLabel(entry.file_name);
   RgbImage image;
-  entry.draw(Loaded().maps, &image);
+  DrawSceneImage(entry, Loaded().maps, &image);
   for (auto _ : state) {
-    entry.draw(Loaded().maps, &image);
+    DrawSceneImage(entry, Loaded().maps, &image);
     benchmark::DoNotOptimize(image.data());
   }
   SetPixels(state);
@@ -173,7 +173,8 @@ BENCHMARK(BM_DrawImage)
 
 void BM_WriteReconstructionPng(benchmark::State& state) {
   RgbImage image;
-  SceneImageOf(SceneImage::kReconstruction).draw(Loaded().maps, &image);
+  DrawSceneImage(SceneImageOf(SceneImage::kReconstruction), Loaded().maps,
+                 &image);
   const FloatImage& ground_truth = Loaded().evaluation.ground_truth;
   const std::string path = Loaded().directory + "/benchmark-output.png";
   for (auto _ : state) {
