@@ -93,7 +93,9 @@ TEST(RankMethodsTest, RanksByEachKeyWithTiesAndInfinityLast) {
     for (size_t m = 0; m < c.values.size(); ++m) {
       methods.push_back(Method("m" + std::to_string(m), c.key, c.values[m]));
     }
-    EXPECT_EQ(c.ranks, RanksFor(RankMethods(methods, Keys(), DefaultRankKey(Keys())), c.key));
+    EXPECT_EQ(
+        c.ranks,
+        RanksFor(RankMethods(methods, Keys(), DefaultRankKey(Keys())), c.key));
   }
 }
 
@@ -122,7 +124,8 @@ TEST(PrintRankingTest, PrintsTheRanksTheNoteAndTheBestOfEachScene) {
       Method("B", "bad_2_0", {0.125, kNaN}),
   };
   std::ostringstream out;
-  PrintRanking(methods, RankMethods(methods, Keys(), DefaultRankKey(Keys())), out);
+  PrintRanking(methods, RankMethods(methods, Keys(), DefaultRankKey(Keys())),
+               out);
   std::string expected = "Ranking:\nkey\tA\tA rank\tB\tB rank\n";
   for (const char* block : {"non_occluded", "all"}) {
     for (const MetricField& metric : kMetricFields) {

@@ -58,7 +58,8 @@ TEST(ReadNonOccludedGroundTruthTest, MarksPixelsWithAValueAsNonOccluded) {
   ASSERT_EQ(SceneFailure::kNone,
             EvaluateScene(scene.request, &with_mask, &message))
       << message;
-  EXPECT_EQ(ResultOf(with_mask.non_occluded).avgerr, ResultOf(evaluation.non_occluded).avgerr);
+  EXPECT_EQ(ResultOf(with_mask.non_occluded).avgerr,
+            ResultOf(evaluation.non_occluded).avgerr);
   EXPECT_EQ(ResultOf(with_mask.all).rms, ResultOf(evaluation.all).rms);
 }
 
