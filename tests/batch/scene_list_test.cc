@@ -383,7 +383,8 @@ TEST(FindScenesTest, EveryFolderWithAnyOfTheFilesIsAScene) {
   ASSERT_EQ(0, symlink("loop", (root + "/loop").c_str()));
   std::vector<BatchScene> scenes;
   std::string error;
-  ASSERT_TRUE(FindScenes(root, "r.pfm", "g.pfm", "m.png", "", &scenes, &error))
+  ASSERT_TRUE(
+      FindScenes(root, {"", "r.pfm"}, {"g.pfm", "m.png", ""}, &scenes, &error))
       << error;
   std::vector<std::string> names;
   std::vector<std::string> failures;
@@ -414,8 +415,8 @@ TEST(FindScenesTest, TheThirdFileMayBeANonOccludedGroundTruth) {
   MakeSceneFolder(root, "no-noc", {"r.png", "occ.png", "m.png"});
   std::vector<BatchScene> scenes;
   std::string error;
-  ASSERT_TRUE(
-      FindScenes(root, "r.png", "occ.png", "", "noc.png", &scenes, &error))
+  ASSERT_TRUE(FindScenes(root, {"", "r.png"}, {"occ.png", "", "noc.png"},
+                         &scenes, &error))
       << error;
   ASSERT_EQ(2u, scenes.size());
   EXPECT_EQ("", scenes[0].failure);
@@ -425,14 +426,14 @@ TEST(FindScenesTest, TheThirdFileMayBeANonOccludedGroundTruth) {
   EXPECT_EQ("The scene folder " + root + "/no-noc lacks noc.png",
             scenes[1].failure);
   scenes.clear();
-  EXPECT_FALSE(
-      FindScenes(root, "r.png", "occ.png", "", "none.png", &scenes, &error));
+  EXPECT_FALSE(FindScenes(root, {"", "r.png"}, {"occ.png", "", "none.png"},
+                          &scenes, &error));
   EXPECT_EQ("no folder holds all of r.png, occ.png and none.png", error);
   // A name that is not UTF-8 is refused in any scene folder, whole or not.
   MakeSceneFolder(root, "caf\xe9", {"r.png"});
   scenes.clear();
-  EXPECT_FALSE(
-      FindScenes(root, "r.png", "occ.png", "", "noc.png", &scenes, &error));
+  EXPECT_FALSE(FindScenes(root, {"", "r.png"}, {"occ.png", "", "noc.png"},
+                          &scenes, &error));
   EXPECT_EQ("scene name \"caf\xe9\" is not valid UTF-8", error);
 }
 
@@ -445,8 +446,8 @@ TEST(FindMethodScenesTest, AnEntryPerMethodFailsOnlyForWhatItLacks) {
   MakeSceneFolder(root, "none", {"z.pfm"});
   std::vector<BatchScene> scenes;
   std::string error;
-  ASSERT_TRUE(FindMethodScenes(root, {{"X", "x.pfm"}, {"Y", "y.pfm"}}, "g.pfm",
-                               "m.png", "", &scenes, &error))
+  ASSERT_TRUE(FindMethodScenes(root, {{"X", "x.pfm"}, {"Y", "y.pfm"}},
+                               {"g.pfm", "m.png", ""}, &scenes, &error))
       << error;
   EXPECT_EQ((std::vector<std::string>{"both/X", "both/Y", "no-truth/X",
                                       "no-truth/Y", "only-y/X", "only-y/Y"}),
@@ -462,8 +463,8 @@ TEST(FindMethodScenesTest, AnEntryPerMethodFailsOnlyForWhatItLacks) {
   EXPECT_EQ(root + "/both/g.pfm", scenes[1].ground_truth_path);
 
   std::vector<BatchScene> none;
-  EXPECT_FALSE(FindMethodScenes(root, {{"Z", "z.pfm"}, {"Y", "w.pfm"}}, "g.pfm",
-                                "m.png", "", &none, &error));
+  EXPECT_FALSE(FindMethodScenes(root, {{"Z", "z.pfm"}, {"Y", "w.pfm"}},
+                                {"g.pfm", "m.png", ""}, &none, &error));
   EXPECT_EQ("no folder holds g.pfm, m.png and the reconstruction of any method",
             error);
 }
@@ -476,8 +477,8 @@ TEST(FindScenesTest, AFolderThatCannotBeSearchedIsAFailedScene) {
   ASSERT_EQ(0, chmod(locked.c_str(), 0));
   std::vector<BatchScene> scenes;
   std::string error;
-  const bool is_found = FindScenes(scratch.path(), "r.pfm", "g.pfm", "m.png",
-                                   "", &scenes, &error);
+  const bool is_found = FindScenes(scratch.path(), {"", "r.pfm"},
+                                   {"g.pfm", "m.png", ""}, &scenes, &error);
   chmod(locked.c_str(), 0700);
   ASSERT_TRUE(is_found) << error;
   ASSERT_EQ(1u, scenes.size());
@@ -512,15 +513,15 @@ TEST(FindScenesTest, RefusesFoldersThatCannotBeScenes) {
     }
     std::vector<BatchScene> scenes;
     std::string error;
-    EXPECT_FALSE(FindScenes(scratch.path(), "r.pfm", "g.pfm", "m.png", "",
-                            &scenes, &error));
+    EXPECT_FALSE(FindScenes(scratch.path(), {"", "r.pfm"},
+                            {"g.pfm", "m.png", ""}, &scenes, &error));
     EXPECT_EQ(c.reason, error);
   }
   ScratchDirectory scratch;
   std::vector<BatchScene> scenes;
   std::string error;
-  EXPECT_FALSE(FindScenes(scratch.File("missing"), "r.pfm", "g.pfm", "m.png",
-                          "", &scenes, &error));
+  EXPECT_FALSE(FindScenes(scratch.File("missing"), {"", "r.pfm"},
+                          {"g.pfm", "m.png", ""}, &scenes, &error));
   EXPECT_EQ("cannot be read", error);
 }
 
