@@ -86,7 +86,7 @@ std::vector<BatchScene> ToScenes(py::handle list) {
 py::dict InputsDict(const BatchScene& scene) {
   py::dict inputs;
   for (const NamedInput& input : NamedInputsOf(scene)) {
-    inputs[input.name] = *input.path;
+    inputs[input.name.c_str()] = *input.path;
   }
   return inputs;
 }

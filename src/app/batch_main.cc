@@ -437,12 +437,12 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
 bool FindScenesWithWeights(const BatchCommandLine& c,
                            std::vector<BatchScene>* scenes) {
   std::string error;
+  const SceneFileNames files{c.ground_truth, c.mask,
+                             c.non_occluded_ground_truth};
   const bool is_found =
       c.methods.empty()
-          ? FindScenes(c.root, c.reconstruction, c.ground_truth, c.mask,
-                       c.non_occluded_ground_truth, scenes, &error)
-          : FindMethodScenes(c.root, c.methods, c.ground_truth, c.mask,
-                             c.non_occluded_ground_truth, scenes, &error);
+          ? FindScenes(c.root, {"", c.reconstruction}, files, scenes, &error)
+          : FindMethodScenes(c.root, c.methods, files, scenes, &error);
   if (!is_found) {
     PrintError("Cannot read the benchmark folder: " + c.root + " (" + error +
                ")");

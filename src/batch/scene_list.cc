@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "batch/scene_text.h"
@@ -191,6 +192,7 @@ enum ManifestColumn {
   kNonOccludedGroundTruth,
   kWeight,
   kMethod,
+  kRuntime,
 };
 constexpr const char* kColumnNames[] = {"scene",
                                         "reconstruction",
@@ -198,15 +200,41 @@ constexpr const char* kColumnNames[] = {"scene",
                                         "mask",
                                         "non_occluded_ground_truth",
                                         "weight",
-                                        "method"};
-constexpr int kColumnCount = 7;
+                                        "method",
+                                        "runtime"};
+constexpr int kColumnCount = 8;
+
+// The columns of the regions' masks are "region:NAME"; the slot of the
+// region i is kColumnCount + i.
+constexpr std::string_view kRegionColumnPrefix = "region:";
 
 // What the header says beyond the slots: which optional columns there are.
 struct ManifestColumns {
   bool has_weights = false;
   bool has_non_occluded_ground_truth = false;  // in place of the mask
   bool has_methods = false;
+  bool has_runtimes = false;
+  std::vector<std::string> region_names;  // in the order of their columns
 };
+
+// Gives the column at `name` the slot of its region when it is one; false
+// with the reason when its region name is not one.
+bool ReadRegionColumn(std::string_view name, int number, int* slot,
+                      std::vector<std::string>* region_names,
+                      std::string* error) {
+  if (name.substr(0, kRegionColumnPrefix.size()) != kRegionColumnPrefix) {
+    return true;
+  }
+  const std::string region(name.substr(kRegionColumnPrefix.size()));
+  const std::string problem = RegionNameProblem(region);
+  if (!problem.empty()) {
+    *error = LineError(number, problem);
+    return false;
+  }
+  *slot = kColumnCount + static_cast<int>(region_names->size());
+  region_names->push_back(region);
+  return true;
+}
 
 // The non-occluded pixels come from one of two columns, never both.
 bool CheckMaskColumn(const bool (&is_present)[kColumnCount], int number,
@@ -247,6 +275,11 @@ bool ReadHeader(TextSource* source, std::vector<int>* slots,
         is_present[k] = true;
       }
     }
+    // SplitHeader has refused a column twice, so each region is named once.
+    if (!ReadRegionColumn(ColumnAt(line, begins[c]), source->line_number,
+                          &(*slots)[c], &columns->region_names, error)) {
+      return false;
+    }
   }
   for (int k = kScene; k <= kGroundTruth; ++k) {
     if (!is_present[k]) {
@@ -259,6 +292,7 @@ bool ReadHeader(TextSource* source, std::vector<int>* slots,
   columns->has_weights = is_present[kWeight];
   columns->has_non_occluded_ground_truth = is_present[kNonOccludedGroundTruth];
   columns->has_methods = is_present[kMethod];
+  columns->has_runtimes = is_present[kRuntime];
   return true;
 }
 
@@ -283,6 +317,31 @@ std::string Resolve(const boost::filesystem::path& folder,
                                                : (folder / given).string();
 }
 
+// Sets the scene's region and run-time paths from their fields. An empty
+// one is refused: resolved, it would name the manifest's folder, or with
+// the run time be taken for none.
+bool AddOptionalPaths(const std::vector<std::string>& fields,
+                      const ManifestColumns& columns,
+                      const boost::filesystem::path& folder, BatchScene* scene,
+                      std::string* reason) {
+  for (size_t r = 0; r < columns.region_names.size(); ++r) {
+    const std::string& field = fields[kColumnCount + r];
+    if (field.empty()) {
+      *reason = "the region:" + columns.region_names[r] + " path is empty";
+      return false;
+    }
+    scene->regions.push_back({columns.region_names[r], Resolve(folder, field)});
+  }
+  if (columns.has_runtimes) {
+    if (fields[kRuntime].empty()) {
+      *reason = "the runtime path is empty";
+      return false;
+    }
+    scene->runtime_path = Resolve(folder, fields[kRuntime]);
+  }
+  return true;
+}
+
 // Makes a line's fields a scene; false with the reason for the line.
 bool MakeScene(const std::vector<std::string>& fields,
                const ManifestColumns& columns,
@@ -304,6 +363,7 @@ bool MakeScene(const std::vector<std::string>& fields,
   } else {
     scene->mask_path = Resolve(folder, fields[kMask]);
   }
+  if (!AddOptionalPaths(fields, columns, folder, scene, reason)) return false;
   if (!IsSceneTextValid(*scene, reason)) return false;
   std::string weight_reason;
   if (columns.has_weights &&
@@ -355,7 +415,8 @@ bool ReadManifestLines(TextSource* source, const std::string& path,
       path == "-" ? boost::filesystem::path()
                   : boost::filesystem::path(path).parent_path();
   std::map<std::string, int> lines_by_name;
-  std::vector<std::string> fields(kColumnCount);
+  std::vector<std::string> fields(kColumnCount +
+                                  manifest_columns.region_names.size());
   for (;;) {
     size_t count = 0;
     const LineRead read = ReadFields(source, slots, &fields, &count);
@@ -602,21 +663,80 @@ std::string FolderNameProblem(const std::string& name) {
   return "";
 }
 
-// Whether each file of a folder is there: false with the reason when one
-// cannot be checked.
-bool CheckFiles(const std::vector<std::string>& paths,
-                std::vector<bool>* is_present, std::string* reason) {
+// A file that an entry needs from its scene folder: its name there, which
+// the messages give, and its path.
+struct FolderFile {
+  std::string name;
+  std::string path;
+};
+
+// The first files an entry needs are its three maps, which alone decide
+// whether a folder is a scene.
+constexpr size_t kMapFileCount = 3;
+
+const std::string& ThirdFileName(const SceneFileNames& files) {
+  return files.mask.empty() ? files.non_occluded_ground_truth : files.mask;
+}
+
+// The entry of `method` in a scene folder. `needed` receives the files it
+// needs there, in the order a message names the missing ones: the
+// reconstruction, the ground truth, the third file, the regions' masks and
+// the run time.
+BatchScene FolderScene(const std::string& name,
+                       const boost::filesystem::path& folder,
+                       const FolderMethod& method, const SceneFileNames& files,
+                       std::vector<FolderFile>* needed) {
+  BatchScene scene;
+  scene.name = name;
+  scene.method = method.name;
+  scene.reconstruction_path = (folder / method.reconstruction).string();
+  scene.ground_truth_path = (folder / files.ground_truth).string();
+  const std::string third = (folder / ThirdFileName(files)).string();
+  if (!files.mask.empty()) {
+    scene.mask_path = third;
+  } else {
+    scene.non_occluded_ground_truth_path = third;
+  }
+  needed->push_back({method.reconstruction, scene.reconstruction_path});
+  needed->push_back({files.ground_truth, scene.ground_truth_path});
+  needed->push_back({ThirdFileName(files), third});
+  for (const SceneRegion& region : files.regions) {
+    scene.regions.push_back({region.name, (folder / region.path).string()});
+    needed->push_back({region.path, scene.regions.back().path});
+  }
+  if (!method.runtime.empty()) {
+    scene.runtime_path = (folder / method.runtime).string();
+    needed->push_back({method.runtime, scene.runtime_path});
+  }
+  return scene;
+}
+
+// Adds whether each file is there to `is_present`, by path, checking each
+// path once: false with the reason when one cannot be checked.
+bool CheckFiles(const std::vector<FolderFile>& needed,
+                std::map<std::string, bool>* is_present, std::string* reason) {
   namespace fs = boost::filesystem;
-  for (const std::string& path : paths) {
+  for (const FolderFile& file : needed) {
+    if (is_present->count(file.path) > 0) continue;
     boost::system::error_code code;
-    const fs::file_status status = fs::status(path, code);
+    const fs::file_status status = fs::status(file.path, code);
     if (status.type() == fs::status_error) {
       *reason = code.message();
       return false;
     }
-    is_present->push_back(fs::exists(status));
+    (*is_present)[file.path] = fs::exists(status);
   }
   return true;
+}
+
+// "a", "a and b", "a, b and c".
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 < names.size() ? ", " : " and ";
+    text += names[i];
+  }
+  return text;
 }
 
 std::string LacksMessage(const std::string& folder,
@@ -626,47 +746,23 @@ std::string LacksMessage(const std::string& folder,
   return message;
 }
 
-// The names of the files each scene folder holds besides the
-// reconstructions: the ground truth, then the mask or the non-occluded
-// ground truth, whichever is not empty.
-struct FolderFiles {
-  std::string ground_truth;
-  std::string mask;
-  std::string non_occluded_ground_truth;
-  const std::string& Third() const {
-    return mask.empty() ? non_occluded_ground_truth : mask;
-  }
-};
-
 // Adds the entries of one folder, one per method. Adds none when the
-// folder holds none of the files, and so is no scene.
+// folder holds none of the maps, and so is no scene.
 void AddSceneFolder(const FolderEntry& entry,
                     const boost::filesystem::path& folder,
                     const std::vector<FolderMethod>& methods,
-                    const FolderFiles& files, std::vector<BatchScene>* scenes) {
-  std::vector<BatchScene> found(methods.size());
+                    const SceneFileNames& files,
+                    std::vector<BatchScene>* scenes) {
+  std::vector<BatchScene> found;
+  std::vector<std::vector<FolderFile>> needed(methods.size());
   for (size_t m = 0; m < methods.size(); ++m) {
-    found[m].name = entry.name;
-    found[m].method = methods[m].name;
-    found[m].reconstruction_path =
-        (folder / methods[m].reconstruction).string();
-    found[m].ground_truth_path = (folder / files.ground_truth).string();
-    if (!files.mask.empty()) {
-      found[m].mask_path = (folder / files.mask).string();
-    } else {
-      found[m].non_occluded_ground_truth_path =
-          (folder / files.non_occluded_ground_truth).string();
-    }
+    found.push_back(
+        FolderScene(entry.name, folder, methods[m], files, &needed[m]));
   }
   std::string reason = entry.reason;
-  std::vector<std::string> paths = {found[0].ground_truth_path,
-                                    (folder / files.Third()).string()};
-  for (const BatchScene& scene : found) {
-    paths.push_back(scene.reconstruction_path);
-  }
-  std::vector<bool> is_present;
-  if (reason.empty() && !CheckFiles(paths, &is_present, &reason)) {
-    is_present.clear();
+  std::map<std::string, bool> is_present;
+  for (size_t m = 0; reason.empty() && m < needed.size(); ++m) {
+    CheckFiles(needed[m], &is_present, &reason);
   }
   if (!reason.empty()) {
     for (BatchScene& scene : found) {
@@ -676,15 +772,18 @@ void AddSceneFolder(const FolderEntry& entry,
     scenes->insert(scenes->end(), found.begin(), found.end());
     return;
   }
-  if (std::none_of(is_present.begin(), is_present.end(),
-                   [](bool is) { return is; })) {
-    return;
+  bool is_scene = false;
+  for (const std::vector<FolderFile>& files_of_entry : needed) {
+    for (size_t i = 0; i < kMapFileCount; ++i) {
+      is_scene = is_scene || is_present[files_of_entry[i].path];
+    }
   }
+  if (!is_scene) return;
   for (size_t m = 0; m < found.size(); ++m) {
     std::vector<std::string> missing;
-    if (!is_present[2 + m]) missing.push_back(methods[m].reconstruction);
-    if (!is_present[0]) missing.push_back(files.ground_truth);
-    if (!is_present[1]) missing.push_back(files.Third());
+    for (const FolderFile& file : needed[m]) {
+      if (!is_present[file.path]) missing.push_back(file.name);
+    }
     if (!missing.empty()) {
       found[m].failure = LacksMessage(folder.string(), missing);
     }
@@ -692,12 +791,28 @@ void AddSceneFolder(const FolderEntry& entry,
   scenes->insert(scenes->end(), found.begin(), found.end());
 }
 
+// Refuses a region that is none or that is given twice.
+bool CheckRegionNames(const std::vector<SceneRegion>& regions,
+                      std::string* error) {
+  std::set<std::string> names;
+  for (const SceneRegion& region : regions) {
+    *error = RegionNameProblem(region.name);
+    if (!error->empty()) return false;
+    if (!names.insert(region.name).second) {
+      *error = "region \"" + region.name + "\" appears twice";
+      return false;
+    }
+  }
+  return true;
+}
+
 // The scenes of a benchmark folder, an entry per scene and method; false
 // with `error` empty when no entry has all its files.
 bool FindFolderScenes(const std::string& root,
                       const std::vector<FolderMethod>& methods,
-                      const FolderFiles& files, std::vector<BatchScene>* scenes,
-                      std::string* error) {
+                      const SceneFileNames& files,
+                      std::vector<BatchScene>* scenes, std::string* error) {
+  if (!CheckRegionNames(files.regions, error)) return false;
   std::vector<FolderEntry> entries;
   if (!ListFolderEntries(root, &entries)) {
     *error = "cannot be read";
@@ -727,6 +842,36 @@ bool FindFolderScenes(const std::string& root,
   return has_whole_scene;
 }
 
+// The file names that every scene folder must hold for every method, in
+// the order of the messages.
+std::vector<std::string> SharedFileNames(const SceneFileNames& files) {
+  std::vector<std::string> names = {files.ground_truth, ThirdFileName(files)};
+  for (const SceneRegion& region : files.regions) {
+    names.push_back(region.path);
+  }
+  return names;
+}
+
+bool IsLowerCaseLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+bool IsRegionNameCharacter(char c) {
+  return IsLowerCaseLetter(c) || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() &&
+         std::string_view(text).substr(text.size() - end.size()) == end;
+}
+
+// The names of the blocks and the keys of a scene's results that a region
+// cannot take; "NAME_non_occluded" and "disparity_..." are refused apart.
+constexpr const char* kReservedRegionNames[] = {
+    "non_occluded", "all",       "scene",       "method",      "inputs",
+    "weight",       "evaluated", "messages",    "error_curve", "density",
+    "scale",        "time",      "time_per_mp", "filled",      "estimated"};
+
+constexpr size_t kMaxRegionNameBytes = 64;
+
 }  // namespace
 
 std::string MethodNameProblem(const std::string& name) {
@@ -740,42 +885,80 @@ std::string MethodNameProblem(const std::string& name) {
   return "";
 }
 
-bool FindScenes(const std::string& root, const std::string& reconstruction,
-                const std::string& ground_truth, const std::string& mask,
-                const std::string& non_occluded_ground_truth,
-                std::vector<BatchScene>* scenes, std::string* error) {
-  const FolderFiles files{ground_truth, mask, non_occluded_ground_truth};
-  if (FindFolderScenes(root, {{"", reconstruction}}, files, scenes, error)) {
-    return true;
+std::string RegionNameProblem(const std::string& name) {
+  const std::string quoted = "region name \"" + name + "\"";
+  if (name.empty() || name.size() > kMaxRegionNameBytes ||
+      !IsLowerCaseLetter(name[0]) ||
+      !std::all_of(name.begin(), name.end(), IsRegionNameCharacter)) {
+    return quoted +
+           " is not 1 to 64 lower-case letters, digits and underscores "
+           "starting with a letter";
   }
+  constexpr std::string_view kNonOccludedEnd = "_non_occluded";
+  if (EndsWith(name, kNonOccludedEnd)) {
+    return quoted + " would pass for the non-occluded block of region \"" +
+           name.substr(0, name.size() - kNonOccludedEnd.size()) + "\"";
+  }
+  constexpr std::string_view kDisparityStart = "disparity_";
+  if (std::string_view(name).substr(0, kDisparityStart.size()) ==
+      kDisparityStart) {
+    return quoted + " would pass for the block of a range of disparities";
+  }
+  for (const char* reserved : kReservedRegionNames) {
+    if (name == reserved) return quoted + " is reserved";
+  }
+  return "";
+}
+
+bool FindScenes(const std::string& root, const FolderMethod& method,
+                const SceneFileNames& files, std::vector<BatchScene>* scenes,
+                std::string* error) {
+  if (FindFolderScenes(root, {method}, files, scenes, error)) return true;
   // Without one whole scene, the names on the command line are the likely
   // fault (a typo, say), not every folder.
   if (error->empty()) {
-    *error = "no folder holds all of " + reconstruction + ", " + ground_truth +
-             " and " + files.Third();
+    std::vector<std::string> names = {method.reconstruction};
+    for (const std::string& name : SharedFileNames(files)) {
+      names.push_back(name);
+    }
+    if (!method.runtime.empty()) names.push_back(method.runtime);
+    *error = "no folder holds all of " + JoinNames(names);
   }
   return false;
 }
 
 bool FindMethodScenes(const std::string& root,
                       const std::vector<FolderMethod>& methods,
-                      const std::string& ground_truth, const std::string& mask,
-                      const std::string& non_occluded_ground_truth,
+                      const SceneFileNames& files,
                       std::vector<BatchScene>* scenes, std::string* error) {
-  const FolderFiles files{ground_truth, mask, non_occluded_ground_truth};
   if (FindFolderScenes(root, methods, files, scenes, error)) return true;
   if (error->empty()) {
-    *error = "no folder holds " + ground_truth + ", " + files.Third() +
-             " and the reconstruction of any method";
+    const bool has_runtimes =
+        std::any_of(methods.begin(), methods.end(),
+                    [](const FolderMethod& m) { return !m.runtime.empty(); });
+    std::vector<std::string> names = SharedFileNames(files);
+    names.push_back(has_runtimes
+                        ? "the reconstruction and run time of any method"
+                        : "the reconstruction of any method");
+    *error = "no folder holds " + JoinNames(names);
   }
   return false;
 }
 
 std::vector<NamedInput> NamedInputsOf(const BatchScene& scene) {
   const bool has_mask = scene.non_occluded_ground_truth_path.empty();
-  return {{"reconstruction", &scene.reconstruction_path},
-          {"ground_truth", &scene.ground_truth_path},
-          has_mask ? NamedInput{"mask", &scene.mask_path}
-                   : NamedInput{"non_occluded_ground_truth",
-                                &scene.non_occluded_ground_truth_path}};
+  std::vector<NamedInput> inputs = {
+      {"reconstruction", &scene.reconstruction_path},
+      {"ground_truth", &scene.ground_truth_path},
+      has_mask ? NamedInput{"mask", &scene.mask_path}
+               : NamedInput{"non_occluded_ground_truth",
+                            &scene.non_occluded_ground_truth_path}};
+  for (const SceneRegion& region : scene.regions) {
+    inputs.push_back(
+        {std::string(kRegionColumnPrefix) + region.name, &region.path});
+  }
+  if (!scene.runtime_path.empty()) {
+    inputs.push_back({"runtime", &scene.runtime_path});
+  }
+  return inputs;
 }

@@ -41,10 +41,14 @@ constexpr size_t kMaxFolderNameBytes = 255;
 // Reads a manifest: a tab-separated file whose header line names the
 // columns "scene", "reconstruction", "ground_truth", either "mask" or
 // "non_occluded_ground_truth" (not both), and optionally "weight" (default
-// 1) and "method", in any order, each once; columns of other names are
-// ignored. With a method column, a scene has a line per method, each with
-// the same weight; the entries are ordered by scene (in the order the
-// scenes first appear), then by method (likewise). `path`
+// 1), "method", "runtime" (the file of the method's run time on the scene)
+// and any number of "region:NAME" (the scene's mask of region NAME, see
+// RegionNameProblem), in any order, each once; columns of other names are
+// ignored. Every scene has the regions in the order of their columns, and
+// its region and run-time paths must not be empty. With a method column, a
+// scene has a line per method, each with the same weight; the entries are
+// ordered by scene (in the order the scenes first appear), then by method
+// (likewise). `path`
 // "-" reads standard input. Relative paths are taken relative to the
 // manifest's folder (the working directory for standard input). Empty lines
 // are skipped; every other line is a record, also one that starts with "#".
@@ -64,38 +68,65 @@ constexpr size_t kMaxFolderNameBytes = 255;
 bool ReadManifest(const std::string& path, std::vector<BatchScene>* scenes,
                   std::string* error);
 
-// Finds the scenes of a benchmark folder: every folder directly under
-// `root` that holds the three named files is a scene named after the
-// folder, in the sorted order of the names. Exactly one of `mask` and
-// `non_occluded_ground_truth` is not empty, and names the third file. A
-// folder that holds some of the files but not all, or whose files cannot be
-// checked, and an entry that cannot be followed, are scenes that fail with
-// a message naming the missing files or the reason. Returns false when
-// `root` cannot be read, when no folder holds all three files, when a
-// folder's name has a tab, line feed or carriage return or is "weighted
-// mean", or when a scene's name or path is not valid UTF-8.
-bool FindScenes(const std::string& root, const std::string& reconstruction,
-                const std::string& ground_truth, const std::string& mask,
-                const std::string& non_occluded_ground_truth,
-                std::vector<BatchScene>* scenes, std::string* error);
+// The file names that every scene folder of a benchmark holds besides the
+// reconstructions: the ground truth, exactly one of the mask and the
+// non-occluded ground truth (the other is empty), and the masks of the
+// regions, each a name (see RegionNameProblem) and a file name, in the
+// order every scene takes them.
+struct SceneFileNames {
+  std::string ground_truth;
+  std::string mask;
+  std::string non_occluded_ground_truth;
+  std::vector<SceneRegion> regions = {};
+};
 
-// A method of a benchmark folder: its name and the file name of its
-// reconstruction in each scene folder.
+// A method of a benchmark folder: its name and the file names of its
+// reconstruction and of its run time (empty for none) in each scene folder.
+// The run time is the method's own, so each method names its file.
 struct FolderMethod {
   std::string name;
   std::string reconstruction;
+  std::string runtime = {};
 };
 
-// FindScenes for several methods: a folder that holds any of the files is
-// a scene, with an entry per method in the order of `methods`; an entry
-// whose folder lacks its reconstruction, the ground truth or the third file
-// fails with a message naming the missing files. Returns false as
-// FindScenes does, when no entry has all its files.
+// Finds the scenes of a benchmark folder: every folder directly under
+// `root` that holds the named files is a scene named after the folder, in
+// the sorted order of the names, with `method` as its method (its name may
+// be empty). Only the three maps decide whether a folder is a scene: without
+// any of them there is nothing to evaluate, so a folder that holds only a
+// region's mask or a run time is none. A folder that holds some of the maps
+// but not every file, or whose files cannot be checked, and an entry that
+// cannot be followed, are scenes that fail with a message naming the
+// missing files (the maps, then the regions, then the run time) or the
+// reason. Returns false when
+// `root` cannot be read, when no folder holds all the files, when a region
+// name is not one (see RegionNameProblem) or appears twice, when a folder's
+// name has a tab, line feed or carriage return or is "weighted mean", or
+// when a scene's name or path is not valid UTF-8.
+bool FindScenes(const std::string& root, const FolderMethod& method,
+                const SceneFileNames& files, std::vector<BatchScene>* scenes,
+                std::string* error);
+
+// FindScenes for several methods: a folder that holds any of the maps is a
+// scene, with an entry per method in the order of `methods`; an entry
+// whose folder lacks its reconstruction, the ground truth, the third file,
+// a region's mask or its run time fails with a message naming the missing
+// files. Returns false as FindScenes does, when no entry has all its files.
 bool FindMethodScenes(const std::string& root,
                       const std::vector<FolderMethod>& methods,
-                      const std::string& ground_truth, const std::string& mask,
-                      const std::string& non_occluded_ground_truth,
+                      const SceneFileNames& files,
                       std::vector<BatchScene>* scenes, std::string* error);
+
+// Why a name cannot be a region's, or "" when it can. Region names become
+// the names of blocks beside "non_occluded", "all" and those of the ranges
+// of disparity, and keys beside a scene's own in the JSON, CSV and Python
+// results, so they are 1 to 64 lower-case letters, digits and underscores,
+// starting with a letter, and none of the names those already use: no
+// "NAME_non_occluded" (the non-occluded block of region NAME), nothing
+// starting with "disparity_", nor "non_occluded", "all", "scene", "method",
+// "inputs", "weight", "evaluated", "messages", "error_curve", "density",
+// "scale", "time", "time_per_mp", "filled" or "estimated".
+std::string RegionNameProblem(const std::string& name);
 
 // Why a name cannot be a method's, or "" when it can: it names a folder of
 // images, so it must not be empty, "." or "..", nor hold a "/", and it must
@@ -118,9 +149,11 @@ bool ParseWeight(const std::string& text, double* weight, std::string* reason);
 
 // The input files of `scene` under the names the JSON gives them:
 // "reconstruction", "ground_truth", then "mask" or
-// "non_occluded_ground_truth", whichever the scene has.
+// "non_occluded_ground_truth", whichever the scene has, then
+// "region:NAME" for each region in its order and "runtime" when the scene
+// has a run time. `path` points into `scene`.
 struct NamedInput {
-  const char* name;
+  std::string name;
   const std::string* path;
 };
 std::vector<NamedInput> NamedInputsOf(const BatchScene& scene);

@@ -2,6 +2,14 @@
 
 #include "batch/utf8_text.h"
 
+namespace {
+
+std::string NotUtf8Reason(const std::string& input, const std::string& path) {
+  return "the " + input + " path \"" + path + "\" is not valid UTF-8";
+}
+
+}  // namespace
+
 bool IsSceneTextValid(const BatchScene& scene, std::string* reason) {
   if (!IsValidUtf8(scene.name)) {
     *reason = "scene name \"" + scene.name + "\" is not valid UTF-8";
@@ -15,8 +23,16 @@ bool IsSceneTextValid(const BatchScene& scene, std::string* reason) {
   };
   for (const auto& path : kPaths) {
     if (IsValidUtf8(*path.second)) continue;
-    *reason = std::string("the ") + path.first + " path \"" + *path.second +
-              "\" is not valid UTF-8";
+    *reason = NotUtf8Reason(path.first, *path.second);
+    return false;
+  }
+  for (const SceneRegion& region : scene.regions) {
+    if (IsValidUtf8(region.path)) continue;
+    *reason = NotUtf8Reason("region:" + region.name, region.path);
+    return false;
+  }
+  if (!IsValidUtf8(scene.runtime_path)) {
+    *reason = NotUtf8Reason("runtime", scene.runtime_path);
     return false;
   }
   return true;

@@ -280,6 +280,131 @@ TEST(ReadManifestTest, AMethodColumnOrdersTheEntriesByScene) {
   EXPECT_EQ(2, scenes[0].weight);
 }
 
+// The regions of each scene as "name=path".
+std::vector<std::string> RegionsOf(const BatchScene& scene) {
+  std::vector<std::string> regions;
+  for (const SceneRegion& region : scene.regions) {
+    regions.push_back(region.name + "=" + region.path);
+  }
+  return regions;
+}
+
+TEST(ReadManifestTest, ReadsRegionsInColumnOrderAndRunTimes) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("manifest.tsv");
+  // The region columns on either side of the others, the second scene's
+  // paths absolute.
+  ASSERT_TRUE(WriteFile(path,
+                        "region:sky\tscene\treconstruction\tground_truth\tmask"
+                        "\truntime\tregion:road_2\n"
+                        "sky/a.png\ta\tr\tg\tm\ttime/a.txt\troad/a.png\n"
+                        "/s.png\tb\tr\tg\tm\t/t.txt\t/r.png\n"));
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(path, &scenes, &error)) << error;
+  ASSERT_EQ(2u, scenes.size());
+  EXPECT_EQ((std::vector<std::string>{"sky=" + scratch.File("sky/a.png"),
+                                      "road_2=" + scratch.File("road/a.png")}),
+            RegionsOf(scenes[0]));
+  EXPECT_EQ(scratch.File("time/a.txt"), scenes[0].runtime_path);
+  EXPECT_EQ((std::vector<std::string>{"sky=/s.png", "road_2=/r.png"}),
+            RegionsOf(scenes[1]));
+  EXPECT_EQ("/t.txt", scenes[1].runtime_path);
+}
+
+TEST(ReadManifestTest, RefusesBadRegionAndRuntimeColumns) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("manifest.tsv");
+  const std::string header = "scene\treconstruction\tground_truth\tmask";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"an upper-case region name", header + "\tregion:Sky\na\tr\tg\tm\ts\n",
+       "line 1: region name \"Sky\" is not 1 to 64 lower-case letters, "
+       "digits and underscores starting with a letter"},
+      {"no region name", header + "\tregion:\na\tr\tg\tm\ts\n",
+       "line 1: region name \"\" is not 1 to 64 lower-case letters, digits "
+       "and underscores starting with a letter"},
+      {"a reserved region name", header + "\tregion:all\na\tr\tg\tm\ts\n",
+       "line 1: region name \"all\" is reserved"},
+      {"a region twice",
+       header + "\tregion:sky\tregion:road\tregion:sky\na\tr\tg\tm\ts\td\ts\n",
+       "line 1: column \"region:sky\" appears twice"},
+      {"a runtime column twice", header + "\truntime\truntime\n",
+       "line 1: column \"runtime\" appears twice"},
+      {"an empty region path",
+       header + "\tregion:sky\tregion:road\na\tr\tg\tm\ts\t\n",
+       "line 2: the region:road path is empty"},
+      {"an empty run-time path", header + "\truntime\na\tr\tg\tm\t\n",
+       "line 2: the runtime path is empty"},
+      {"a region path that is not UTF-8",
+       header + "\tregion:sky\na\tr\tg\tm\ts\xff\n",
+       "line 2: the region:sky path \"" + scratch.File("s\xff") +
+           "\" is not valid UTF-8"},
+      {"a run-time path that is not UTF-8",
+       header + "\truntime\na\tr\tg\tm\tt\xff\n",
+       "line 2: the runtime path \"" + scratch.File("t\xff") +
+           "\" is not valid UTF-8"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    std::vector<BatchScene> scenes;
+    std::string error;
+    EXPECT_FALSE(ReadManifest(path, &scenes, &error));
+    EXPECT_EQ(c.reason, error);
+  }
+}
+
+TEST(RegionNameProblemTest, KeepsRegionsApartFromBlocksAndKeys) {
+  const std::string kAccepted[] = {
+      "a",         "sky",          "road_2",
+      "x9_",       "all_x",        "non_occluded_x",
+      "disparity", "time_per_mp2", std::string(64, 'z')};
+  for (const std::string& name : kAccepted) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ("", RegionNameProblem(name));
+  }
+  const std::string kNotAName =
+      "\" is not 1 to 64 lower-case letters, digits and underscores starting "
+      "with a letter";
+  const struct {
+    std::string name;
+    std::string reason;
+  } kRefused[] = {
+      {"", kNotAName},
+      {std::string(65, 'z'), kNotAName},
+      {"Sky", kNotAName},
+      {"9lives", kNotAName},
+      {"_sky", kNotAName},
+      {"sky-line", kNotAName},
+      {"sky line", kNotAName},
+      {"caf\xc3\xa9", kNotAName},
+      {"sky_non_occluded",
+       "\" would pass for the non-occluded block of region \"sky\""},
+      {"non_occluded_non_occluded",
+       "\" would pass for the non-occluded block of region \"non_occluded\""},
+      {"disparity_below_10",
+       "\" would pass for the block of a range of disparities"},
+      {"disparity_", "\" would pass for the block of a range of disparities"},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ("region name \"" + c.name + c.reason, RegionNameProblem(c.name));
+  }
+  for (const char* name :
+       {"non_occluded", "all", "scene", "method", "inputs", "weight",
+        "evaluated", "messages", "error_curve", "density", "scale", "time",
+        "time_per_mp", "filled", "estimated"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ("region name \"" + std::string(name) + "\" is reserved",
+              RegionNameProblem(name));
+  }
+}
+
 std::vector<BatchScene> ScenesNamed(const std::vector<std::string>& names) {
   std::vector<BatchScene> scenes;
   for (const std::string& name : names) {
@@ -383,7 +508,8 @@ TEST(FindScenesTest, EveryFolderWithAnyOfTheFilesIsAScene) {
   ASSERT_EQ(0, symlink("loop", (root + "/loop").c_str()));
   std::vector<BatchScene> scenes;
   std::string error;
-  ASSERT_TRUE(FindScenes(root, "r.pfm", "g.pfm", "m.png", "", &scenes, &error))
+  ASSERT_TRUE(
+      FindScenes(root, {"", "r.pfm"}, {"g.pfm", "m.png", ""}, &scenes, &error))
       << error;
   std::vector<std::string> names;
   std::vector<std::string> failures;
@@ -414,8 +540,8 @@ TEST(FindScenesTest, TheThirdFileMayBeANonOccludedGroundTruth) {
   MakeSceneFolder(root, "no-noc", {"r.png", "occ.png", "m.png"});
   std::vector<BatchScene> scenes;
   std::string error;
-  ASSERT_TRUE(
-      FindScenes(root, "r.png", "occ.png", "", "noc.png", &scenes, &error))
+  ASSERT_TRUE(FindScenes(root, {"", "r.png"}, {"occ.png", "", "noc.png"},
+                         &scenes, &error))
       << error;
   ASSERT_EQ(2u, scenes.size());
   EXPECT_EQ("", scenes[0].failure);
@@ -425,14 +551,14 @@ TEST(FindScenesTest, TheThirdFileMayBeANonOccludedGroundTruth) {
   EXPECT_EQ("The scene folder " + root + "/no-noc lacks noc.png",
             scenes[1].failure);
   scenes.clear();
-  EXPECT_FALSE(
-      FindScenes(root, "r.png", "occ.png", "", "none.png", &scenes, &error));
+  EXPECT_FALSE(FindScenes(root, {"", "r.png"}, {"occ.png", "", "none.png"},
+                          &scenes, &error));
   EXPECT_EQ("no folder holds all of r.png, occ.png and none.png", error);
   // A name that is not UTF-8 is refused in any scene folder, whole or not.
   MakeSceneFolder(root, "caf\xe9", {"r.png"});
   scenes.clear();
-  EXPECT_FALSE(
-      FindScenes(root, "r.png", "occ.png", "", "noc.png", &scenes, &error));
+  EXPECT_FALSE(FindScenes(root, {"", "r.png"}, {"occ.png", "", "noc.png"},
+                          &scenes, &error));
   EXPECT_EQ("scene name \"caf\xe9\" is not valid UTF-8", error);
 }
 
@@ -445,8 +571,8 @@ TEST(FindMethodScenesTest, AnEntryPerMethodFailsOnlyForWhatItLacks) {
   MakeSceneFolder(root, "none", {"z.pfm"});
   std::vector<BatchScene> scenes;
   std::string error;
-  ASSERT_TRUE(FindMethodScenes(root, {{"X", "x.pfm"}, {"Y", "y.pfm"}}, "g.pfm",
-                               "m.png", "", &scenes, &error))
+  ASSERT_TRUE(FindMethodScenes(root, {{"X", "x.pfm"}, {"Y", "y.pfm"}},
+                               {"g.pfm", "m.png", ""}, &scenes, &error))
       << error;
   EXPECT_EQ((std::vector<std::string>{"both/X", "both/Y", "no-truth/X",
                                       "no-truth/Y", "only-y/X", "only-y/Y"}),
@@ -462,8 +588,8 @@ TEST(FindMethodScenesTest, AnEntryPerMethodFailsOnlyForWhatItLacks) {
   EXPECT_EQ(root + "/both/g.pfm", scenes[1].ground_truth_path);
 
   std::vector<BatchScene> none;
-  EXPECT_FALSE(FindMethodScenes(root, {{"Z", "z.pfm"}, {"Y", "w.pfm"}}, "g.pfm",
-                                "m.png", "", &none, &error));
+  EXPECT_FALSE(FindMethodScenes(root, {{"Z", "z.pfm"}, {"Y", "w.pfm"}},
+                                {"g.pfm", "m.png", ""}, &none, &error));
   EXPECT_EQ("no folder holds g.pfm, m.png and the reconstruction of any method",
             error);
 }
@@ -476,8 +602,8 @@ TEST(FindScenesTest, AFolderThatCannotBeSearchedIsAFailedScene) {
   ASSERT_EQ(0, chmod(locked.c_str(), 0));
   std::vector<BatchScene> scenes;
   std::string error;
-  const bool is_found = FindScenes(scratch.path(), "r.pfm", "g.pfm", "m.png",
-                                   "", &scenes, &error);
+  const bool is_found = FindScenes(scratch.path(), {"", "r.pfm"},
+                                   {"g.pfm", "m.png", ""}, &scenes, &error);
   chmod(locked.c_str(), 0700);
   ASSERT_TRUE(is_found) << error;
   ASSERT_EQ(1u, scenes.size());
@@ -512,16 +638,168 @@ TEST(FindScenesTest, RefusesFoldersThatCannotBeScenes) {
     }
     std::vector<BatchScene> scenes;
     std::string error;
-    EXPECT_FALSE(FindScenes(scratch.path(), "r.pfm", "g.pfm", "m.png", "",
-                            &scenes, &error));
+    EXPECT_FALSE(FindScenes(scratch.path(), {"", "r.pfm"},
+                            {"g.pfm", "m.png", ""}, &scenes, &error));
     EXPECT_EQ(c.reason, error);
   }
   ScratchDirectory scratch;
   std::vector<BatchScene> scenes;
   std::string error;
-  EXPECT_FALSE(FindScenes(scratch.File("missing"), "r.pfm", "g.pfm", "m.png",
-                          "", &scenes, &error));
+  EXPECT_FALSE(FindScenes(scratch.File("missing"), {"", "r.pfm"},
+                          {"g.pfm", "m.png", ""}, &scenes, &error));
   EXPECT_EQ("cannot be read", error);
+}
+
+// The failures of the entries, in their order.
+std::vector<std::string> FailuresOf(const std::vector<BatchScene>& scenes) {
+  std::vector<std::string> failures;
+  for (const BatchScene& scene : scenes) failures.push_back(scene.failure);
+  return failures;
+}
+
+TEST(FindScenesTest, RegionsAndTheRunTimeAreFilesOfEachFolder) {
+  ScratchDirectory scratch;
+  const std::string root = scratch.path();
+  MakeSceneFolder(root, "complete",
+                  {"r.pfm", "g.pfm", "m.png", "sky.png", "road.png", "t.txt"});
+  MakeSceneFolder(root, "no-sky",
+                  {"r.pfm", "g.pfm", "m.png", "road.png", "t.txt"});
+  MakeSceneFolder(root, "no-mask-no-time",
+                  {"r.pfm", "g.pfm", "sky.png", "road.png"});
+  // Without a map, a folder is no scene, whatever else it holds.
+  MakeSceneFolder(root, "only-extras", {"sky.png", "road.png", "t.txt"});
+  const SceneFileNames files{
+      "g.pfm", "m.png", "", {{"sky", "sky.png"}, {"road", "road.png"}}};
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(FindScenes(root, {"", "r.pfm", "t.txt"}, files, &scenes, &error))
+      << error;
+  EXPECT_EQ(
+      (std::vector<std::string>{"complete/", "no-mask-no-time/", "no-sky/"}),
+      EntriesOf(scenes));
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "",
+          "The scene folder " + root + "/no-mask-no-time lacks m.png and t.txt",
+          "The scene folder " + root + "/no-sky lacks sky.png"}),
+      FailuresOf(scenes));
+  EXPECT_EQ((std::vector<std::string>{"sky=" + root + "/complete/sky.png",
+                                      "road=" + root + "/complete/road.png"}),
+            RegionsOf(scenes[0]));
+  EXPECT_EQ(root + "/complete/t.txt", scenes[0].runtime_path);
+
+  // Without a run-time file name, none is looked for.
+  scenes.clear();
+  ASSERT_TRUE(FindScenes(root, {"", "r.pfm"}, files, &scenes, &error)) << error;
+  EXPECT_EQ("", scenes[0].runtime_path);
+  EXPECT_EQ("The scene folder " + root + "/no-mask-no-time lacks m.png",
+            scenes[1].failure);
+
+  scenes.clear();
+  EXPECT_FALSE(
+      FindScenes(root, {"", "r.pfm", "none.txt"}, files, &scenes, &error));
+  EXPECT_EQ(
+      "no folder holds all of r.pfm, g.pfm, m.png, sky.png, road.png and "
+      "none.txt",
+      error);
+}
+
+TEST(FindMethodScenesTest, EachMethodHasItsOwnRunTime) {
+  ScratchDirectory scratch;
+  const std::string root = scratch.path();
+  MakeSceneFolder(root, "a",
+                  {"x.pfm", "x.txt", "y.pfm", "g.pfm", "m.png", "sky.png"});
+  MakeSceneFolder(root, "b", {"x.pfm", "y.pfm", "y.txt", "g.pfm", "m.png"});
+  const SceneFileNames files{"g.pfm", "m.png", "", {{"sky", "sky.png"}}};
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(
+      FindMethodScenes(root, {{"X", "x.pfm", "x.txt"}, {"Y", "y.pfm", "y.txt"}},
+                       files, &scenes, &error))
+      << error;
+  EXPECT_EQ((std::vector<std::string>{"a/X", "a/Y", "b/X", "b/Y"}),
+            EntriesOf(scenes));
+  EXPECT_EQ((std::vector<std::string>{
+                "", "The scene folder " + root + "/a lacks y.txt",
+                "The scene folder " + root + "/b lacks sky.png and x.txt",
+                "The scene folder " + root + "/b lacks sky.png"}),
+            FailuresOf(scenes));
+  EXPECT_EQ(root + "/a/x.txt", scenes[0].runtime_path);
+  EXPECT_EQ(root + "/a/y.txt", scenes[1].runtime_path);
+  EXPECT_EQ((std::vector<std::string>{"sky=" + root + "/a/sky.png"}),
+            RegionsOf(scenes[1]));
+
+  std::vector<BatchScene> none;
+  EXPECT_FALSE(
+      FindMethodScenes(root, {{"Y", "y.pfm", "y.txt"}}, files, &none, &error));
+  EXPECT_EQ(
+      "no folder holds g.pfm, m.png, sky.png and the reconstruction and run "
+      "time of any method",
+      error);
+}
+
+TEST(FindScenesTest, RefusesRegionsThatCannotBeOnes) {
+  ScratchDirectory scratch;
+  MakeSceneFolder(scratch.path(), "a", {"r.pfm", "g.pfm", "m.png", "s.png"});
+  const struct {
+    const char* name;
+    std::vector<SceneRegion> regions;
+    std::string reason;
+  } kCases[] = {
+      {"a reserved name",
+       {{"sky", "s.png"}, {"all", "s.png"}},
+       "region name \"all\" is reserved"},
+      {"a name twice",
+       {{"sky", "s.png"}, {"sky", "t.png"}},
+       "region \"sky\" appears twice"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BatchScene> scenes;
+    std::string error;
+    EXPECT_FALSE(FindScenes(scratch.path(), {"", "r.pfm"},
+                            {"g.pfm", "m.png", "", c.regions}, &scenes,
+                            &error));
+    EXPECT_EQ(c.reason, error);
+  }
+}
+
+TEST(NamedInputsOfTest, GivesEveryInputUnderItsName) {
+  BatchScene plain;
+  plain.reconstruction_path = "r";
+  plain.ground_truth_path = "g";
+  plain.mask_path = "m";
+  BatchScene further = plain;
+  further.mask_path = "";
+  further.non_occluded_ground_truth_path = "n";
+  further.regions = {{"sky", "s"}, {"road", "d"}};
+  further.runtime_path = "t";
+  BatchScene only_runtime = plain;
+  only_runtime.runtime_path = "t";
+  const struct {
+    const char* name;
+    const BatchScene* scene;
+    std::vector<std::string> inputs;
+  } kCases[] = {
+      {"the maps alone",
+       &plain,
+       {"reconstruction=r", "ground_truth=g", "mask=m"}},
+      {"regions and a run time",
+       &further,
+       {"reconstruction=r", "ground_truth=g", "non_occluded_ground_truth=n",
+        "region:sky=s", "region:road=d", "runtime=t"}},
+      {"a run time alone",
+       &only_runtime,
+       {"reconstruction=r", "ground_truth=g", "mask=m", "runtime=t"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> inputs;
+    for (const NamedInput& input : NamedInputsOf(*c.scene)) {
+      inputs.push_back(input.name + "=" + *input.path);
+    }
+    EXPECT_EQ(c.inputs, inputs);
+  }
 }
 
 }  // namespace
