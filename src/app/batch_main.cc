@@ -117,6 +117,12 @@ constexpr char kUsage[] =
     "                        holes filled, and each scene's density\n"
     "  --disparity-bins LIST a block per range of true disparity between\n"
     "                        the bounds, such as 10,40\n"
+    "  --region NAME=FILE_NAME\n"
+    "                        a PNG mask in each folder whose 255 marks\n"
+    "                        region NAME: its blocks NAME and\n"
+    "                        NAME_non_occluded (repeatable)\n"
+    "  --runtime FILE_NAME   the file of the run time in seconds in each\n"
+    "                        folder; with --method, METHOD=FILE_NAME each\n"
     "  --jobs N              scenes evaluated at a time (default: cores)\n"
     "  --max-pixels N        a scene whose maps declare more pixels fails\n"
     "  --help                print this text\n"
@@ -135,7 +141,9 @@ struct BatchCommandLine {
   std::string report;
   std::string title;
   std::vector<FolderMethod> methods;
-  std::string rank_by;  // empty when not given
+  std::vector<SceneRegion> regions;   // name and file name, folder form
+  std::vector<std::string> runtimes;  // FILE_NAME, or NAME=FILE_NAME
+  std::string rank_by;                // empty when not given
   // What the scenes report, and the key read from rank_by (or the
   // default), both known once the scenes are listed.
   RunLayout layout;
@@ -178,6 +186,57 @@ bool AddMethod(const std::string& text, std::vector<FolderMethod>* methods,
   return true;
 }
 
+// Adds the region of "--region NAME=FILE_NAME".
+bool AddRegion(const std::string& text, std::vector<SceneRegion>* regions,
+               std::string* error) {
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos || equals + 1 == text.size()) {
+    *error = "--region takes NAME=FILE_NAME: " + text;
+    return false;
+  }
+  const SceneRegion region{text.substr(0, equals), text.substr(equals + 1)};
+  *error = RegionNameProblem(region.name);
+  if (!error->empty()) return false;
+  regions->push_back(region);
+  return true;
+}
+
+// Gives each folder method its run-time file: "--runtime FILE_NAME" the
+// one reconstruction's, "--runtime NAME=FILE_NAME" method NAME's, which
+// then every method needs.
+bool SetRuntimes(BatchCommandLine* c, std::string* error) {
+  if (c->runtimes.empty()) return true;
+  if (c->methods.empty()) {
+    if (c->runtimes.size() == 1) return true;
+    *error = "--runtime is given twice";
+    return false;
+  }
+  for (const std::string& text : c->runtimes) {
+    const size_t equals = text.find('=');
+    FolderMethod* method = nullptr;
+    for (FolderMethod& m : c->methods) {
+      if (equals != std::string::npos && m.name == text.substr(0, equals)) {
+        method = &m;
+      }
+    }
+    if (!method || equals + 1 == text.size() || !method->runtime.empty()) {
+      *error =
+          "with --method, --runtime takes METHOD=FILE_NAME once for "
+          "each method: " +
+          text;
+      return false;
+    }
+    method->runtime = text.substr(equals + 1);
+  }
+  for (const FolderMethod& method : c->methods) {
+    if (method.runtime.empty()) {
+      *error = "--runtime is not given for method \"" + method.name + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
 // Returns false, with a reason, for a command line that is not one of the
 // three forms.
 bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
@@ -210,6 +269,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kScaledReconstructions,
     kFillHoles,
     kDisparityBins,
+    kRegion,
+    kRuntime,
   };
   const option kOptions[] = {
       {"manifest", required_argument, nullptr, kManifest},
@@ -240,6 +301,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"scaled-reconstructions", no_argument, nullptr, kScaledReconstructions},
       {"fill-holes", no_argument, nullptr, kFillHoles},
       {"disparity-bins", required_argument, nullptr, kDisparityBins},
+      {"region", required_argument, nullptr, kRegion},
+      {"runtime", required_argument, nullptr, kRuntime},
       {nullptr, 0, nullptr, 0},
   };
   BatchCommandLine& c = *command_line;
@@ -354,6 +417,12 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
           return false;
         }
         break;
+      case kRegion:
+        if (!AddRegion(optarg, &c.regions, error)) return false;
+        break;
+      case kRuntime:
+        c.runtimes.push_back(optarg);
+        break;
       case kErrorCurves:
         c.has_error_curves = true;
         break;
@@ -371,12 +440,14 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
   const bool is_manifest_form = !c.manifest.empty();
   const bool has_names =
       !c.reconstruction.empty() || !c.ground_truth.empty() || !c.mask.empty() ||
-      !c.non_occluded_ground_truth.empty() || !c.methods.empty();
+      !c.non_occluded_ground_truth.empty() || !c.methods.empty() ||
+      !c.regions.empty() || !c.runtimes.empty();
   if (is_manifest_form &&
       (!c.root.empty() || has_names || !c.weights.empty())) {
     *error = "--manifest takes no ROOT, file names, --method or --weights";
     return false;
   }
+  if (!SetRuntimes(&c, error)) return false;
   if (!c.mask.empty() && !c.non_occluded_ground_truth.empty()) {
     *error = "--mask and --non-occluded-ground-truth exclude each other";
     return false;
@@ -438,10 +509,12 @@ bool FindScenesWithWeights(const BatchCommandLine& c,
                            std::vector<BatchScene>* scenes) {
   std::string error;
   const SceneFileNames files{c.ground_truth, c.mask,
-                             c.non_occluded_ground_truth};
+                             c.non_occluded_ground_truth, c.regions};
+  const std::string runtime = c.runtimes.empty() ? "" : c.runtimes[0];
   const bool is_found =
       c.methods.empty()
-          ? FindScenes(c.root, {"", c.reconstruction}, files, scenes, &error)
+          ? FindScenes(c.root, {"", c.reconstruction, runtime}, files, scenes,
+                       &error)
           : FindMethodScenes(c.root, c.methods, files, scenes, &error);
   if (!is_found) {
     PrintError("Cannot read the benchmark folder: " + c.root + " (" + error +
