@@ -6,6 +6,7 @@ default the one of the same build (BUILD/disparity-eval-batch).
 """
 
 import json
+import locale
 import math
 import os
 import subprocess
@@ -76,3 +77,25 @@ def bits(value):
 
 def block_bits(block):
     return {key: bits(block[key]) for key in de.METRICS}
+
+
+COMMA_LOCALES = ["de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
+                 "nl_NL.UTF-8", "ru_RU.UTF-8"]
+
+
+@pytest.fixture
+def comma_locale():
+    previous = locale.setlocale(locale.LC_ALL)
+    for name in COMMA_LOCALES:
+        try:
+            locale.setlocale(locale.LC_ALL, name)
+        except locale.Error:
+            continue
+        if locale.localeconv()["decimal_point"] == ",":
+            break
+    else:
+        locale.setlocale(locale.LC_ALL, previous)
+        pytest.skip("no locale with a decimal comma is installed "
+                    "(scripts/install-deps makes de_DE.UTF-8)")
+    yield name
+    locale.setlocale(locale.LC_ALL, previous)

@@ -91,28 +91,6 @@ def test_png_round_trip_and_refused_images(tmp_path):
         assert not (tmp_path / "refused.png").exists()
 
 
-COMMA_LOCALES = ["de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                 "nl_NL.UTF-8", "ru_RU.UTF-8"]
-
-
-@pytest.fixture
-def comma_locale():
-    previous = locale.setlocale(locale.LC_ALL)
-    for name in COMMA_LOCALES:
-        try:
-            locale.setlocale(locale.LC_ALL, name)
-        except locale.Error:
-            continue
-        if locale.localeconv()["decimal_point"] == ",":
-            break
-    else:
-        locale.setlocale(locale.LC_ALL, previous)
-        pytest.skip("no locale with a decimal comma is installed "
-                    "(scripts/install-deps makes de_DE.UTF-8)")
-    yield name
-    locale.setlocale(locale.LC_ALL, previous)
-
-
 def test_nothing_depends_on_a_comma_locale(tmp_path, comma_locale):
     assert locale.atof("0,5") == 0.5
     path = tmp_path / "half.pfm"
