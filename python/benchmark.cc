@@ -11,6 +11,7 @@
 #include "python/arrays.h"
 #include "python/bindings.h"
 #include "python/gil.h"
+#include "python/metric_arguments.h"
 #include "python/results.h"
 
 namespace py = pybind11;
@@ -92,15 +93,16 @@ py::dict InputsDict(const BatchScene& scene) {
 }
 
 // A block as the JSON holds it, with inf where the JSON has null.
-py::dict SceneDict(const BatchScene& scene, const SceneOutcome& outcome) {
+py::dict SceneDict(const BatchScene& scene, const SceneOutcome& outcome,
+                   const MetricKeys& keys) {
   py::dict dict;
   dict["scene"] = scene.name;
   dict["inputs"] = InputsDict(scene);
   dict["weight"] = scene.weight;
   dict["evaluated"] = outcome.is_evaluated;
   if (outcome.is_evaluated) {
-    dict["non_occluded"] = BlockDict(ResultOf(outcome.non_occluded));
-    dict["all"] = BlockDict(ResultOf(outcome.all));
+    dict["non_occluded"] = BlockDict(keys, outcome.non_occluded);
+    dict["all"] = BlockDict(keys, outcome.all);
   }
   py::list messages;
   for (const std::string& message : outcome.messages) messages.append(message);
@@ -108,7 +110,9 @@ py::dict SceneDict(const BatchScene& scene, const SceneOutcome& outcome) {
   return dict;
 }
 
-py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object) {
+py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object,
+                           py::handle thresholds, py::handle percentiles,
+                           bool outlier_rate, py::handle max_disparity) {
   int jobs = std::max(1u, std::thread::hardware_concurrency());
   if (!jobs_object.is_none()) {
     jobs = jobs_object.cast<int>();
@@ -117,22 +121,25 @@ py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object) {
                             std::to_string(jobs));
     }
   }
+  BatchOptions options;
+  options.jobs = jobs;
+  options.metrics =
+      ToMetricOptions(thresholds, percentiles, outlier_rate, max_disparity);
   const bool is_path = py::isinstance<py::str>(scenes_object) ||
                        py::isinstance<py::bytes>(scenes_object) ||
                        py::hasattr(scenes_object, "__fspath__");
   const std::vector<BatchScene> scenes =
       is_path ? ReadManifestArgument(scenes_object) : ToScenes(scenes_object);
-  BatchOptions options;
-  options.jobs = jobs;
   std::vector<SceneOutcome> outcomes;
   const bool is_run =
       WithoutGil([&] { return RunScenes(scenes, options, &outcomes); });
   // As the batch tool, which ends with this message.
   if (!is_run) throw std::bad_alloc();
   const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
+  const MetricKeys keys = MetricKeysOf(options.metrics);
   py::list scene_list;
   for (size_t i = 0; i < scenes.size(); ++i) {
-    scene_list.append(SceneDict(scenes[i], outcomes[i]));
+    scene_list.append(SceneDict(scenes[i], outcomes[i], keys));
   }
   // What the batch tool records of the run that made its JSON.
   py::dict report;
@@ -142,12 +149,13 @@ py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object) {
   py::dict run_options;
   run_options["non_occluded_ground_truth"] =
       !scenes.empty() && !scenes[0].non_occluded_ground_truth_path.empty();
+  AddMetricOptions(options.metrics, &run_options);
   report["options"] = run_options;
   report["scenes"] = scene_list;
   if (means.has_means) {
     py::dict mean;
-    mean["non_occluded"] = BlockDict(ResultOf(means.non_occluded));
-    mean["all"] = BlockDict(ResultOf(means.all));
+    mean["non_occluded"] = BlockDict(keys, means.non_occluded);
+    mean["all"] = BlockDict(keys, means.all);
     report["weighted_mean"] = mean;
   } else {
     report["weighted_mean"] = py::none();
@@ -161,6 +169,8 @@ void BindBenchmark(py::module_& module) {
   module.def(
       "evaluate_benchmark", &EvaluateBenchmark, py::arg("scenes"),
       py::kw_only(), py::arg("jobs") = py::none(),
+      py::arg("thresholds") = py::none(), py::arg("percentiles") = py::none(),
+      py::arg("outlier_rate") = false, py::arg("max_disparity") = py::none(),
       R"doc(Evaluates every scene of a benchmark as disparity-eval-batch does.
 
 scenes: the path of a manifest (as disparity-eval-batch --manifest takes
@@ -169,12 +179,18 @@ scenes: the path of a manifest (as disparity-eval-batch --manifest takes
   directory) and optionally "weight" (default 1).
 jobs: scenes evaluated at a time (default: the number of cores); the
   results do not depend on it.
+thresholds, percentiles, outlier_rate, max_disparity: the metrics, as
+  evaluate() takes them and disparity-eval-batch --thresholds,
+  --percentiles, --outlier-rate and --max-disparity do.
 
 Returns what disparity-eval-batch --json writes, as Python objects:
-{"scenes": [{"scene", "weight", "evaluated", "non_occluded", "all",
-"messages"}, ...], "weighted_mean": {"non_occluded", "all"} or None}, every
+{"options": {..., "thresholds", "percentiles", "outlier_rate",
+"max_disparity"}, "scenes": [{"scene", "weight", "evaluated",
+"non_occluded", "all", "messages"}, ...], "weighted_mean": {"non_occluded",
+"all"} or None}, each block with the keys metric_keys() gives, every
 number the same double, with inf where the JSON has null. A scene that
 cannot be read is "evaluated": False with the tool's message, as in the
-JSON. Raises ValueError for a manifest that cannot be read. The GIL is
+JSON. Raises ValueError for a manifest that cannot be read or an option
+evaluate() refuses. The GIL is
 released while the scenes run.)doc");
 }

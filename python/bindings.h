@@ -9,6 +9,7 @@ void BindEvaluate(pybind11::module_& module);
 void BindFiles(pybind11::module_& module);
 void BindImages(pybind11::module_& module);
 void BindBenchmark(pybind11::module_& module);
+void BindMetricKeys(pybind11::module_& module);
 void BindGilProbe(pybind11::module_& module);
 
 #endif  // PYTHON_BINDINGS_H_

@@ -1,9 +1,11 @@
+#include <stdexcept>
 #include <string>
 
 #include "evaluation/disparity_evaluation.h"
 #include "python/arrays.h"
 #include "python/bindings.h"
 #include "python/gil.h"
+#include "python/metric_arguments.h"
 #include "visualization/scene_images.h"
 
 namespace py = pybind11;
@@ -49,8 +51,14 @@ struct SceneRecords {
   SceneMaps maps;
 };
 
-void FillRecords(const ImageArguments& arguments, bool is_training,
-                 SceneRecords* records) {
+FloatImageView ViewOf(const FloatImage& image) {
+  return FloatImageView{image.width, image.height, image.pixels.data()};
+}
+
+// `options` give the label maps' thresholds and the maximum disparity, so
+// the training images show the pixels as that evaluation sees them.
+void FillRecords(const ImageArguments& arguments, const MetricOptions& options,
+                 bool is_training, SceneRecords* records) {
   records->ground_truth = ToFloatImage(arguments.ground_truth);
   if (arguments.has_reconstruction) {
     records->reconstruction = ToFloatImage(arguments.reconstruction);
@@ -60,11 +68,12 @@ void FillRecords(const ImageArguments& arguments, bool is_training,
     records->mask.assign(arguments.mask.pixels, arguments.mask.pixels + count);
   }
   if (is_training) {
-    EvaluationResult non_occluded;
-    EvaluationResult all;
-    EvaluateDisparity(records->reconstruction, records->ground_truth,
-                      records->mask, &non_occluded, &all, &records->label_maps,
-                      &records->signed_errors);
+    MetricValues non_occluded;
+    MetricValues all;
+    EvaluateDisparity(ViewOf(records->reconstruction),
+                      ViewOf(records->ground_truth), records->mask.data(),
+                      options, &non_occluded, &all, &records->label_maps,
+                      &records->signed_errors, nullptr, nullptr);
   }
   records->maps =
       MakeSceneMaps(records->reconstruction, records->ground_truth,
@@ -74,12 +83,13 @@ void FillRecords(const ImageArguments& arguments, bool is_training,
 
 py::array_t<uint8_t> Draw(const SceneImageEntry& entry,
                           py::handle reconstruction, py::handle ground_truth,
-                          py::handle mask) {
+                          py::handle mask, const MetricOptions& options) {
   const ImageArguments arguments =
       ToImageArguments(reconstruction, ground_truth, mask);
   RgbImage rgb = WithoutGil([&] {
     SceneRecords records;
-    FillRecords(arguments, entry.group == SceneImageGroup::kTraining, &records);
+    FillRecords(arguments, options, entry.group == SceneImageGroup::kTraining,
+                &records);
     RgbImage drawn;
     DrawSceneImage(entry, records.maps, &drawn);
     return drawn;
@@ -88,35 +98,52 @@ py::array_t<uint8_t> Draw(const SceneImageEntry& entry,
                   arguments.ground_truth.view.height);
 }
 
-const SceneImageEntry& BadPixelImageOf(double threshold) {
-  for (const SceneImageEntry& entry : kSceneImages) {
-    if (entry.threshold >= 0 &&
-        kBadPixelThresholds[entry.threshold] == threshold) {
-      return entry;
-    }
-  }
-  throw py::value_error("threshold must be 0.5, 1, 2 or 4, not " +
-                        py::repr(py::float_(threshold)).cast<std::string>());
+// The options of an error image: the default ones but the maximum
+// disparity.
+MetricOptions MaxDisparityOptions(py::handle max_disparity) {
+  return ToMetricOptions(py::none(), py::none(), false, max_disparity);
 }
 
-// Every image of the table from one evaluation, keyed by its file name.
+// A bad-pixel image depends on its own threshold's label map alone, so an
+// evaluation with that threshold only draws it as the batch tool does.
+py::array_t<uint8_t> DrawBadPixels(py::handle reconstruction,
+                                   py::handle ground_truth, py::handle mask,
+                                   py::handle threshold,
+                                   py::handle max_disparity) {
+  MetricOptions options = MaxDisparityOptions(max_disparity);
+  options.thresholds = {ToThreshold(threshold)};
+  const SceneImageList images = SceneImagesFor(options.thresholds);
+  for (const SceneImageEntry& entry : images) {
+    if (entry.image == SceneImage::kBadPixels) {
+      return Draw(entry, reconstruction, ground_truth, mask, options);
+    }
+  }
+  throw std::logic_error("the image list has no bad-pixel image");
+}
+
+// Every image of the list for the thresholds, from one evaluation, keyed by
+// its file name.
 py::dict DrawAll(py::handle reconstruction, py::handle ground_truth,
-                 py::handle mask) {
+                 py::handle mask, py::handle thresholds,
+                 py::handle max_disparity) {
+  const MetricOptions options =
+      ToMetricOptions(thresholds, py::none(), false, max_disparity);
   const ImageArguments arguments =
       ToImageArguments(reconstruction, ground_truth, mask);
+  const SceneImageList list = SceneImagesFor(options.thresholds);
   std::vector<RgbImage> drawn = WithoutGil([&] {
     SceneRecords records;
-    FillRecords(arguments, true, &records);
+    FillRecords(arguments, options, true, &records);
     std::vector<RgbImage> images;
-    for (const SceneImageEntry& entry : kSceneImages) {
+    for (const SceneImageEntry& entry : list) {
       images.emplace_back();
       DrawSceneImage(entry, records.maps, &images.back());
     }
     return images;
   });
   py::dict images;
-  for (int i = 0; i < kSceneImageCount; ++i) {
-    images[py::str(kSceneImages[i].file_name)] =
+  for (size_t i = 0; i < list.size(); ++i) {
+    images[py::str(list[i].file_name)] =
         RgbArray(std::move(drawn[i]), arguments.ground_truth.view.width,
                  arguments.ground_truth.view.height);
   }
@@ -129,6 +156,11 @@ constexpr char kCopies[] =
     "array, the same pixels as the PNG file disparity-eval writes (see "
     "write_png).";
 
+constexpr char kMaxDisparity[] =
+    " max_disparity, as evaluate() takes it, makes a pixel whose ground truth "
+    "is that or more one without ground truth, as disparity-eval-batch "
+    "--max-disparity does.";
+
 }  // namespace
 
 void BindImages(py::module_& module) {
@@ -136,7 +168,7 @@ void BindImages(py::module_& module) {
       "reconstruction_image",
       [](py::handle reconstruction, py::handle ground_truth) {
         return Draw(SceneImageOf(SceneImage::kReconstruction), reconstruction,
-                    ground_truth, py::none());
+                    ground_truth, py::none(), MetricOptions());
       },
       py::arg("reconstruction"), py::arg("ground_truth"),
       (std::string("reconstruction.png: the reconstruction in the colour map "
@@ -149,7 +181,7 @@ void BindImages(py::module_& module) {
       "ground_truth_image",
       [](py::handle ground_truth) {
         return Draw(SceneImageOf(SceneImage::kGroundTruth), py::none(),
-                    ground_truth, py::none());
+                    ground_truth, py::none(), MetricOptions());
       },
       py::arg("ground_truth"),
       (std::string("ground_truth.png of the batch tool's report: the ground "
@@ -158,52 +190,59 @@ void BindImages(py::module_& module) {
        kCopies)
           .c_str());
   module.def(
-      "bad_pixel_image",
-      [](py::handle reconstruction, py::handle ground_truth, py::handle mask,
-         double threshold) {
-        return Draw(BadPixelImageOf(threshold), reconstruction, ground_truth,
-                    mask);
-      },
-      py::arg("reconstruction"), py::arg("ground_truth"), py::arg("mask"),
-      py::arg("threshold") = 1.0,
-      (std::string("bad_0_5.png .. bad_4_0.png, by threshold (0.5, 1, 2 or "
-                   "4): white for a good or uncovered pixel, black for a bad "
-                   "non-occluded pixel, grey for a bad occluded one, blue for "
-                   "a pixel without ground truth.") +
-       kCopies)
+      "bad_pixel_image", &DrawBadPixels, py::arg("reconstruction"),
+      py::arg("ground_truth"), py::arg("mask"), py::arg("threshold") = 1.0,
+      py::kw_only(), py::arg("max_disparity") = py::none(),
+      (std::string("The bad pixels of one threshold, any number evaluate() "
+                   "takes as a threshold (bad_1_0.png for 1, bad_0_25.png for "
+                   "0.25): white for a good or uncovered pixel, black for a "
+                   "bad non-occluded pixel, grey for a bad occluded one, blue "
+                   "for a pixel without ground truth. Raises ValueError for a "
+                   "threshold evaluate() refuses.") +
+       kMaxDisparity + kCopies)
           .c_str());
   module.def(
       "absolute_error_image",
-      [](py::handle reconstruction, py::handle ground_truth, py::handle mask) {
+      [](py::handle reconstruction, py::handle ground_truth, py::handle mask,
+         py::handle max_disparity) {
         return Draw(SceneImageOf(SceneImage::kAbsoluteErrors), reconstruction,
-                    ground_truth, mask);
+                    ground_truth, mask, MaxDisparityOptions(max_disparity));
       },
       py::arg("reconstruction"), py::arg("ground_truth"), py::arg("mask"),
+      py::kw_only(), py::arg("max_disparity") = py::none(),
       (std::string("abs_errors.png: the absolute error, black for none, full "
                    "brightness from about 5 on; grey levels on non-occluded "
                    "pixels, red elsewhere.") +
-       kCopies)
+       kMaxDisparity + kCopies)
           .c_str());
   module.def(
       "signed_error_image",
-      [](py::handle reconstruction, py::handle ground_truth, py::handle mask) {
+      [](py::handle reconstruction, py::handle ground_truth, py::handle mask,
+         py::handle max_disparity) {
         return Draw(SceneImageOf(SceneImage::kSignedErrors), reconstruction,
-                    ground_truth, mask);
+                    ground_truth, mask, MaxDisparityOptions(max_disparity));
       },
       py::arg("reconstruction"), py::arg("ground_truth"), py::arg("mask"),
+      py::kw_only(), py::arg("max_disparity") = py::none(),
       (std::string("sgn_errors.png: the signed error around middle grey, "
                    "darker below and brighter above the ground truth, "
                    "saturating at about -5 and +5; red on occluded pixels, "
                    "flat grey where the mask is 0.") +
-       kCopies)
+       kMaxDisparity + kCopies)
           .c_str());
-  module.def("images", &DrawAll, py::arg("reconstruction"),
-             py::arg("ground_truth"), py::arg("mask"),
-             (std::string("Every image of a scene, from one evaluation, as a "
-                          "dict keyed by its file name: reconstruction.png, "
-                          "bad_0_5.png .. bad_4_0.png, abs_errors.png, "
-                          "sgn_errors.png, and those of the batch tool's "
-                          "report, ground_truth.png and holes.png.") +
-              kCopies)
-                 .c_str());
+  module.def(
+      "images", &DrawAll, py::arg("reconstruction"), py::arg("ground_truth"),
+      py::arg("mask"), py::kw_only(), py::arg("thresholds") = py::none(),
+      py::arg("max_disparity") = py::none(),
+      (std::string("Every image of a scene, from one evaluation, as a dict "
+                   "keyed by its file name: reconstruction.png, a bad-pixel "
+                   "image per threshold (by default bad_0_5.png .. "
+                   "bad_4_0.png; with thresholds=[0.25, 3], as evaluate() "
+                   "takes them, bad_0_25.png and bad_3_0.png), "
+                   "abs_errors.png, sgn_errors.png, and those of the batch "
+                   "tool's report, ground_truth.png and holes.png: the files "
+                   "disparity-eval-batch --report writes with the same "
+                   "--thresholds.") +
+       kMaxDisparity + kCopies)
+          .c_str());
 }

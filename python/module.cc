@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "evaluation/evaluation_types.h"
+#include "evaluation/metric_options.h"
 #include "evaluation/result_report.h"
 #include "python/bindings.h"
 
@@ -20,6 +21,12 @@ PYBIND11_MODULE(_core, module) {
     thresholds[t] = static_cast<double>(kBadPixelThresholds[t]);
   }
   module.attr("THRESHOLDS") = thresholds;
+  const MetricOptions defaults;
+  py::tuple percentiles(defaults.percentiles.size());
+  for (size_t p = 0; p < defaults.percentiles.size(); ++p) {
+    percentiles[p] = defaults.percentiles[p].value;
+  }
+  module.attr("PERCENTILES") = percentiles;
   py::tuple keys(kMetricCount);
   for (int k = 0; k < kMetricCount; ++k) keys[k] = kMetricFields[k].key;
   module.attr("METRICS") = keys;
@@ -28,5 +35,6 @@ PYBIND11_MODULE(_core, module) {
   BindFiles(module);
   BindImages(module);
   BindBenchmark(module);
+  BindMetricKeys(module);
   BindGilProbe(module);
 }

@@ -1,9 +1,7 @@
 #include "python/results.h"
 
-#include <cstring>
 #include <string>
 
-#include "evaluation/result_report.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -15,8 +13,10 @@ struct MetricText {
   const char* description;
 };
 
-// What each report key measures, for the docstrings.
-constexpr MetricText kMetricTexts[kMetricCount] = {
+// The keys a Block has as properties, for help() and editors: the eleven
+// of the default options, and the outlier rate. Any other key a block
+// holds (bad_0_25, a99_9) is read as an attribute all the same.
+constexpr MetricText kMetricTexts[] = {
     {"coverage",
      "Covered pixels / evaluated pixels (1 when none is evaluated)."},
     {"bad_0_5",
@@ -34,20 +34,33 @@ constexpr MetricText kMetricTexts[kMetricCount] = {
     {"a90", "Absolute error at 90 % of the ascending order."},
     {"a95", "Absolute error at 95 % of the ascending order."},
     {"a99", "Absolute error at 99 % of the ascending order."},
+    {"d1",
+     "With outlier_rate=True: fraction of the covered pixels whose absolute "
+     "error is above 3 and above 5 % of the true disparity."},
 };
 
-const char* DescriptionOf(const char* key) {
-  for (const MetricText& text : kMetricTexts) {
-    if (std::strcmp(text.key, key) == 0) return text.description;
+// The position of `key` among the block's keys, or -1.
+int IndexOf(const MetricBlock& block, const std::string& key) {
+  for (size_t k = 0; k < block.keys.size(); ++k) {
+    if (block.keys[k] == key) return static_cast<int>(k);
   }
-  return "";
+  return -1;
 }
 
-double FieldByKey(const EvaluationResult& block, const std::string& key) {
-  for (const MetricField& metric : kMetricFields) {
-    if (key == metric.key) return block.*metric.field;
+double ItemOf(const MetricBlock& block, const std::string& key) {
+  const int index = IndexOf(block, key);
+  if (index < 0) throw py::key_error(key);
+  return block.values[index];
+}
+
+// A missing key is an AttributeError, so that hasattr() and getattr() with
+// a default work.
+double AttributeOf(const MetricBlock& block, const std::string& key) {
+  const int index = IndexOf(block, key);
+  if (index < 0) {
+    throw py::attribute_error("'Block' object has no attribute '" + key + "'");
   }
-  throw py::key_error(key);
+  return block.values[index];
 }
 
 std::string Repr(const char* type, const py::dict& fields) {
@@ -63,8 +76,12 @@ std::string Repr(const char* type, const py::dict& fields) {
   return text + ")";
 }
 
-const EvaluationResult& BlockByKey(const EvaluationBlocks& blocks,
-                                   const std::string& key) {
+std::string BlockRepr(const MetricBlock& block) {
+  return Repr("Block", BlockDict(block.keys, block.values));
+}
+
+const MetricBlock& BlockByKey(const EvaluationBlocks& blocks,
+                              const std::string& key) {
   if (key == "non_occluded") return blocks.non_occluded;
   if (key == "all") return blocks.all;
   throw py::key_error(key);
@@ -72,44 +89,55 @@ const EvaluationResult& BlockByKey(const EvaluationBlocks& blocks,
 
 }  // namespace
 
-py::dict BlockDict(const EvaluationResult& block) {
+py::dict BlockDict(const MetricKeys& keys, const MetricValues& values) {
   py::dict dict;
-  for (const MetricField& metric : kMetricFields) {
-    dict[metric.key] = block.*metric.field;
-  }
+  for (size_t k = 0; k < keys.size(); ++k) dict[py::str(keys[k])] = values[k];
   return dict;
 }
 
+py::list KeyList(const MetricKeys& keys) {
+  py::list list;
+  for (const std::string& key : keys) list.append(key);
+  return list;
+}
+
 void BindResults(py::module_& module) {
-  py::class_<EvaluationResult> block(
+  py::class_<MetricBlock> block(
       module, "Block",
-      "The eleven metrics of one block: over the non-occluded pixels, or over "
-      "all pixels with a ground-truth value. Each is a float, read as an "
-      "attribute (block.bad_1_0) or by its key (block[\"bad_1_0\"]); when no "
-      "pixel is covered, the bad fractions are 1 and the other six are inf.");
-  for (const MetricField& metric : kMetricFields) {
-    const auto field = metric.field;
+      "The metrics of one block: over the non-occluded pixels, or over all "
+      "pixels with a ground-truth value. By default the eleven of METRICS; "
+      "with evaluate()'s thresholds, percentiles and outlier_rate, the keys "
+      "metric_keys() gives for them, in its order. Each is a float, read as "
+      "an attribute (block.bad_1_0, block.a99_9) or by its key "
+      "(block[\"bad_0_25\"]); dict(block) and block.to_dict() keep the "
+      "order. When no pixel is covered, the bad fractions and d1 are 1 and "
+      "the other values inf.");
+  for (const MetricText& text : kMetricTexts) {
+    const std::string key = text.key;
     block.def_property_readonly(
-        metric.key,
-        [field](const EvaluationResult& result) { return result.*field; },
-        DescriptionOf(metric.key));
+        text.key,
+        [key](const MetricBlock& self) { return AttributeOf(self, key); },
+        text.description);
   }
-  block.def("__getitem__", &FieldByKey, py::arg("key"),
-            "The metric of this report key; KeyError for any other.");
+  block.def("__getattr__", &AttributeOf, py::arg("name"),
+            "The metric of this key, such as bad_0_25 or a99_9; "
+            "AttributeError when the block has no such key.");
+  block.def("__getitem__", &ItemOf, py::arg("key"),
+            "The metric of this key; KeyError for any other.");
   block.def(
-      "keys",
-      [](const EvaluationResult&) {
-        py::list keys;
-        for (const MetricField& metric : kMetricFields) keys.append(metric.key);
-        return keys;
+      "__contains__",
+      [](const MetricBlock& self, const std::string& key) {
+        return IndexOf(self, key) >= 0;
       },
-      "The eleven report keys, in report order.");
-  block.def("to_dict", &BlockDict,
-            "The metrics as a dict keyed by their report keys, in report "
-            "order.");
-  block.def("__repr__", [](const EvaluationResult& result) {
-    return Repr("Block", BlockDict(result));
-  });
+      py::arg("key"), "Whether the block has this key.");
+  block.def(
+      "keys", [](const MetricBlock& self) { return KeyList(self.keys); },
+      "The block's keys, in report order.");
+  block.def(
+      "to_dict",
+      [](const MetricBlock& self) { return BlockDict(self.keys, self.values); },
+      "The metrics as a dict keyed by their keys, in report order.");
+  block.def("__repr__", &BlockRepr);
 
   py::class_<EvaluationBlocks>(
       module, "Result",
@@ -129,15 +157,15 @@ void BindResults(py::module_& module) {
           "to_dict",
           [](const EvaluationBlocks& blocks) {
             py::dict dict;
-            dict["non_occluded"] = BlockDict(blocks.non_occluded);
-            dict["all"] = BlockDict(blocks.all);
+            dict["non_occluded"] =
+                BlockDict(blocks.non_occluded.keys, blocks.non_occluded.values);
+            dict["all"] = BlockDict(blocks.all.keys, blocks.all.values);
             return dict;
           },
           "{\"non_occluded\": {...}, \"all\": {...}}, as the batch tool's "
           "JSON holds a scene's blocks (with inf where the JSON has null).")
       .def("__repr__", [](const EvaluationBlocks& blocks) {
-        return "Result(non_occluded=" +
-               Repr("Block", BlockDict(blocks.non_occluded)) +
-               ", all=" + Repr("Block", BlockDict(blocks.all)) + ")";
+        return "Result(non_occluded=" + BlockRepr(blocks.non_occluded) +
+               ", all=" + BlockRepr(blocks.all) + ")";
       });
 }

@@ -3,16 +3,25 @@
 
 #include <pybind11/pybind11.h>
 
-#include "evaluation/evaluation_types.h"
+#include "evaluation/metric_options.h"
+
+// One block of an evaluation, as a Block holds it: the values in the order
+// of the keys, which are MetricKeysOf the evaluation's options.
+struct MetricBlock {
+  MetricKeys keys;
+  MetricValues values;
+};
 
 // Both blocks of one evaluation, as `evaluate` returns them.
 struct EvaluationBlocks {
-  EvaluationResult non_occluded;
-  EvaluationResult all;
+  MetricBlock non_occluded;
+  MetricBlock all;
 };
 
-// The eleven metrics of a block as a dict keyed by their report keys, in
-// report order.
-pybind11::dict BlockDict(const EvaluationResult& block);
+// The values of a block as a dict keyed by `keys`, in their order.
+pybind11::dict BlockDict(const MetricKeys& keys, const MetricValues& values);
+
+// The keys as a list, in their order.
+pybind11::list KeyList(const MetricKeys& keys);
 
 #endif  // PYTHON_RESULTS_H_

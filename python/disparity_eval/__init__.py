@@ -7,6 +7,7 @@ images as arrays, and whole benchmarks. See help(disparity_eval.evaluate).
 
 from disparity_eval._core import (
     METRICS,
+    PERCENTILES,
     THRESHOLDS,
     Block,
     Result,
@@ -17,6 +18,7 @@ from disparity_eval._core import (
     evaluate_benchmark,
     ground_truth_image,
     images,
+    metric_keys,
     read_mask,
     read_map,
     read_pfm,
@@ -28,6 +30,7 @@ from disparity_eval._core import (
 
 __all__ = [
     "METRICS",
+    "PERCENTILES",
     "THRESHOLDS",
     "Block",
     "Result",
@@ -37,6 +40,7 @@ __all__ = [
     "evaluate_benchmark",
     "ground_truth_image",
     "images",
+    "metric_keys",
     "read_mask",
     "read_map",
     "read_pfm",

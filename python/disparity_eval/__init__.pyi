@@ -8,9 +8,11 @@ import numpy.typing as npt
 
 __version__: str
 
-# The error thresholds of the bad-pixel fractions and images.
+# The default error thresholds of the bad-pixel fractions and images.
 THRESHOLDS: Tuple[float, float, float, float]
-# The eleven report keys of a block, in report order.
+# The default percentiles of the absolute error.
+PERCENTILES: Tuple[float, float, float, float]
+# The eleven report keys of a block with the default options, in order.
 METRICS: Tuple[str, ...]
 
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -20,9 +22,10 @@ MapLike = npt.ArrayLike
 # A 2-D mask: uint8 (255 non-occluded) or bool (True meaning 255).
 MaskLike = npt.ArrayLike
 BlockDict = Dict[str, float]
+Numbers = Iterable[float]
 
 class Block:
-    """The eleven metrics of one block."""
+    """The metrics of one block: the eleven of METRICS, or metric_keys()."""
 
     @property
     def coverage(self) -> float: ...
@@ -46,7 +49,11 @@ class Block:
     def a95(self) -> float: ...
     @property
     def a99(self) -> float: ...
+    @property
+    def d1(self) -> float: ...
+    def __getattr__(self, name: str) -> float: ...
     def __getitem__(self, key: str) -> float: ...
+    def __contains__(self, key: object) -> bool: ...
     def keys(self) -> List[str]: ...
     def to_dict(self) -> BlockDict: ...
 
@@ -66,7 +73,16 @@ def evaluate(
     mask: MaskLike,
     *,
     threads: int = 1,
+    thresholds: Optional[Numbers] = None,
+    percentiles: Optional[Numbers] = None,
+    outlier_rate: bool = False,
+    max_disparity: Optional[float] = None,
 ) -> Result: ...
+def metric_keys(
+    thresholds: Optional[Numbers] = None,
+    percentiles: Optional[Numbers] = None,
+    outlier_rate: bool = False,
+) -> List[str]: ...
 def read_map(path: Path) -> npt.NDArray[np.float32]: ...
 def read_pfm(path: Path) -> npt.NDArray[np.float32]: ...
 def write_pfm(path: Path, array: MapLike, *, big_endian: bool = False) -> None: ...
@@ -81,18 +97,37 @@ def bad_pixel_image(
     ground_truth: MapLike,
     mask: MaskLike,
     threshold: float = 1.0,
+    *,
+    max_disparity: Optional[float] = None,
 ) -> npt.NDArray[np.uint8]: ...
 def absolute_error_image(
-    reconstruction: MapLike, ground_truth: MapLike, mask: MaskLike
+    reconstruction: MapLike,
+    ground_truth: MapLike,
+    mask: MaskLike,
+    *,
+    max_disparity: Optional[float] = None,
 ) -> npt.NDArray[np.uint8]: ...
 def signed_error_image(
-    reconstruction: MapLike, ground_truth: MapLike, mask: MaskLike
+    reconstruction: MapLike,
+    ground_truth: MapLike,
+    mask: MaskLike,
+    *,
+    max_disparity: Optional[float] = None,
 ) -> npt.NDArray[np.uint8]: ...
 def images(
-    reconstruction: MapLike, ground_truth: MapLike, mask: MaskLike
+    reconstruction: MapLike,
+    ground_truth: MapLike,
+    mask: MaskLike,
+    *,
+    thresholds: Optional[Numbers] = None,
+    max_disparity: Optional[float] = None,
 ) -> Dict[str, npt.NDArray[np.uint8]]: ...
 def evaluate_benchmark(
     scenes: Union[Path, Iterable[Mapping[str, Any]]],
     *,
     jobs: Optional[int] = None,
+    thresholds: Optional[Numbers] = None,
+    percentiles: Optional[Numbers] = None,
+    outlier_rate: bool = False,
+    max_disparity: Optional[float] = None,
 ) -> Dict[str, Any]: ...

@@ -59,11 +59,12 @@ def run_batch(binary, *arguments):
 
 
 def read_json(path):
-    """The batch tool's JSON, with inf for its nulls in the blocks."""
+    """The batch tool's JSON, with inf for the nulls of its blocks."""
     def blocks(value):
         if isinstance(value, dict):
-            return {k: math.inf if v is None and k in de.METRICS else blocks(v)
-                    for k, v in value.items()}
+            return {k: {m: math.inf if x is None else x for m, x in v.items()}
+                    if k in ("non_occluded", "all") and isinstance(v, dict)
+                    else blocks(v) for k, v in value.items()}
         if isinstance(value, list):
             return [blocks(v) for v in value]
         return value
@@ -76,7 +77,8 @@ def bits(value):
 
 
 def block_bits(block):
-    return {key: bits(block[key]) for key in de.METRICS}
+    """A Block or a block's dict as the bits of each of its keys."""
+    return {key: bits(block[key]) for key in block.keys()}
 
 
 COMMA_LOCALES = ["de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",

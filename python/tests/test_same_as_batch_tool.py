@@ -56,9 +56,36 @@ SCENES = {
 }
 
 
-@pytest.fixture(scope="module")
-def benchmark(tmp_path_factory, batch_binary):
-    """The scenes on disk, the batch tool's JSON and report of them."""
+# The metric options as keyword arguments, as the batch tool's command line,
+# and as its JSON's "options" records them: the thresholds as their floats,
+# widened (0.1 is 0.10000000149011612). 1.0000000596046448 lies just above
+# the midpoint of two floats, which its double is: read as text it is the
+# upper one, 1.0000001192092896, where float32(1.0000000596046448) is 1.
+OPTIONS = {
+    "default options": (
+        {}, [],
+        {"non_occluded_ground_truth": False, "thresholds": [0.5, 1, 2, 4],
+         "percentiles": [50, 90, 95, 99], "outlier_rate": False,
+         "max_disparity": None}),
+    "custom options": (
+        {"thresholds": [0.1, 0.25, 1.0000000596046448, 3],
+         "percentiles": [50, 75, 99.9], "outlier_rate": True,
+         "max_disparity": 100},
+        ["--thresholds", "0.1,0.25,1.0000000596046448,3",
+         "--percentiles", "50,75,99.9", "--outlier-rate",
+         "--max-disparity", "100"],
+        {"non_occluded_ground_truth": False,
+         "thresholds": [0.10000000149011612, 0.25, 1.0000001192092896, 3],
+         "percentiles": [50, 75, 99.9], "outlier_rate": True,
+         "max_disparity": 100}),
+}
+
+
+@pytest.fixture(scope="module", params=OPTIONS)
+def benchmark(request, tmp_path_factory, batch_binary):
+    """The scenes on disk, the batch tool's JSON and report of them, and the
+    options as keyword arguments."""
+    options, command_line, _ = OPTIONS[request.param]
     root = tmp_path_factory.mktemp("benchmark")
     rows = []
     for index, (name, scene) in enumerate(SCENES.items()):
@@ -70,9 +97,12 @@ def benchmark(tmp_path_factory, batch_binary):
     # is asked for them too, since its own default is the fast compression.
     run = run_batch(batch_binary, "--manifest", manifest, "--json",
                     root / "results.json", "--report", root / "report",
-                    "--png-compression", "default", "--jobs", 3)
+                    "--png-compression", "default", "--jobs", 3,
+                    *command_line)
     assert run.returncode == 0, run.stderr
-    return root, manifest, read_json(root / "results.json")
+    json = read_json(root / "results.json")
+    assert json["options"] == OPTIONS[request.param][2]
+    return root, manifest, json, options
 
 
 def scene_of(benchmark, name):
@@ -83,6 +113,7 @@ def scene_of(benchmark, name):
 @pytest.mark.parametrize("name", SCENES)
 def test_every_value_is_the_json_double(benchmark, name):
     expected = scene_of(benchmark, name)
+    options = benchmark[3]
     scene = SCENES[name]
     folder = benchmark[0] / expected["scene"]
     from_files = (de.read_pfm(folder / "reconstruction.pfm"),
@@ -92,14 +123,17 @@ def test_every_value_is_the_json_double(benchmark, name):
     np.testing.assert_array_equal(from_files[1], scene.ground_truth)
     np.testing.assert_array_equal(from_files[2], scene.mask)
     calls = {
-        "arrays": lambda: de.evaluate(*scene[:3]),
-        "files": lambda: de.evaluate(*from_files),
-        "3 threads": lambda: de.evaluate(*scene[:3], threads=3),
-        "8 threads": lambda: de.evaluate(*scene[:3], threads=8),
+        "arrays": lambda: de.evaluate(*scene[:3], **options),
+        "files": lambda: de.evaluate(*from_files, **options),
+        "3 threads": lambda: de.evaluate(*scene[:3], threads=3, **options),
+        "8 threads": lambda: de.evaluate(*scene[:3], threads=8, **options),
     }
+    keys = de.metric_keys(options.get("thresholds"), options.get("percentiles"),
+                          options.get("outlier_rate", False))
     for how, call in calls.items():
         result = call()
         for block in ("non_occluded", "all"):
+            assert result[block].keys() == keys, (how, block)
             assert block_bits(result[block]) == block_bits(expected[block]), \
                 (how, block)
             assert block_bits(getattr(result, block)) == \
@@ -107,15 +141,15 @@ def test_every_value_is_the_json_double(benchmark, name):
 
 
 def test_evaluate_benchmark_gives_the_whole_json(benchmark):
-    root, manifest, expected = benchmark
+    root, manifest, expected, options = benchmark
     for given in (manifest, str(manifest)):
-        assert de.evaluate_benchmark(given, jobs=2) == expected
+        assert de.evaluate_benchmark(given, jobs=2, **options) == expected
     scenes = [{"scene": s["scene"],
                "reconstruction": root / s["scene"] / "reconstruction.pfm",
                "ground_truth": str(root / s["scene"] / "ground_truth.pfm"),
                "mask": root / s["scene"] / "mask.png",
                "weight": s["weight"]} for s in expected["scenes"]]
-    assert de.evaluate_benchmark(scenes) == expected
+    assert de.evaluate_benchmark(scenes, **options) == expected
 
 
 def test_scene_lists_and_manifests_that_are_refused(tmp_path):
@@ -162,18 +196,23 @@ def test_a_failed_scene_is_reported_as_in_the_json(tmp_path, batch_binary):
 @pytest.mark.parametrize("name", SCENES)
 def test_images_are_the_tools_pngs(benchmark, tmp_path, name):
     expected = scene_of(benchmark, name)
+    options = benchmark[3]
     scene = SCENES[name]
     report_folder = benchmark[0] / "report" / expected["scene"]
-    drawn = de.images(*scene[:3])
+    thresholds = options.get("thresholds", de.THRESHOLDS)
+    limit = {"max_disparity": options.get("max_disparity")}
+    drawn = de.images(*scene[:3], thresholds=options.get("thresholds"),
+                      **limit)
     singles = {
         "reconstruction.png": de.reconstruction_image(*scene[:2]),
         "ground_truth.png": de.ground_truth_image(scene.ground_truth),
-        "abs_errors.png": de.absolute_error_image(*scene[:3]),
-        "sgn_errors.png": de.signed_error_image(*scene[:3]),
+        "abs_errors.png": de.absolute_error_image(*scene[:3], **limit),
+        "sgn_errors.png": de.signed_error_image(*scene[:3], **limit),
     }
-    for threshold, file_name in zip(de.THRESHOLDS, ["bad_0_5.png", "bad_1_0.png",
-                                                    "bad_2_0.png", "bad_4_0.png"]):
-        singles[file_name] = de.bad_pixel_image(*scene[:3], threshold=threshold)
+    bad_keys = de.metric_keys(thresholds)[1:1 + len(thresholds)]
+    for threshold, key in zip(thresholds, bad_keys):
+        singles[key + ".png"] = de.bad_pixel_image(*scene[:3], threshold=threshold,
+                                                   **limit)
     # holes.png has no function of its own; it is held against the report's.
     assert sorted(drawn) == sorted(list(singles) + ["holes.png"])
     for file_name, image in drawn.items():

@@ -1,0 +1,205 @@
+#include "python/metric_arguments.h"
+
+#include <locale.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "python/bindings.h"
+#include "python/results.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The numbers are read as the batch tool reads them, in the C locale: a
+// Python program may have set one with a decimal comma, in which strtof
+// would stop at the point of "0.25". uselocale changes this thread only.
+template <typename Work>
+auto InCLocale(Work&& work) {
+  static const locale_t c_locale =
+      newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+  const locale_t previous =
+      c_locale ? uselocale(c_locale) : static_cast<locale_t>(0);
+  auto result = work();
+  if (previous) uselocale(previous);
+  return result;
+}
+
+// The float nearest to the shortest decimal of `value`, as the batch tool's
+// strtof makes it of that text. Rounding the double itself could differ:
+// 1.0000000596046448 lies just above the midpoint of two floats, which its
+// double is.
+float NearestFloat(double value) {
+  char text[64];
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof(text) - 1, value);
+  *written.ptr = '\0';
+  return std::strtof(text, nullptr);
+}
+
+bool ToDouble(py::handle item, double* value) {
+  const double number = PyFloat_AsDouble(item.ptr());
+  if (number == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return false;
+  }
+  *value = number;
+  return true;
+}
+
+// Reads up to `limit` + 1 numbers, enough to tell that there are too many.
+// A str is refused, though Python can iterate over it.
+bool ReadNumbers(py::handle sequence, size_t limit,
+                 std::vector<double>* values) {
+  if (py::isinstance<py::str>(sequence) ||
+      py::isinstance<py::bytes>(sequence) ||
+      !py::isinstance<py::iterable>(sequence)) {
+    return false;
+  }
+  for (const py::handle item : sequence) {
+    double value = 0;
+    if (values->size() > limit || !ToDouble(item, &value)) return false;
+    values->push_back(value);
+  }
+  return true;
+}
+
+// repr() of the value the message ends with, on one line (a 2-D array's
+// repr spans several).
+std::string OneLineRepr(py::handle value) {
+  const std::string text = py::repr(value).cast<std::string>();
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    line += ' ';
+    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+  }
+  return line;
+}
+
+std::vector<float> ToThresholds(py::handle object) {
+  std::vector<double> numbers;
+  MetricOptions options;
+  std::string reason;
+  const bool is_read = ReadNumbers(object, kMaxThresholds, &numbers);
+  options.thresholds = InCLocale([&] {
+    std::vector<float> thresholds;
+    for (const double number : numbers) {
+      thresholds.push_back(NearestFloat(number));
+    }
+    return thresholds;
+  });
+  if (!is_read || !CheckMetricOptions(options, &reason)) {
+    throw py::value_error("thresholds takes 1 to " +
+                          std::to_string(kMaxThresholds) +
+                          " finite numbers of at least 0, strictly ascending "
+                          "as floats, such as (1, 2, 3, 5): " +
+                          OneLineRepr(object));
+  }
+  return options.thresholds;
+}
+
+std::vector<Percentile> ToPercentiles(py::handle object) {
+  std::vector<double> numbers;
+  MetricOptions options;
+  std::string reason;
+  const bool is_read = ReadNumbers(object, kMaxPercentiles, &numbers);
+  options.percentiles = InCLocale([&] {
+    std::vector<Percentile> percentiles;
+    for (const double p : numbers) percentiles.push_back(PercentileOf(p));
+    return percentiles;
+  });
+  if (!is_read || !CheckMetricOptions(options, &reason)) {
+    throw py::value_error("percentiles takes 1 to " +
+                          std::to_string(kMaxPercentiles) +
+                          " strictly ascending numbers above 0 and below "
+                          "100, such as (50, 90, 99.9): " +
+                          OneLineRepr(object));
+  }
+  return options.percentiles;
+}
+
+// Infinity is the library's "no maximum"; here that is None, and a number
+// must be one the batch tool's --max-disparity takes.
+float ToMaxDisparity(py::handle object) {
+  double number = 0;
+  const bool is_read = ToDouble(object, &number);
+  const float max_disparity =
+      InCLocale([&] { return NearestFloat(is_read ? number : 0); });
+  if (!std::isfinite(max_disparity) || !(max_disparity > 0)) {
+    throw py::value_error(
+        "max_disparity takes a finite number above 0, such as 192, or None: " +
+        OneLineRepr(object));
+  }
+  return max_disparity;
+}
+
+}  // namespace
+
+MetricOptions ToMetricOptions(py::handle thresholds, py::handle percentiles,
+                              bool has_outlier_rate, py::handle max_disparity) {
+  MetricOptions options;
+  if (!thresholds.is_none()) options.thresholds = ToThresholds(thresholds);
+  if (!percentiles.is_none()) options.percentiles = ToPercentiles(percentiles);
+  options.has_outlier_rate = has_outlier_rate;
+  if (!max_disparity.is_none()) {
+    options.max_disparity = ToMaxDisparity(max_disparity);
+  }
+  return options;
+}
+
+float ToThreshold(py::handle threshold) {
+  double number = 0;
+  MetricOptions options;
+  std::string reason;
+  const bool is_read = ToDouble(threshold, &number);
+  options.thresholds = {InCLocale([&] { return NearestFloat(number); })};
+  if (!is_read || !CheckMetricOptions(options, &reason)) {
+    throw py::value_error(
+        "threshold takes a finite number of at least 0, such as 1: " +
+        OneLineRepr(threshold));
+  }
+  return options.thresholds[0];
+}
+
+void AddMetricOptions(const MetricOptions& metrics, py::dict* options) {
+  py::list thresholds;
+  for (const float threshold : metrics.thresholds) {
+    thresholds.append(static_cast<double>(threshold));
+  }
+  py::list percentiles;
+  for (const Percentile& p : metrics.percentiles) percentiles.append(p.value);
+  (*options)["thresholds"] = thresholds;
+  (*options)["percentiles"] = percentiles;
+  (*options)["outlier_rate"] = metrics.has_outlier_rate;
+  if (std::isfinite(metrics.max_disparity)) {
+    (*options)["max_disparity"] = static_cast<double>(metrics.max_disparity);
+  } else {
+    (*options)["max_disparity"] = py::none();
+  }
+}
+
+void BindMetricKeys(py::module_& module) {
+  module.def(
+      "metric_keys",
+      [](py::handle thresholds, py::handle percentiles, bool outlier_rate) {
+        return KeyList(MetricKeysOf(ToMetricOptions(thresholds, percentiles,
+                                                    outlier_rate, py::none())));
+      },
+      py::arg("thresholds") = py::none(), py::arg("percentiles") = py::none(),
+      py::arg("outlier_rate") = false,
+      R"doc(The keys of a block that evaluate() gives with these options, in order.
+
+coverage, bad_<t> per threshold (bad_0_25, bad_3_0), d1 with
+outlier_rate=True, avgerr, rms, then a<p> per percentile (a75, a99_9); the
+number in a key is the threshold's float, or the percentile, in its
+shortest decimal with _ for the point. With no options, list(METRICS).
+Raises ValueError for options evaluate() refuses.)doc");
+}
