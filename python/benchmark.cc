@@ -6,6 +6,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/json_metadata.h"
+#include "batch/run_layout.h"
 #include "batch/scene_list.h"
 #include "batch/weighted_means.h"
 #include "python/arrays.h"
@@ -92,17 +93,77 @@ py::dict InputsDict(const BatchScene& scene) {
   return inputs;
 }
 
-// A block as the JSON holds it, with inf where the JSON has null.
+// Each block of `blocks` under its id, or under its group and id, as the
+// JSON holds them, with inf where the JSON has null.
+void AddBlocks(const std::vector<MetricValues>& blocks, const RunLayout& layout,
+               py::dict* dict) {
+  for (size_t b = 0; b < layout.blocks.size(); ++b) {
+    const SceneBlockName& name = layout.blocks[b];
+    const py::dict block = BlockDict(layout.keys, blocks[b]);
+    if (name.group.empty()) {
+      (*dict)[name.id.c_str()] = block;
+      continue;
+    }
+    if (!dict->contains(name.group)) (*dict)[name.group.c_str()] = py::dict();
+    py::dict group = (*dict)[name.group.c_str()].cast<py::dict>();
+    group[name.id.c_str()] = block;
+  }
+}
+
+// The fields of a scene or of the means (which have no scale).
+void AddFields(const RunLayout& layout, const int32_t* scale, double density,
+               double time, double time_per_mp, py::dict* dict) {
+  if (layout.has_scale && scale) (*dict)["scale"] = *scale;
+  if (layout.has_density) (*dict)["density"] = density;
+  if (layout.has_time) {
+    (*dict)["time"] = time;
+    (*dict)["time_per_mp"] = time_per_mp;
+  }
+}
+
+// The JSON's "options" beside "non_occluded_ground_truth": the thresholds
+// as their floats widened, the percentiles as given, the maximum disparity
+// widened or None for none, and the further blocks and fields.
+void AddLayoutOptions(const RunLayout& layout, py::dict* options) {
+  const MetricOptions& metrics = layout.metrics;
+  py::list thresholds;
+  for (const float threshold : metrics.thresholds) {
+    thresholds.append(static_cast<double>(threshold));
+  }
+  py::list percentiles;
+  for (const Percentile& p : metrics.percentiles) percentiles.append(p.value);
+  (*options)["thresholds"] = thresholds;
+  (*options)["percentiles"] = percentiles;
+  (*options)["outlier_rate"] = metrics.has_outlier_rate;
+  if (std::isfinite(metrics.max_disparity)) {
+    (*options)["max_disparity"] = static_cast<double>(metrics.max_disparity);
+  } else {
+    (*options)["max_disparity"] = py::none();
+  }
+  (*options)["scaled_reconstructions"] = layout.has_scale;
+  (*options)["fill_holes"] = layout.has_density;
+  py::list regions;
+  for (const std::string& name : layout.region_names) regions.append(name);
+  (*options)["regions"] = regions;
+  py::list bins;
+  for (const float bound : layout.disparity_bins) {
+    bins.append(static_cast<double>(bound));
+  }
+  (*options)["disparity_bins"] = bins;
+  (*options)["runtime"] = layout.has_time;
+}
+
 py::dict SceneDict(const BatchScene& scene, const SceneOutcome& outcome,
-                   const MetricKeys& keys) {
+                   const RunLayout& layout) {
   py::dict dict;
   dict["scene"] = scene.name;
   dict["inputs"] = InputsDict(scene);
   dict["weight"] = scene.weight;
   dict["evaluated"] = outcome.is_evaluated;
   if (outcome.is_evaluated) {
-    dict["non_occluded"] = BlockDict(keys, outcome.non_occluded);
-    dict["all"] = BlockDict(keys, outcome.all);
+    AddBlocks(outcome.blocks, layout, &dict);
+    AddFields(layout, &outcome.scale, outcome.density, outcome.time,
+              outcome.time_per_mp, &dict);
   }
   py::list messages;
   for (const std::string& message : outcome.messages) messages.append(message);
@@ -136,10 +197,10 @@ py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object,
   // As the batch tool, which ends with this message.
   if (!is_run) throw std::bad_alloc();
   const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
-  const MetricKeys keys = MetricKeysOf(options.metrics);
+  const RunLayout layout = LayoutOfRun(scenes, options);
   py::list scene_list;
   for (size_t i = 0; i < scenes.size(); ++i) {
-    scene_list.append(SceneDict(scenes[i], outcomes[i], keys));
+    scene_list.append(SceneDict(scenes[i], outcomes[i], layout));
   }
   // What the batch tool records of the run that made its JSON.
   py::dict report;
@@ -149,13 +210,14 @@ py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object,
   py::dict run_options;
   run_options["non_occluded_ground_truth"] =
       !scenes.empty() && !scenes[0].non_occluded_ground_truth_path.empty();
-  AddMetricOptions(options.metrics, &run_options);
+  AddLayoutOptions(layout, &run_options);
   report["options"] = run_options;
   report["scenes"] = scene_list;
   if (means.has_means) {
     py::dict mean;
-    mean["non_occluded"] = BlockDict(keys, means.non_occluded);
-    mean["all"] = BlockDict(keys, means.all);
+    AddBlocks(means.blocks, layout, &mean);
+    AddFields(layout, nullptr, means.density, means.time, means.time_per_mp,
+              &mean);
     report["weighted_mean"] = mean;
   } else {
     report["weighted_mean"] = py::none();
@@ -185,12 +247,12 @@ thresholds, percentiles, outlier_rate, max_disparity: the metrics, as
 
 Returns what disparity-eval-batch --json writes, as Python objects:
 {"options": {..., "thresholds", "percentiles", "outlier_rate",
-"max_disparity"}, "scenes": [{"scene", "weight", "evaluated",
+"max_disparity", ...}, "scenes": [{"scene", "weight", "evaluated",
 "non_occluded", "all", "messages"}, ...], "weighted_mean": {"non_occluded",
 "all"} or None}, each block with the keys metric_keys() gives, every
-number the same double, with inf where the JSON has null. A scene that
-cannot be read is "evaluated": False with the tool's message, as in the
-JSON. Raises ValueError for a manifest that cannot be read or an option
-evaluate() refuses. The GIL is
-released while the scenes run.)doc");
+number the same double, with inf where the JSON has null. A manifest's
+region and runtime columns add their blocks and fields, as in the JSON. A
+scene that cannot be read is "evaluated": False with the tool's message, as
+in the JSON. Raises ValueError for a manifest that cannot be read or an
+option evaluate() refuses. The GIL is released while the scenes run.)doc");
 }

@@ -169,23 +169,6 @@ float ToThreshold(py::handle threshold) {
   return options.thresholds[0];
 }
 
-void AddMetricOptions(const MetricOptions& metrics, py::dict* options) {
-  py::list thresholds;
-  for (const float threshold : metrics.thresholds) {
-    thresholds.append(static_cast<double>(threshold));
-  }
-  py::list percentiles;
-  for (const Percentile& p : metrics.percentiles) percentiles.append(p.value);
-  (*options)["thresholds"] = thresholds;
-  (*options)["percentiles"] = percentiles;
-  (*options)["outlier_rate"] = metrics.has_outlier_rate;
-  if (std::isfinite(metrics.max_disparity)) {
-    (*options)["max_disparity"] = static_cast<double>(metrics.max_disparity);
-  } else {
-    (*options)["max_disparity"] = py::none();
-  }
-}
-
 void BindMetricKeys(py::module_& module) {
   module.def(
       "metric_keys",

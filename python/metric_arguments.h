@@ -23,10 +23,4 @@ MetricOptions ToMetricOptions(pybind11::handle thresholds,
 // ToMetricOptions; ValueError for one it refuses.
 float ToThreshold(pybind11::handle threshold);
 
-// Adds the metric options to `options` as the batch tool's JSON "options"
-// object holds them: "thresholds" (the floats widened to double),
-// "percentiles" (the values as given), "outlier_rate" and "max_disparity"
-// (the float widened, None for none).
-void AddMetricOptions(const MetricOptions& metrics, pybind11::dict* options);
-
 #endif  // PYTHON_METRIC_ARGUMENTS_H_

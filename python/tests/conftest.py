@@ -59,12 +59,13 @@ def run_batch(binary, *arguments):
 
 
 def read_json(path):
-    """The batch tool's JSON, with inf for the nulls of its blocks."""
+    """The batch tool's JSON, with inf for the nulls of its blocks (the dicts
+    with a "coverage")."""
     def blocks(value):
         if isinstance(value, dict):
-            return {k: {m: math.inf if x is None else x for m, x in v.items()}
-                    if k in ("non_occluded", "all") and isinstance(v, dict)
-                    else blocks(v) for k, v in value.items()}
+            if "coverage" in value:
+                return {k: math.inf if v is None else v for k, v in value.items()}
+            return {k: blocks(v) for k, v in value.items()}
         if isinstance(value, list):
             return [blocks(v) for v in value]
         return value

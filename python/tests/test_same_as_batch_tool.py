@@ -61,12 +61,14 @@ SCENES = {
 # widened (0.1 is 0.10000000149011612). 1.0000000596046448 lies just above
 # the midpoint of two floats, which its double is: read as text it is the
 # upper one, 1.0000001192092896, where float32(1.0000000596046448) is 1.
+NO_FURTHER_BLOCKS = {"scaled_reconstructions": False, "fill_holes": False,
+                     "regions": [], "disparity_bins": [], "runtime": False}
 OPTIONS = {
     "default options": (
         {}, [],
         {"non_occluded_ground_truth": False, "thresholds": [0.5, 1, 2, 4],
          "percentiles": [50, 90, 95, 99], "outlier_rate": False,
-         "max_disparity": None}),
+         "max_disparity": None, **NO_FURTHER_BLOCKS}),
     "custom options": (
         {"thresholds": [0.1, 0.25, 1.0000000596046448, 3],
          "percentiles": [50, 75, 99.9], "outlier_rate": True,
@@ -77,7 +79,7 @@ OPTIONS = {
         {"non_occluded_ground_truth": False,
          "thresholds": [0.10000000149011612, 0.25, 1.0000001192092896, 3],
          "percentiles": [50, 75, 99.9], "outlier_rate": True,
-         "max_disparity": 100}),
+         "max_disparity": 100, **NO_FURTHER_BLOCKS}),
 }
 
 
@@ -150,6 +152,33 @@ def test_evaluate_benchmark_gives_the_whole_json(benchmark):
                "mask": root / s["scene"] / "mask.png",
                "weight": s["weight"]} for s in expected["scenes"]]
     assert de.evaluate_benchmark(scenes, **options) == expected
+
+
+def test_regions_and_run_times_are_as_in_the_json(tmp_path, batch_binary):
+    """A manifest's regions and run times: their blocks and fields, laid out
+    as in the JSON, with each set of options."""
+    lines = ["scene\treconstruction\tground_truth\tmask\tregion:sky\truntime"]
+    for index, name in enumerate(["random 13x7, little-endian", "many holes"]):
+        scene = SCENES[name]
+        folder = write_scene(tmp_path, f"s{index}", scene)
+        random = np.random.default_rng(index)
+        de.write_png(folder / "sky.png",
+                     random.choice(np.array([0, 255], np.uint8), scene.mask.shape))
+        (folder / "time.txt").write_text(["1.5", "0.25\n"][index])
+        lines.append("\t".join([f"s{index}"] + [
+            str(folder / file) for file in ("reconstruction.pfm",
+                                            "ground_truth.pfm", "mask.png",
+                                            "sky.png", "time.txt")]))
+    manifest = tmp_path / "m.tsv"
+    manifest.write_text("\n".join(lines) + "\n")
+    for name, (options, command_line, _) in OPTIONS.items():
+        run = run_batch(batch_binary, "--manifest", manifest, "--json",
+                        tmp_path / "r.json", *command_line)
+        assert run.returncode == 0, run.stderr
+        expected = read_json(tmp_path / "r.json")
+        assert {"sky", "sky_non_occluded", "time", "time_per_mp"} <= \
+            set(expected["scenes"][0]), name
+        assert de.evaluate_benchmark(manifest, **options) == expected, name
 
 
 def test_scene_lists_and_manifests_that_are_refused(tmp_path):
