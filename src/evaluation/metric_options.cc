@@ -1,5 +1,7 @@
 #include "evaluation/metric_options.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -37,8 +39,13 @@ std::string KeyText(double value) {
 Percentile PercentileOf(double p) {
   // Moving the decimal point in the text keeps the fraction the float
   // nearest to p / 100 itself, with no double rounding on the way.
+  // In the C locale, whatever locale a caller of the library has set.
+  static const locale_t c_locale =
+      newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
   const std::string text = PlainShortestText(p) + "e-2";
-  return Percentile{p, std::strtof(text.c_str(), nullptr)};
+  const float fraction = c_locale ? strtof_l(text.c_str(), nullptr, c_locale)
+                                  : std::strtof(text.c_str(), nullptr);
+  return Percentile{p, fraction};
 }
 
 std::string ThresholdKey(float threshold) {
