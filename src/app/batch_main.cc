@@ -625,6 +625,7 @@ bool HasOutputConflict(const BatchCommandLine& c,
   files.has_thumbnails = c.options.has_thumbnails;
   files.has_method_folders = c.options.has_method_folders;
   files.has_comparison_images = c.options.has_comparison_images;
+  files.thresholds = c.options.metrics.thresholds;
   std::string message;
   if (!FindOutputConflict(files, scenes, &message)) return false;
   PrintError(message);

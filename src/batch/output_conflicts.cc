@@ -108,7 +108,7 @@ void AddImageName(const BatchFiles& files, const std::string& name,
 void AddSceneImages(const BatchFiles& files, const BatchScene& scene,
                     std::vector<RunFile>* outputs) {
   std::vector<std::string> names;
-  for (const SceneImageEntry& entry : kSceneImages) {
+  for (const SceneImageEntry& entry : SceneImagesFor(files.thresholds)) {
     if (IsWanted(files, entry.group)) {
       AddImageName(files, entry.file_name, &names);
     }

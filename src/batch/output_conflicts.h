@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/scene_list.h"
+#include "evaluation/metric_options.h"
 
 // What a batch run reads besides the scenes, and what it writes.
 struct BatchFiles {
@@ -21,6 +22,8 @@ struct BatchFiles {
   bool has_thumbnails = false;
   bool has_method_folders = false;
   bool has_comparison_images = false;
+  // The bad-pixel thresholds, which name the bad-pixel images.
+  std::vector<float> thresholds = MetricOptions().thresholds;
 };
 
 // Finds the first file the run would write that is one of its inputs or
