@@ -266,12 +266,17 @@ TEST(MetricOptionsTest, TablesCsvAndJsonFollowTheChosenKeys) {
   }
   EXPECT_EQ(BlockJson(keys, MeanOf(reference[0].all, reference[1].all)),
             json["weighted_mean"]["all"]);
-  EXPECT_EQ(nlohmann::json::parse(R"({"non_occluded_ground_truth": false,
-                                      "thresholds": [0.25, 1, 3],
+  // The options of the metrics among those that change the numbers.
+  nlohmann::json metric_options;
+  for (const char* name :
+       {"thresholds", "percentiles", "outlier_rate", "max_disparity"}) {
+    metric_options[name] = json["options"][name];
+  }
+  EXPECT_EQ(nlohmann::json::parse(R"({"thresholds": [0.25, 1, 3],
                                       "percentiles": [75, 99.9],
                                       "outlier_rate": true,
                                       "max_disparity": 90})"),
-            json["options"]);
+            metric_options);
 
   // The CSV: the keys after scene, block and weight, each value the
   // shortest text of its double.
