@@ -30,7 +30,8 @@ struct BatchFiles {
 // another of its outputs, whatever the spellings of their paths (see
 // WouldReplace): the JSON, the CSV, the report page and every image of
 // every scene, against the manifest or weights file and every scene's
-// three inputs (the third the mask or the non-occluded ground truth). The
+// inputs (its maps, the mask or the non-occluded ground truth, the masks
+// of its regions and its run-time file). The
 // images of a scene folder that is a symbolic link are left out: nothing is
 // written there. Returns true with a message naming both files when there is
 // one.
