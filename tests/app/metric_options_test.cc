@@ -200,12 +200,12 @@ std::string Tables(const std::vector<TestScene>& scenes,
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
+  std::vector<std::string> items;
   std::istringstream in(text);
-  for (std::string part; std::getline(in, part, separator);) {
-    parts.push_back(part);
+  for (std::string item; std::getline(in, item, separator);) {
+    items.push_back(item);
   }
-  return parts;
+  return items;
 }
 
 nlohmann::json BlockJson(const std::vector<std::string>& keys,

@@ -200,8 +200,8 @@ TEST(WriteHtmlReportTest, EmbedsTheStyleSheetAndScriptFiles) {
   }
   // Nor a key the metric options make, nor a threshold's key of any: the
   // thresholds and keys of a run are the data's.
-  for (const char* part : {"bad_", "'d1'", "\"d1\""}) {
-    EXPECT_EQ(std::string::npos, script.find(part)) << part;
+  for (const char* text : {"bad_", "'d1'", "\"d1\""}) {
+    EXPECT_EQ(std::string::npos, script.find(text)) << text;
   }
 }
 
