@@ -548,10 +548,13 @@ bool ResolveLayout(const std::vector<BatchScene>& scenes, BatchCommandLine* c) {
     return true;
   }
   if (ParseBlockKey(c->rank_by, c->layout, &c->rank_key)) return true;
+  // The example is the run's default key, one that exists whatever the
+  // thresholds.
+  const std::string example =
+      BlockKeyName(DefaultRankKey(c->layout), c->layout);
   std::cerr << kProgram << ": "
-            << EscapeControlCharacters(
-                   "--rank-by takes BLOCK.KEY, such as non_occluded.bad_2_0: " +
-                   c->rank_by)
+            << EscapeControlCharacters("--rank-by takes BLOCK.KEY, such as " +
+                                       example + ": " + c->rank_by)
             << std::endl
             << kUsage;
   return false;
@@ -625,6 +628,7 @@ bool HasOutputConflict(const BatchCommandLine& c,
   files.has_thumbnails = c.options.has_thumbnails;
   files.has_method_folders = c.options.has_method_folders;
   files.has_comparison_images = c.options.has_comparison_images;
+  files.thresholds = c.options.metrics.thresholds;
   std::string message;
   if (!FindOutputConflict(files, scenes, &message)) return false;
   PrintError(message);

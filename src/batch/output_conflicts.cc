@@ -51,6 +51,14 @@ std::vector<RunFile> Inputs(const BatchFiles& files,
       AddInput("the non-occluded ground truth of scene " + scene.name,
                scene.non_occluded_ground_truth_path, &inputs);
     }
+    for (const SceneRegion& region : scene.regions) {
+      AddInput("the mask of region " + region.name + " of scene " + scene.name,
+               region.path, &inputs);
+    }
+    if (!scene.runtime_path.empty()) {
+      AddInput("the run-time file of scene " + scene.name, scene.runtime_path,
+               &inputs);
+    }
   }
   return inputs;
 }
@@ -108,7 +116,7 @@ void AddImageName(const BatchFiles& files, const std::string& name,
 void AddSceneImages(const BatchFiles& files, const BatchScene& scene,
                     std::vector<RunFile>* outputs) {
   std::vector<std::string> names;
-  for (const SceneImageEntry& entry : kSceneImages) {
+  for (const SceneImageEntry& entry : SceneImagesFor(files.thresholds)) {
     if (IsWanted(files, entry.group)) {
       AddImageName(files, entry.file_name, &names);
     }

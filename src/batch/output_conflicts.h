@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/scene_list.h"
+#include "evaluation/metric_options.h"
 
 // What a batch run reads besides the scenes, and what it writes.
 struct BatchFiles {
@@ -21,13 +22,16 @@ struct BatchFiles {
   bool has_thumbnails = false;
   bool has_method_folders = false;
   bool has_comparison_images = false;
+  // The bad-pixel thresholds, which name the bad-pixel images.
+  std::vector<float> thresholds = MetricOptions().thresholds;
 };
 
 // Finds the first file the run would write that is one of its inputs or
 // another of its outputs, whatever the spellings of their paths (see
 // WouldReplace): the JSON, the CSV, the report page and every image of
 // every scene, against the manifest or weights file and every scene's
-// three inputs (the third the mask or the non-occluded ground truth). The
+// inputs (its maps, the mask or the non-occluded ground truth, the masks
+// of its regions and its run-time file). The
 // images of a scene folder that is a symbolic link are left out: nothing is
 // written there. Returns true with a message naming both files when there is
 // one.

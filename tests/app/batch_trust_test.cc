@@ -506,6 +506,33 @@ TEST(BatchTrustTest, RefusesOutputsOverInputsBeforeAnySceneIsEvaluated) {
                 b.Path("s1", "reconstruction.png") + " is " +
                 b.Path("s1", "reconstruction.png");
        }},
+      {"--visualizations ROOT with a region's mask named bad_2_0.png",
+       [](const Bench& b) {
+         for (const std::string& name : b.names) {
+           EXPECT_TRUE(WriteFile(b.Path(name, "bad_2_0.png"),
+                                 ReadFile(b.Path(name, "mask.png"))));
+         }
+         return b.Folder({"--region", "inner=bad_2_0.png", "--visualizations",
+                          b.root, "--training"});
+       },
+       [](const Bench& b) {
+         return "An image of scene s1 would replace the mask of region inner "
+                "of scene s1: " +
+                b.Path("s1", "bad_2_0.png") + " is " +
+                b.Path("s1", "bad_2_0.png");
+       }},
+      {"--csv a run-time file",
+       [](const Bench& b) {
+         for (const std::string& name : b.names) {
+           EXPECT_TRUE(WriteFile(b.Path(name, "time.txt"), "1.5\n"));
+         }
+         return b.Folder(
+             {"--runtime", "time.txt", "--csv", b.root + "/s2/../s2/time.txt"});
+       },
+       [](const Bench& b) {
+         return "The CSV file would replace the run-time file of scene s2: " +
+                b.root + "/s2/../s2/time.txt is " + b.Path("s2", "time.txt");
+       }},
       {"--report over a ground truth named ground_truth.png",
        [](const Bench& b) {
          EXPECT_EQ(0, symlink(b.root.c_str(), b.scratch.File("rep").c_str()));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -63,9 +64,12 @@ struct ReportBenchmark {
     EXPECT_TRUE(WriteFile(manifest, text));
   }
 
-  RunResult Run() {
-    return RunBatchTool({"--manifest", manifest, "--report", report, "--json",
-                         json, "--error-curves", "--title", "Two methods"});
+  RunResult Run(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments = {
+        "--manifest", manifest,         "--report", report,       "--json",
+        json,         "--error-curves", "--title",  "Two methods"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return RunBatchTool(arguments);
   }
 };
 
@@ -336,6 +340,74 @@ TEST(ReportTest, RendersInABrowser) {
     EXPECT_EQ(static_cast<uint32_t>(width), png.width);
     EXPECT_EQ(1000u, png.height);
   }
+}
+
+// With metric options the page follows the run's keys: the summary's
+// columns, a sort by d1, and the thresholds to choose the bad pixels by,
+// opening on the comparison's (1: the middle one, as 2 is not among them).
+TEST(ReportTest, FollowsTheMetricOptionsInABrowser) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no Chromium on PATH or in CHROMIUM";
+  ReportBenchmark benchmark;
+  benchmark.Run({"--thresholds", "0.25,1,3", "--percentiles", "75,99.9",
+                 "--outlier-rate"});
+  const RunResult run = RunChromium(
+      chromium, benchmark.scratch.File("profile"),
+      {"--dump-dom", "file://" + benchmark.report + "/index.html#sort=all_d1"});
+  ASSERT_EQ(0, run.exit_status) << run.standard_error;
+  const std::string& dom = run.standard_output;
+
+  const size_t summary = dom.find("<table id=\"summary\"");
+  ASSERT_NE(std::string::npos, summary);
+  const std::string head =
+      dom.substr(summary, dom.find("</thead>", summary) - summary);
+  EXPECT_EQ(
+      (std::vector<std::string>{"coverage", "bad_0_25", "bad_1_0", "bad_3_0",
+                                "d1", "avgerr", "rms", "a75", "a99_9"}),
+      ValuesAfter(head, "<th data-key=\"all_"));
+  EXPECT_EQ(summary, dom.find("<table id=\"summary\" data-sorted=\"all_d1\">"));
+  // The scenes by their best all.d1, low first (the odd one, unlike the
+  // manifest's order), the failed one last.
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(benchmark.json));
+  std::map<std::string, double> best;
+  for (const nlohmann::json& scene : json["scenes"]) {
+    if (!scene["evaluated"]) continue;
+    const double d1 = scene["all"]["d1"];
+    const std::string name = scene["scene"];
+    if (!best.count(name) || d1 < best[name]) best[name] = d1;
+  }
+  ASSERT_EQ(2u, best.size());
+  ASSERT_NE(best["alpha"], best[kOddName]);
+  // The odd name as the dumped page writes it in an attribute.
+  const std::string odd = "&lt;i&gt;odd &amp; 'name'&quot;";
+  std::vector<std::string> expected = {"alpha", odd, "broken"};
+  if (best[kOddName] < best["alpha"]) std::swap(expected[0], expected[1]);
+  std::vector<std::string> order;
+  for (const std::string& group :
+       Pieces(dom.substr(summary, dom.find("<tfoot>", summary) - summary),
+              "<tbody class=\"group\">")) {
+    order.push_back(ValuesAfter(group, "data-scene=\"")[0]);
+  }
+  EXPECT_EQ(expected, order);
+
+  // Each bad-pixel figure offers the three thresholds and opens on 1.
+  const std::vector<std::string> selects =
+      Pieces(dom, "<select class=\"threshold\"");
+  EXPECT_EQ(3u, selects.size());  // alpha/a, odd/a, odd/b
+  for (const std::string& select : selects) {
+    const std::string options = select.substr(0, select.find("</select>"));
+    EXPECT_EQ((std::vector<std::string>{"bad_0_25.png", "bad_1_0.png",
+                                        "bad_3_0.png"}),
+              ValuesAfter(options, "data-full=\""));
+    EXPECT_NE(std::string::npos,
+              options.find("data-full=\"bad_0_25.png\">0.25</option>"));
+  }
+  for (const std::string& figure : Pieces(dom, "<figure>")) {
+    if (figure.find("alt=\"bad pixels\"") == std::string::npos) continue;
+    const std::string image = ValuesAfter(figure, "src=\"")[0];
+    EXPECT_EQ("/bad_1_0.thumb.png", image.substr(image.rfind('/'))) << image;
+  }
+  EXPECT_NE(std::string::npos, dom.find("Comparison (bad above 1):"));
 }
 
 }  // namespace

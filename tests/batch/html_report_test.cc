@@ -198,6 +198,11 @@ TEST(WriteHtmlReportTest, EmbedsTheStyleSheetAndScriptFiles) {
     EXPECT_EQ(std::string::npos, script.find("'" + std::string(metric.key)))
         << metric.key;
   }
+  // Nor a key the metric options make, nor a threshold's key of any: the
+  // thresholds and keys of a run are the data's.
+  for (const char* text : {"bad_", "'d1'", "\"d1\""}) {
+    EXPECT_EQ(std::string::npos, script.find(text)) << text;
+  }
 }
 
 TEST(WriteHtmlReportTest, TheSubtitleNamesTheMethodsVersionAndDate) {
