@@ -264,7 +264,8 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
                                request.visualization_directory);
     return outcome;
   }
-  const SceneMaps maps = SceneMapsOf(evaluation);
+  SceneMaps maps = SceneMapsOf(evaluation);
+  maps.max_disparity = request.metrics.max_disparity;
   outcome.lowest_truth = maps.lowest;
   outcome.highest_truth = maps.highest;
   const SceneImageList images = SceneImagesOf(request);

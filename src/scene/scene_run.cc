@@ -359,7 +359,8 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
                               std::vector<std::string>* messages, float* lowest,
                               float* highest) {
   if (!request.has_visualization_directory) return SceneFailure::kNone;
-  const SceneMaps maps = SceneMapsOf(evaluation);
+  SceneMaps maps = SceneMapsOf(evaluation);
+  maps.max_disparity = request.metrics.max_disparity;
   if (lowest) *lowest = maps.lowest;
   if (highest) *highest = maps.highest;
   const SceneImageList images = SceneImagesOf(request);

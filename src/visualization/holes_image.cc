@@ -4,7 +4,8 @@
 #include <cstring>
 
 void DrawHolesImage(const FloatImage& reconstruction,
-                    const FloatImage& ground_truth, RgbImage* image) {
+                    const FloatImage& ground_truth, float max_disparity,
+                    RgbImage* image) {
   const size_t count = reconstruction.pixels.size();
   image->resize(3 * count);
   // The bounds in single precision, as the evaluation compares them.
@@ -15,7 +16,7 @@ void DrawHolesImage(const FloatImage& reconstruction,
     const float g = ground_truth.pixels[i];
     const float r = reconstruction.pixels[i];
     HoleClass hole = kHoleCovered;
-    if (!std::isfinite(g)) {
+    if (!std::isfinite(g) || !(g < max_disparity)) {
       hole = kHoleNoTruth;
     } else if (!std::isfinite(r)) {
       hole = kHoleNoValue;

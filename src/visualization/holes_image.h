@@ -28,10 +28,12 @@ constexpr uint8_t kHoleColors[kHoleClassCount][3] = {
 };
 
 // Draws, three bytes per pixel, into `image` (resized), the class of each
-// pixel: whether the ground truth has a finite value and whether the
-// reconstruction covers it (finite, within -width to +width of the ground
-// truth's width), as the evaluation decides.
+// pixel: whether the ground truth has a value that is evaluated (finite
+// and below `max_disparity`) and whether the reconstruction covers it
+// (finite, within -width to +width of the ground truth's width), as the
+// evaluation decides.
 void DrawHolesImage(const FloatImage& reconstruction,
-                    const FloatImage& ground_truth, RgbImage* image);
+                    const FloatImage& ground_truth, float max_disparity,
+                    RgbImage* image);
 
 #endif  // VISUALIZATION_HOLES_IMAGE_H_

@@ -39,7 +39,8 @@ void DrawSignedErrors(const SceneMaps& maps, int, RgbImage* image) {
 }
 
 void DrawHoles(const SceneMaps& maps, int, RgbImage* image) {
-  DrawHolesImage(*maps.reconstruction, *maps.ground_truth, image);
+  DrawHolesImage(*maps.reconstruction, *maps.ground_truth, maps.max_disparity,
+                 image);
 }
 
 // A bad non-occluded pixel matters most in a box, then a bad occluded one;

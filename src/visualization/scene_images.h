@@ -1,6 +1,7 @@
 #ifndef VISUALIZATION_SCENE_IMAGES_H_
 #define VISUALIZATION_SCENE_IMAGES_H_
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct SceneMaps {
   const GrayImage* mask = nullptr;
   const BadPixelMaps* label_maps = nullptr;
   const SignedErrors* signed_errors = nullptr;
+  // A true disparity at or above it is not evaluated (MetricOptions).
+  float max_disparity = std::numeric_limits<float>::infinity();
   float lowest = 0;
   float highest = 0;
 };

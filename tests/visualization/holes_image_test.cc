@@ -18,7 +18,7 @@ TEST(DrawHolesImageTest, ColoursEachPixelByWhetherItIsCovered) {
       4, 2, {1, kNan, kInfinity, 4, -4, std::nextafter(4.0f, 5.0f), -5, 2}};
   const FloatImage ground_truth = {4, 2, {1, 1, 1, 1, 1, 1, 1, kNan}};
   RgbImage image;
-  DrawHolesImage(reconstruction, ground_truth, &image);
+  DrawHolesImage(reconstruction, ground_truth, kInfinity, &image);
   const HoleClass kExpected[] = {
       kHoleCovered, kHoleNoValue,     kHoleNoValue,     kHoleCovered,
       kHoleCovered, kHoleBeyondRange, kHoleBeyondRange, kHoleNoTruth};
@@ -28,6 +28,16 @@ TEST(DrawHolesImageTest, ColoursEachPixelByWhetherItIsCovered) {
     EXPECT_EQ(
         RgbImage(kHoleColors[kExpected[i]], kHoleColors[kExpected[i]] + 3),
         RgbImage(image.begin() + 3 * i, image.begin() + 3 * i + 3));
+  }
+  // A true disparity at the maximum or above has no ground truth.
+  const FloatImage truth_to_cut = {4, 1, {2, std::nextafter(3.0f, 0.0f), 3, 7}};
+  DrawHolesImage({4, 1, {kNan, kNan, kNan, kNan}}, truth_to_cut, 3.0f, &image);
+  const HoleClass kCut[] = {kHoleNoValue, kHoleNoValue, kHoleNoTruth,
+                            kHoleNoTruth};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(RgbImage(kHoleColors[kCut[i]], kHoleColors[kCut[i]] + 3),
+              RgbImage(image.begin() + 3 * i, image.begin() + 3 * i + 3));
   }
 }
 
