@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        &label_maps, &signed_errors);
   RgbImage image;
   for (const SceneImageEntry& entry : kSceneImages) {
-    entry.draw(maps, &image);
+    DrawSceneImage(entry, maps, &image);
     Check(image.size() == 3 * count);
   }
   return 0;
