@@ -160,7 +160,7 @@ void WriteMapSeeds(const std::string& directory,
 
 void WriteEvaluationSeeds(const std::string& directory) {
   // Width and height bytes, then the reconstruction, the ground truth and the
-  // mask, as the evaluation target decodes them.
+  // mask, as the evaluation target decodes them, and then its options.
   for (int seed = 0; seed < 3; ++seed) {
     const int width = 3 + seed;
     const int height = 2;
@@ -181,6 +181,14 @@ void WriteEvaluationSeeds(const std::string& directory) {
                                                      : 0));
     }
     WriteFile(directory + "/seed" + std::to_string(seed), bytes);
+    // The same with every metric option and the split pass after the mask:
+    // thresholds 0, 0.5, 3 and 15.875 in eighths, percentiles 0.1, 50 and
+    // 99.99 as hundredths less one, the outlier rate, and a maximum
+    // disparity of 7 / 4 + 0.25.
+    const unsigned char options[] = {0x1F, 3,    0,    4,    24,   127,  2,
+                                     0x00, 0x09, 0x13, 0x87, 0x27, 0x0E, 7};
+    WriteFile(directory + "/options" + std::to_string(seed),
+              bytes + std::string(options, options + sizeof(options)));
   }
 }
 

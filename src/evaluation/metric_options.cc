@@ -11,12 +11,32 @@
 namespace {
 
 // The shortest decimal that reads back to `value`, never in exponent form.
+// Its digits come from the scientific form: the fixed form of a large whole
+// number is as short with the value's exact digits, and takes them (1e11f
+// would be 99999997952).
 template <typename Number>
 std::string PlainShortestText(Number value) {
-  char text[400];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed);
-  return std::string(text, result.ptr);
+  char text[64];
+  const std::to_chars_result result = std::to_chars(
+      text, text + sizeof(text), value, std::chars_format::scientific);
+  const std::string scientific(text, result.ptr);
+  const size_t e = scientific.find('e');
+  if (e == std::string::npos) return scientific;  // "inf" or "nan"
+  const int exponent = std::atoi(scientific.c_str() + e + 1);
+  std::string sign;
+  std::string digits;
+  for (size_t i = 0; i < e; ++i) {
+    if (scientific[i] == '-') sign = "-";
+    if (scientific[i] >= '0' && scientific[i] <= '9') digits += scientific[i];
+  }
+  // The point goes after the first digit, moved by the exponent.
+  const int point = 1 + exponent;
+  const int digit_count = static_cast<int>(digits.size());
+  if (point <= 0) return sign + "0." + std::string(-point, '0') + digits;
+  if (point >= digit_count) {
+    return sign + digits + std::string(point - digit_count, '0');
+  }
+  return sign + digits.substr(0, point) + "." + digits.substr(point);
 }
 
 std::string WithUnderscore(std::string text) {

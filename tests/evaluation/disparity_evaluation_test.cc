@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "evaluation/threaded_evaluation.h"
 
 namespace {
 
@@ -327,6 +331,163 @@ TEST(EvaluateDisparityTest, ResetsTheOutputsItIsGiven) {
     EXPECT_EQ(std::vector<PixelLabel>(2, kGood), map);
   }
   EXPECT_EQ((SignedErrors{0.0f, 0.0f}), signed_errors);
+}
+
+// One pixel of a map given pixel by pixel.
+struct Pixel {
+  float truth;
+  float reconstruction;
+  uint8_t mask;
+};
+
+// Maps of one row, `width` wide, holding `pixels` and then pixels without
+// ground truth, which are not evaluated.
+struct RowMaps {
+  FloatImage reconstruction;
+  FloatImage ground_truth;
+  GrayImage mask;
+};
+
+RowMaps MakeRowMaps(int32_t width, const std::vector<Pixel>& pixels) {
+  RowMaps maps{{width, 1, FloatPixels(width, 0.0f)},
+               {width, 1, FloatPixels(width, kNan)},
+               GrayImage(width, 255)};
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    maps.ground_truth.pixels[i] = pixels[i].truth;
+    maps.reconstruction.pixels[i] = pixels[i].reconstruction;
+    maps.mask[i] = pixels[i].mask;
+  }
+  return maps;
+}
+
+FloatImageView ViewOf(const FloatImage& image) {
+  return {image.width, image.height, image.pixels.data()};
+}
+
+TEST(EvaluateDisparityWithOptionsTest, OutlierRateByHand) {
+  // Covered values reach only ±width, and an error above 3 is below 5 % of
+  // the true disparity only beyond 60, so the maps are 100 pixels wide.
+  constexpr int32_t kWidth = 100;
+  struct Case {
+    const char* name;
+    std::vector<Pixel> pixels;
+    double non_occluded_d1;
+    double all_d1;
+  };
+  const Case kCases[] = {
+      {"twelve pixels",
+       {
+           {kNan, 5, 255},       // not evaluated
+           {kInfinity, 5, 255},  // not evaluated
+           {10, kNan, 255},      // evaluated, not covered
+           {10, 13, 255},        // error exactly 3: no outlier
+           {80, 83.5f, 255},     // 3.5, not above 0.05 × 80 = 4
+           {-80, -83.5f, 255},   // the same for a negative disparity
+           {80, 84, 255},        // 4, exactly 0.05f × 80 in float
+           {80, std::nextafter(84.0f, kInfinity), 255},  // outlier
+           {20, 22.5f, 128},  // 2.5 is above 5 % of 20, not above 3
+           {10, 20, 255},     // outlier
+           {80, 90, 0},       // outlier, occluded
+           {2, -1.25f, 128},  // 3.25: outlier, occluded
+       },
+       // Non-occluded: pixels 3 to 7 and 9 covered, 7 and 9 outliers.
+       2.0 / 6.0,
+       // All: pixels 3 to 11 covered, 7, 9, 10 and 11 outliers.
+       4.0 / 9.0},
+      {"nothing covered", {{10, kNan, 255}, {80, 200, 0}}, 1.0, 1.0},
+      {"nothing non-occluded covered",
+       {{10, kNan, 255}, {10, 20, 0}, {10, 11, 128}},
+       1.0,
+       1.0 / 2.0},
+      {"nothing evaluated", {{kNan, 5, 255}, {-kInfinity, 5, 0}}, 1.0, 1.0},
+  };
+  MetricOptions options;
+  options.thresholds = {1, 3};
+  options.percentiles = {PercentileOf(50)};
+  options.has_outlier_rate = true;
+  const MetricKeys keys = MetricKeysOf(options);
+  const size_t d1 = std::find(keys.begin(), keys.end(), "d1") - keys.begin();
+  ASSERT_EQ(3u, d1);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RowMaps maps = MakeRowMaps(kWidth, c.pixels);
+    const FloatImageView r = ViewOf(maps.reconstruction);
+    const FloatImageView g = ViewOf(maps.ground_truth);
+    MetricValues non_occluded;
+    MetricValues all;
+    EvaluateDisparity(r, g, maps.mask.data(), options, &non_occluded, &all,
+                      nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(keys.size(), all.size());
+    EXPECT_EQ(c.non_occluded_d1, non_occluded[d1]);
+    EXPECT_EQ(c.all_d1, all[d1]);
+    // The split pass, on one thread too when the counts are asked for.
+    for (const int threads : {1, 3}) {
+      for (const bool wants_counts : {false, true}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads" +
+                     (wants_counts ? ", with counts" : ""));
+        ErrorHistogram non_occluded_errors;
+        ErrorHistogram all_errors;
+        MetricValues split_non_occluded;
+        MetricValues split_all;
+        EvaluateDisparityOnThreads(
+            r, g, maps.mask.data(), options, threads, &split_non_occluded,
+            &split_all, wants_counts ? &non_occluded_errors : nullptr,
+            wants_counts ? &all_errors : nullptr);
+        ASSERT_EQ(keys.size(), split_all.size());
+        EXPECT_EQ(c.non_occluded_d1, split_non_occluded[d1]);
+        EXPECT_EQ(c.all_d1, split_all[d1]);
+      }
+    }
+  }
+}
+
+TEST(EvaluateDisparityWithOptionsTest, MaximumDisparityExcludesFromItOn) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  const float kSmallest = std::nextafter(0.0f, 1.0f);
+  struct Case {
+    const char* name;
+    float max_disparity;
+    float truth;
+    bool is_evaluated;
+  };
+  const Case kCases[] = {
+      {"exactly the maximum", 50, 50, false},
+      {"just below the maximum", 50, std::nextafter(50.0f, 0.0f), true},
+      {"just above the maximum", 50, std::nextafter(50.0f, kInfinity), false},
+      {"negative", 50, -60, true},
+      {"NaN", 50, kNan, false},
+      {"-infinity", 50, -kInfinity, false},
+      {"0 below the smallest maximum", kSmallest, 0, true},
+      {"the smallest maximum itself", kSmallest, kSmallest, false},
+      {"no maximum, the largest float", kInfinity, kMax, true},
+      {"no maximum, +infinity", kInfinity, kInfinity, false},
+      {"no maximum, -infinity", kInfinity, -kInfinity, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // Pixel 0 is evaluated and covered with no error; pixel 1 is never
+    // covered, so it lowers the coverage exactly when it is evaluated.
+    const RowMaps maps = MakeRowMaps(2, {{0, 0, 255}, {c.truth, kNan, 255}});
+    MetricOptions options;
+    options.max_disparity = c.max_disparity;
+    MetricValues non_occluded;
+    MetricValues all;
+    BadPixelMaps label_maps;
+    SignedErrors signed_errors;
+    EvaluateDisparity(ViewOf(maps.reconstruction), ViewOf(maps.ground_truth),
+                      maps.mask.data(), options, &non_occluded, &all,
+                      &label_maps, &signed_errors, nullptr, nullptr);
+    const double coverage = c.is_evaluated ? 0.5 : 1.0;
+    EXPECT_EQ(coverage, non_occluded[0]);
+    EXPECT_EQ(coverage, all[0]);
+    ASSERT_EQ(4u, label_maps.size());
+    for (const std::vector<PixelLabel>& map : label_maps) {
+      EXPECT_EQ(
+          (std::vector<PixelLabel>{kGood, c.is_evaluated ? kGood : kExcluded}),
+          map);
+    }
+    EXPECT_EQ((SignedErrors{0.0f, 0.0f}), signed_errors);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The evaluation split over threads against the one-thread evaluation: every
-// metric the same bit pattern, on random scenes and thread counts.
+// metric the same bit pattern, on random scenes and thread counts, with the
+// default metrics and with sets of options.
 
 #include "evaluation/threaded_evaluation.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "evaluation/result_report.h"
+#include "reference/reference_evaluation.h"
 #include "tools/synthetic_scene.h"
 
 namespace {
@@ -196,6 +198,102 @@ TEST(EvaluateDisparityOnThreadsTest, EmptyAndUncoveredMaps) {
   const FloatImage holes{3, 2, FloatPixels(6, kNan)};
   ExpectSameOnThreads(holes, truth, GrayImage(6, 255), {2, 6});
   ExpectSameOnThreads(truth, holes, GrayImage(6, 255), {2, 6});
+}
+
+// Sets of options whose thresholds and ranks fall elsewhere than the
+// defaults', and whose maximum cuts some pixels of the random scenes (true
+// disparities from 2^-20 to 2^21) and of the synthetic one (135 to 468).
+std::vector<MetricOptions> OptionSetsForThreads() {
+  std::vector<MetricOptions> sets(3);
+  sets[0].thresholds = {0,  0.0009765625f, 0.1f, 0.25f, 0.5f, 1, 2, 4,
+                        16, 256,           4096, 1e6f};
+  sets[0].percentiles.clear();
+  for (const double p :
+       {0.1, 1.0, 5.0, 10.0, 25.0, 33.3, 50.0, 66.7, 75.0, 90.0, 99.9, 99.99}) {
+    sets[0].percentiles.push_back(PercentileOf(p));
+  }
+  sets[0].has_outlier_rate = true;
+  sets[1].has_outlier_rate = true;
+  sets[1].max_disparity = 300;
+  sets[2].thresholds = {0};
+  sets[2].percentiles = {PercentileOf(99.99)};
+  sets[2].max_disparity = 300;
+  for (const MetricOptions& options : sets) {
+    std::string reason;
+    EXPECT_TRUE(CheckMetricOptions(options, &reason)) << reason;
+  }
+  return sets;
+}
+
+// The options version on threads against the single pass with the same
+// options, with and without the error counts and the errors kept in the
+// reconstruction's memory.
+void ExpectSameOnThreadsWithOptions(const FloatImage& reconstruction,
+                                    const FloatImage& ground_truth,
+                                    const GrayImage& mask) {
+  const FloatImageView g{ground_truth.width, ground_truth.height,
+                         ground_truth.pixels.data()};
+  const std::vector<MetricOptions> sets = OptionSetsForThreads();
+  for (size_t s = 0; s < sets.size(); ++s) {
+    SCOPED_TRACE("options " + std::to_string(s));
+    MetricValues non_occluded;
+    MetricValues all;
+    ErrorHistogram non_occluded_errors;
+    ErrorHistogram all_errors;
+    EvaluateDisparity({reconstruction.width, reconstruction.height,
+                       reconstruction.pixels.data()},
+                      g, mask.data(), sets[s], &non_occluded, &all, nullptr,
+                      nullptr, &non_occluded_errors, &all_errors);
+    const std::vector<uint64_t> bits = MetricBits(non_occluded, all);
+    for (const int threads : {1, 2, 7}) {
+      for (const bool wants_counts : {false, true}) {
+        for (const bool is_in_place : {false, true}) {
+          SCOPED_TRACE("threads " + std::to_string(threads) +
+                       (wants_counts ? ", with counts" : "") +
+                       (is_in_place ? ", in place" : ""));
+          FloatPixels used_up = reconstruction.pixels;
+          MetricValues split_non_occluded = {std::nan("")};
+          MetricValues split_all = {std::nan("")};
+          ErrorHistogram split_non_occluded_errors;
+          ErrorHistogram split_all_errors;
+          EvaluateDisparityOnThreads(
+              {reconstruction.width, reconstruction.height, used_up.data()}, g,
+              mask.data(), sets[s], threads, &split_non_occluded, &split_all,
+              wants_counts ? &split_non_occluded_errors : nullptr,
+              wants_counts ? &split_all_errors : nullptr,
+              is_in_place ? used_up.data() : nullptr);
+          EXPECT_EQ(bits, MetricBits(split_non_occluded, split_all));
+          if (!wants_counts) continue;
+          EXPECT_EQ(non_occluded_errors.evaluated,
+                    split_non_occluded_errors.evaluated);
+          EXPECT_TRUE(non_occluded_errors.upper_counts ==
+                      split_non_occluded_errors.upper_counts);
+          EXPECT_EQ(all_errors.evaluated, split_all_errors.evaluated);
+          EXPECT_TRUE(all_errors.upper_counts == split_all_errors.upper_counts);
+        }
+      }
+    }
+  }
+}
+
+TEST(EvaluateDisparityOnThreadsTest, SameBitsWithOptions) {
+  struct Size {
+    int32_t width;
+    int32_t height;
+  };
+  const Size kSizes[] = {{1, 1}, {7, 5}, {97, 61}, {400, 300}};
+  uint32_t seed = 100;
+  for (const Size& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" +
+                 std::to_string(size.height));
+    const RandomScene scene = MakeRandomScene(size.width, size.height, ++seed);
+    ExpectSameOnThreadsWithOptions(scene.reconstruction, scene.ground_truth,
+                                   scene.mask);
+  }
+  SCOPED_TRACE("synthetic scene");
+  const SyntheticScene scene = MakeSyntheticScene(1500, 1000, 7);
+  ExpectSameOnThreadsWithOptions(scene.reconstruction, scene.ground_truth,
+                                 scene.mask);
 }
 
 }  // namespace
