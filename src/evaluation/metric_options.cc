@@ -99,7 +99,8 @@ bool IsDefault(const MetricOptions& options) {
     return false;
   }
   for (size_t q = 0; q < defaults.percentiles.size(); ++q) {
-    if (options.percentiles[q].fraction != defaults.percentiles[q].fraction) {
+    if (options.percentiles[q].fraction != defaults.percentiles[q].fraction ||
+        options.percentiles[q].value != defaults.percentiles[q].value) {
       return false;
     }
   }

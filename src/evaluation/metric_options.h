@@ -56,7 +56,8 @@ std::string ThresholdKey(float threshold);
 // "a" and the shortest decimal of p, "_" for a point: "a75", "a99_9".
 std::string PercentileKey(double p);
 
-// Whether the options are the defaults, whose values are EvaluationResult's.
+// Whether the options are the defaults (keys and values alike), whose
+// values are EvaluationResult's.
 bool IsDefault(const MetricOptions& options);
 
 // The eleven values of a result in key order, and back; the values must be
