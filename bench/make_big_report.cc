@@ -36,12 +36,10 @@ double NextUniform(Random* random) {
 SceneOutcome MadeUpOutcome(Random* random) {
   SceneOutcome outcome;
   outcome.is_evaluated = true;
-  for (MetricValues* block : {&outcome.non_occluded, &outcome.all}) {
-    for (int m = 0; m < kMetricCount; ++m) {
-      block->push_back(NextUniform(random));
-    }
+  outcome.blocks.resize(2);
+  for (MetricValues& block : outcome.blocks) {
+    for (int m = 0; m < kMetricCount; ++m) block.push_back(NextUniform(random));
   }
-  outcome.blocks = {outcome.non_occluded, outcome.all};
   for (ErrorCurve* curve : {&outcome.non_occluded_curve, &outcome.all_curve}) {
     double fraction = 0;
     for (size_t k = 0; k < ErrorCurveErrors().size(); ++k) {

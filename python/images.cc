@@ -79,6 +79,7 @@ void FillRecords(const ImageArguments& arguments, const MetricOptions& options,
       MakeSceneMaps(records->reconstruction, records->ground_truth,
                     records->mask, is_training ? &records->label_maps : nullptr,
                     is_training ? &records->signed_errors : nullptr);
+  records->maps.max_disparity = options.max_disparity;
 }
 
 py::array_t<uint8_t> Draw(const SceneImageEntry& entry,

@@ -228,8 +228,6 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
     return outcome;
   }
   outcome.is_evaluated = true;
-  outcome.non_occluded = evaluation.non_occluded;
-  outcome.all = evaluation.all;
   outcome.blocks = evaluation.blocks;
   outcome.scale = evaluation.scale;
   // The coverage, the first value of a block, of the map as estimated.

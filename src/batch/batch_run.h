@@ -21,9 +21,6 @@
 // non-occluded ground truth without a value).
 struct SceneOutcome {
   bool is_evaluated = false;
-  // Each block's values, in the order of the run's MetricKeysOf.
-  MetricValues non_occluded;
-  MetricValues all;
   std::vector<std::string> messages;
   std::vector<std::string> warnings;
   // The ground truth's finite range, on which its images are drawn; set
@@ -40,8 +37,9 @@ struct SceneOutcome {
   // Set on the first entry of a scene of two methods when the image that
   // compares their bad pixels was written.
   bool has_comparison_image = false;
-  // Every block of the run's layout, in its order; set when the scene was
-  // evaluated. Without further blocks, `non_occluded` and `all`.
+  // Every block of the run's layout, in its order, each block's values in
+  // the order of its keys; set when the scene was evaluated. Without
+  // further blocks, "non_occluded" and "all".
   std::vector<MetricValues> blocks;
   // The layout's fields: the factor the reconstruction was enlarged by,
   // the coverage of the estimated all-pixels block, and the run time in

@@ -77,8 +77,6 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
     if (!TakesPart(scenes[i], outcomes[i])) continue;
     const double weight = std::ldexp(scenes[i].weight, -exponent);
     total_weight += weight;
-    AddWeighted(outcomes[i].non_occluded, weight, &means.non_occluded);
-    AddWeighted(outcomes[i].all, weight, &means.all);
     const std::vector<MetricValues>& blocks = outcomes[i].blocks;
     means.blocks.resize(std::max(means.blocks.size(), blocks.size()));
     for (size_t b = 0; b < blocks.size(); ++b) {
@@ -93,8 +91,6 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
       AddWeightedCurve(outcomes[i].all_curve, weight, &means.all_curve);
     }
   }
-  Divide(total_weight, &means.non_occluded);
-  Divide(total_weight, &means.all);
   for (MetricValues& block : means.blocks) Divide(total_weight, &block);
   Divide(total_weight, &field_sums);
   means.density = field_sums[0];

@@ -19,10 +19,8 @@
 // empty.
 struct WeightedMeans {
   bool has_means = false;
-  // In the order of the outcomes' values; empty without means.
-  MetricValues non_occluded;
-  MetricValues all;
-  // The means of every block of the outcomes, and of their fields.
+  // The means of every block of the outcomes (empty without means), and
+  // of their fields.
   std::vector<MetricValues> blocks;
   double density = 0;
   double time = 0;

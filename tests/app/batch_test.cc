@@ -65,9 +65,9 @@ struct Benchmark {
 std::string PrintedBlocks(const SceneOutcome& outcome) {
   std::ostringstream printed;
   printed << "Non-occluded:\n";
-  PrintEvaluationResult(ResultOf(outcome.non_occluded), printed);
+  PrintEvaluationResult(ResultOf(outcome.blocks[0]), printed);
   printed << "\nAll:\n";
-  PrintEvaluationResult(ResultOf(outcome.all), printed);
+  PrintEvaluationResult(ResultOf(outcome.blocks[1]), printed);
   printed << "\n";
   return printed.str();
 }

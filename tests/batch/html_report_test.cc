@@ -41,9 +41,7 @@ std::string DataText(const std::string& page) {
 SceneOutcome Evaluated(double value) {
   SceneOutcome outcome;
   outcome.is_evaluated = true;
-  outcome.non_occluded.assign(kMetricCount, value);
-  outcome.all.assign(kMetricCount, value);
-  outcome.blocks = {outcome.non_occluded, outcome.all};
+  outcome.blocks.assign(2, MetricValues(kMetricCount, value));
   outcome.non_occluded_curve.assign(ErrorCurveErrors().size(), value / 3);
   outcome.all_curve.assign(ErrorCurveErrors().size(), value / 7);
   outcome.width = 1300;

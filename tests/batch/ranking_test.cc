@@ -38,12 +38,12 @@ MethodRun Method(const std::string& name, const char* key,
     scene.method = name;
     SceneOutcome outcome;
     outcome.is_evaluated = !std::isnan(values[i]);
+    MetricValues block;
     for (const MetricField& metric : kMetricFields) {
       const double value = std::string(metric.key) == key ? values[i] : 0.5;
-      outcome.non_occluded.push_back(value);
-      outcome.all.push_back(value);
+      block.push_back(value);
     }
-    outcome.blocks = {outcome.non_occluded, outcome.all};
+    outcome.blocks = {block, block};
     method.scenes.push_back(scene);
     method.outcomes.push_back(outcome);
   }

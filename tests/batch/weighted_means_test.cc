@@ -30,8 +30,7 @@ WeightedMeans MeansOf(const std::vector<SceneCase>& cases) {
     scenes.push_back(scene);
     SceneOutcome outcome;
     outcome.is_evaluated = c.is_evaluated;
-    outcome.non_occluded = c.non_occluded;
-    outcome.all = c.all;
+    outcome.blocks = {c.non_occluded, c.all};
     outcomes.push_back(outcome);
   }
   return ComputeWeightedMeans(scenes, outcomes);
@@ -55,8 +54,8 @@ TEST(ComputeWeightedMeansTest, WeighsTheEvaluatedScenes) {
       {5, false, Block(1e9), Block(1e9)},
   });
   ASSERT_TRUE(means.has_means);
-  ExpectBlock(0.875, means.non_occluded);
-  ExpectBlock(5, means.all);
+  ExpectBlock(0.875, means.blocks[0]);
+  ExpectBlock(5, means.blocks[1]);
 }
 
 TEST(ComputeWeightedMeansTest, AnInfiniteValueMakesItsMeanInfinite) {
@@ -66,10 +65,10 @@ TEST(ComputeWeightedMeansTest, AnInfiniteValueMakesItsMeanInfinite) {
   const WeightedMeans means = MeansOf(
       {{1, true, errors, Block(0.25)}, {3, true, Block(0.75), Block(0.75)}});
   ASSERT_TRUE(means.has_means);
-  EXPECT_EQ(kInfinity, ResultOf(means.non_occluded).avgerr);
+  EXPECT_EQ(kInfinity, ResultOf(means.blocks[0]).avgerr);
   // (0.25 + 3 × 0.75) ÷ 4 = 0.625.
-  EXPECT_EQ(0.625, ResultOf(means.non_occluded).coverage);
-  ExpectBlock(0.625, means.all);
+  EXPECT_EQ(0.625, ResultOf(means.blocks[0]).coverage);
+  ExpectBlock(0.625, means.blocks[1]);
 }
 
 TEST(ComputeWeightedMeansTest, NoMeansWithoutAWeightedEvaluatedScene) {
@@ -107,8 +106,8 @@ TEST(ComputeWeightedMeansTest, WeightsAtTheEndsOfTheRangeStayRight) {
         MeansOf({{c.first_weight, true, Block(0.5), Block(0.5)},
                  {c.second_weight, true, Block(1), Block(1)}});
     ASSERT_TRUE(means.has_means);
-    ExpectBlock(c.mean, means.non_occluded);
-    ExpectBlock(c.mean, means.all);
+    ExpectBlock(c.mean, means.blocks[0]);
+    ExpectBlock(c.mean, means.blocks[1]);
   }
   // Weights that are no power of two round like any others: the mean of
   // 0.5 and 1 is 0.75 to the last bits.
@@ -117,7 +116,7 @@ TEST(ComputeWeightedMeansTest, WeightsAtTheEndsOfTheRangeStayRight) {
     const WeightedMeans means = MeansOf({{weight, true, Block(0.5), Block(0.5)},
                                          {weight, true, Block(1), Block(1)}});
     ASSERT_TRUE(means.has_means);
-    for (const double value : means.non_occluded) {
+    for (const double value : means.blocks[0]) {
       EXPECT_DOUBLE_EQ(0.75, value);
     }
   }
@@ -130,8 +129,8 @@ TEST(ComputeWeightedMeansTest, AWeightScaledToZeroStillCarriesInfinity) {
       MeansOf({{1.7e308, true, Block(1), Block(1)},
                {1e-300, true, Block(kInfinity), Block(0)}});
   ASSERT_TRUE(means.has_means);
-  ExpectBlock(kInfinity, means.non_occluded);
-  ExpectBlock(1, means.all);
+  ExpectBlock(kInfinity, means.blocks[0]);
+  ExpectBlock(1, means.blocks[1]);
 }
 
 TEST(ComputeWeightedMeansTest, OrdinaryWeightsKeepTheirBits) {
@@ -148,7 +147,7 @@ TEST(ComputeWeightedMeansTest, OrdinaryWeightsKeepTheirBits) {
     total += kWeights[i];
   }
   const WeightedMeans means = MeansOf(scenes);
-  ExpectBlock(sum / total, means.non_occluded);
+  ExpectBlock(sum / total, means.blocks[0]);
 }
 
 }  // namespace
