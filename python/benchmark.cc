@@ -40,9 +40,81 @@ std::string SceneField(const py::handle& scene, const char* key, size_t index) {
   return ToPath(scene[key]);
 }
 
+std::string SceneError(size_t index, const std::string& text) {
+  return "scene " + std::to_string(index) + ": " + text;
+}
+
+// A path of a scene that a manifest would take: not empty.
+std::string NonEmptyPath(py::handle path, size_t index,
+                         const std::string& what) {
+  const std::string text = ToPath(path);
+  if (text.empty()) {
+    throw py::value_error(SceneError(index, what + " is empty"));
+  }
+  return text;
+}
+
+// The manifest's region:NAME columns as "regions", a dict of names to
+// paths, and its runtime column as "runtime", read as the manifest reads
+// them.
+void AddRegionsAndRuntime(const py::handle& scene, size_t index,
+                          BatchScene* batch_scene) {
+  if (scene.contains("regions")) {
+    const py::object regions = scene["regions"];
+    if (!py::isinstance<py::dict>(regions)) {
+      throw py::value_error(SceneError(
+          index, "\"regions\" must be a dict of region names to paths"));
+    }
+    for (const auto& item : py::reinterpret_borrow<py::dict>(regions)) {
+      if (!py::isinstance<py::str>(item.first)) {
+        throw py::value_error(SceneError(
+            index, "\"regions\" must be a dict of region names to paths"));
+      }
+      const std::string name = item.first.cast<std::string>();
+      const std::string problem = RegionNameProblem(name);
+      if (!problem.empty()) throw py::value_error(SceneError(index, problem));
+      batch_scene->regions.push_back(
+          {name,
+           NonEmptyPath(item.second, index, "the region:" + name + " path")});
+    }
+  }
+  if (scene.contains("runtime")) {
+    batch_scene->runtime_path =
+        NonEmptyPath(scene["runtime"], index, "the runtime path");
+  }
+}
+
+std::string RegionNames(const BatchScene& scene) {
+  std::string names;
+  for (const SceneRegion& region : scene.regions) {
+    names += (names.empty() ? "" : ", ") + region.name;
+  }
+  return names.empty() ? "none" : names;
+}
+
+// Every scene of a run has the blocks and fields of the first, as every
+// line of a manifest has its columns.
+void CheckSameColumns(const BatchScene& first, const BatchScene& scene,
+                      size_t index) {
+  bool is_same = first.regions.size() == scene.regions.size();
+  for (size_t r = 0; is_same && r < scene.regions.size(); ++r) {
+    is_same = first.regions[r].name == scene.regions[r].name;
+  }
+  if (!is_same) {
+    throw py::value_error(
+        SceneError(index, "the regions (" + RegionNames(scene) +
+                              ") must be those of scene 0, in its order (" +
+                              RegionNames(first) + ")"));
+  }
+  if (first.runtime_path.empty() != scene.runtime_path.empty()) {
+    throw py::value_error(
+        SceneError(index, "every scene has a \"runtime\", or none has"));
+  }
+}
+
 // Scenes given as mappings with the manifest's columns: "scene",
 // "reconstruction", "ground_truth", "mask" (or "non_occluded_ground_truth")
-// and optionally "weight".
+// and optionally "weight", "regions" and "runtime".
 std::vector<BatchScene> ToScenes(py::handle list) {
   std::vector<BatchScene> scenes;
   size_t index = 0;
@@ -78,6 +150,8 @@ std::vector<BatchScene> ToScenes(py::handle list) {
                             ": the weight must be a finite number of at "
                             "least 0");
     }
+    AddRegionsAndRuntime(scene, index, &batch_scene);
+    if (index > 0) CheckSameColumns(scenes.front(), batch_scene, index);
     scenes.push_back(batch_scene);
     ++index;
   }
@@ -91,23 +165,6 @@ py::dict InputsDict(const BatchScene& scene) {
     inputs[input.name.c_str()] = *input.path;
   }
   return inputs;
-}
-
-// Each block of `blocks` under its id, or under its group and id, as the
-// JSON holds them, with inf where the JSON has null.
-void AddBlocks(const std::vector<MetricValues>& blocks, const RunLayout& layout,
-               py::dict* dict) {
-  for (size_t b = 0; b < layout.blocks.size(); ++b) {
-    const SceneBlockName& name = layout.blocks[b];
-    const py::dict block = BlockDict(layout.keys, blocks[b]);
-    if (name.group.empty()) {
-      (*dict)[name.id.c_str()] = block;
-      continue;
-    }
-    if (!dict->contains(name.group)) (*dict)[name.group.c_str()] = py::dict();
-    py::dict group = (*dict)[name.group.c_str()].cast<py::dict>();
-    group[name.id.c_str()] = block;
-  }
 }
 
 // The fields of a scene or of the means (which have no scale).
@@ -161,7 +218,7 @@ py::dict SceneDict(const BatchScene& scene, const SceneOutcome& outcome,
   dict["weight"] = scene.weight;
   dict["evaluated"] = outcome.is_evaluated;
   if (outcome.is_evaluated) {
-    AddBlocks(outcome.blocks, layout, &dict);
+    AddBlockDicts(layout.blocks, layout.keys, outcome.blocks, &dict);
     AddFields(layout, &outcome.scale, outcome.density, outcome.time,
               outcome.time_per_mp, &dict);
   }
@@ -173,7 +230,9 @@ py::dict SceneDict(const BatchScene& scene, const SceneOutcome& outcome,
 
 py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object,
                            py::handle thresholds, py::handle percentiles,
-                           bool outlier_rate, py::handle max_disparity) {
+                           bool outlier_rate, py::handle max_disparity,
+                           bool scaled_reconstructions, bool fill_holes,
+                           py::handle disparity_bins) {
   int jobs = std::max(1u, std::thread::hardware_concurrency());
   if (!jobs_object.is_none()) {
     jobs = jobs_object.cast<int>();
@@ -186,6 +245,11 @@ py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object,
   options.jobs = jobs;
   options.metrics =
       ToMetricOptions(thresholds, percentiles, outlier_rate, max_disparity);
+  options.scales_reconstructions = scaled_reconstructions;
+  options.fills_holes = fill_holes;
+  if (!disparity_bins.is_none()) {
+    options.disparity_bins = ToDisparityBins(disparity_bins);
+  }
   const bool is_path = py::isinstance<py::str>(scenes_object) ||
                        py::isinstance<py::bytes>(scenes_object) ||
                        py::hasattr(scenes_object, "__fspath__");
@@ -215,7 +279,7 @@ py::dict EvaluateBenchmark(py::handle scenes_object, py::object jobs_object,
   report["scenes"] = scene_list;
   if (means.has_means) {
     py::dict mean;
-    AddBlocks(means.blocks, layout, &mean);
+    AddBlockDicts(layout.blocks, layout.keys, means.blocks, &mean);
     AddFields(layout, nullptr, means.density, means.time, means.time_per_mp,
               &mean);
     report["weighted_mean"] = mean;
@@ -233,25 +297,36 @@ void BindBenchmark(py::module_& module) {
       py::kw_only(), py::arg("jobs") = py::none(),
       py::arg("thresholds") = py::none(), py::arg("percentiles") = py::none(),
       py::arg("outlier_rate") = false, py::arg("max_disparity") = py::none(),
+      py::arg("scaled_reconstructions") = false, py::arg("fill_holes") = false,
+      py::arg("disparity_bins") = py::none(),
       R"doc(Evaluates every scene of a benchmark as disparity-eval-batch does.
 
 scenes: the path of a manifest (as disparity-eval-batch --manifest takes
   it), or a list of dicts with the manifest's columns: "scene",
   "reconstruction", "ground_truth", "mask" (paths, relative to the working
-  directory) and optionally "weight" (default 1).
+  directory) and optionally "weight" (default 1), "regions" ({name: mask
+  path}, as the manifest's region:NAME columns) and "runtime" (the path of
+  the run time file); as every line of a manifest has its columns, every
+  scene must have the regions of the first, in its order, and a runtime
+  when the first has one.
 jobs: scenes evaluated at a time (default: the number of cores); the
   results do not depend on it.
 thresholds, percentiles, outlier_rate, max_disparity: the metrics, as
   evaluate() takes them and disparity-eval-batch --thresholds,
   --percentiles, --outlier-rate and --max-disparity do.
+scaled_reconstructions, fill_holes, disparity_bins: the further blocks
+  and fields of --scaled-reconstructions, --fill-holes and
+  --disparity-bins, taken as evaluate() takes scaled_reconstruction,
+  fill_holes and disparity_bins.
 
 Returns what disparity-eval-batch --json writes, as Python objects:
 {"options": {..., "thresholds", "percentiles", "outlier_rate",
 "max_disparity", ...}, "scenes": [{"scene", "weight", "evaluated",
 "non_occluded", "all", "messages"}, ...], "weighted_mean": {"non_occluded",
 "all"} or None}, each block with the keys metric_keys() gives, every
-number the same double, with inf where the JSON has null. A manifest's
-region and runtime columns add their blocks and fields, as in the JSON. A
+number the same double, with inf where the JSON has null. Regions,
+run times and the options above add their blocks and fields, as in the
+JSON (a block of the group "filled" under scene["filled"]["all"]). A
 scene that cannot be read is "evaluated": False with the tool's message, as
 in the JSON. Raises ValueError for a manifest that cannot be read or an
 option evaluate() refuses. The GIL is released while the scenes run.)doc");

@@ -2,9 +2,11 @@
 #include "evaluation/threaded_evaluation.h"
 #include "python/arrays.h"
 #include "python/bindings.h"
+#include "python/further_blocks.h"
 #include "python/gil.h"
 #include "python/metric_arguments.h"
 #include "python/results.h"
+#include "scene/scene_blocks.h"
 
 namespace py = pybind11;
 
@@ -38,8 +40,29 @@ outlier_rate: also d1, after the bad-pixel keys: the fraction of covered
 max_disparity: a pixel whose ground truth is this (as the nearest float) or
   more counts as one without ground truth; None (the default) for no
   maximum.
+fill_holes: also every block of the reconstruction with its holes filled,
+  as disparity-eval-batch --fill-holes fills them (a run of uncovered
+  pixels of a row takes the smaller of the two covered values beside it):
+  each block then comes twice, result["filled.all"] and
+  result["estimated.all"] (the map as given, also result.all), and
+  result.density is result.all.coverage.
+regions: a mapping of names to masks of the ground truth's shape (uint8
+  with 255 marking the region, or bool), as --region NAME=FILE: the blocks
+  result["NAME"] and result["NAME_non_occluded"], in the mapping's order.
+  A name is 1 to 64 lower-case letters, digits and underscores starting
+  with a letter, and none of the names the batch tool reserves.
+disparity_bins: 1 to 16 bounds of true disparity, read as thresholds are,
+  as --disparity-bins: with (10, 40) the blocks disparity_below_10,
+  disparity_10_to_40 and disparity_from_40; a true disparity at a bound
+  belongs to the range above it.
+scaled_reconstruction: a reconstruction of exactly 1/2 or 1/4 of the
+  ground truth's shape in both directions is enlarged first, each value
+  times the factor, as --scaled-reconstructions does; result.scale is the
+  factor (1, 2 or 4).
 With these options the values are those of disparity-eval-batch --json
-with the same options; metric_keys() gives the keys of the blocks.
+with the same options; metric_keys() gives the keys of the blocks, and
+result.keys() the names of the blocks in the tool's order. The further
+blocks evaluate copies of the maps.
 
 A pixel is evaluated in the "all" block when its ground-truth value is
 finite, and in the "non_occluded" block when its mask value is also 255. An
@@ -54,47 +77,106 @@ other values inf.
 The GIL is released while the pixels are evaluated.
 Raises ValueError for a wrong shape, dtype, thread count or option.)doc";
 
+// The two blocks of `reconstruction` (the map as given, or enlarged).
+void EvaluateTwoBlocks(const FloatImageView& reconstruction,
+                       const MapArgument& ground_truth,
+                       const MaskArgument& mask, const SceneRequest& request,
+                       MetricValues* non_occluded, MetricValues* all) {
+  if (request.threads == 1) {
+    EvaluateDisparity(reconstruction, ground_truth.view, mask.pixels,
+                      request.metrics, non_occluded, all, nullptr, nullptr,
+                      nullptr, nullptr);
+  } else {
+    EvaluateDisparityOnThreads(reconstruction, ground_truth.view, mask.pixels,
+                               request.metrics, request.threads, non_occluded,
+                               all, nullptr, nullptr);
+  }
+}
+
+// Evaluates as the batch tool does a scene of `request`. Without further
+// blocks or scaling the maps are read in place.
+EvaluationBlocks EvaluateBlocks(const SceneRequest& request, int32_t scale,
+                                const MapArgument& reconstruction,
+                                const MapArgument& ground_truth,
+                                const MaskArgument& mask,
+                                const std::vector<MaskArgument>& regions) {
+  EvaluationBlocks blocks;
+  blocks.non_occluded.keys = MetricKeysOf(request.metrics);
+  blocks.all.keys = blocks.non_occluded.keys;
+  blocks.names = SceneBlockNames(request);
+  FloatImage enlarged;
+  if (scale > 1) enlarged = EnlargedMap(reconstruction, scale);
+  const FloatImageView view =
+      scale > 1 ? FloatImageView{enlarged.width, enlarged.height,
+                                 enlarged.pixels.data()}
+                : reconstruction.view;
+  EvaluateTwoBlocks(view, ground_truth, mask, request,
+                    &blocks.non_occluded.values, &blocks.all.values);
+  if (HasFurtherBlocks(request)) {
+    if (scale == 1) enlarged = ToFloatImage(reconstruction);
+    blocks.values = EvaluateFurtherBlocks(
+        request, std::move(enlarged), ground_truth, mask, regions,
+        blocks.non_occluded.values, blocks.all.values);
+  } else {
+    blocks.values = {blocks.non_occluded.values, blocks.all.values};
+  }
+  blocks.has_scale = request.scales_reconstruction;
+  blocks.scale = scale;
+  blocks.has_density = request.fills_holes;
+  // The batch tool's density: the coverage of the map as given.
+  blocks.density = blocks.all.values.front();
+  return blocks;
+}
+
 EvaluationBlocks Evaluate(py::handle reconstruction_object,
                           py::handle ground_truth_object,
                           py::handle mask_object, int threads,
                           py::handle thresholds, py::handle percentiles,
-                          bool outlier_rate, py::handle max_disparity) {
+                          bool outlier_rate, py::handle max_disparity,
+                          bool fill_holes, py::handle regions,
+                          py::handle disparity_bins,
+                          bool scaled_reconstruction) {
   if (threads < 1) {
     throw py::value_error("threads must be 1 or more, not " +
                           std::to_string(threads));
   }
-  const MetricOptions options =
+  SceneRequest request;
+  request.metrics =
       ToMetricOptions(thresholds, percentiles, outlier_rate, max_disparity);
+  request.threads = threads;
+  request.fills_holes = fill_holes;
+  request.scales_reconstruction = scaled_reconstruction;
+  if (!disparity_bins.is_none()) {
+    request.disparity_bins = ToDisparityBins(disparity_bins);
+  }
   const MapArgument reconstruction =
       ToMap(reconstruction_object, "reconstruction");
   const MapArgument ground_truth = ToMap(ground_truth_object, "ground_truth");
-  CheckSameShape(reconstruction, "reconstruction", ground_truth,
-                 "ground_truth");
+  int32_t scale = 1;
+  if (scaled_reconstruction) {
+    scale = ScaleOf(reconstruction, ground_truth);
+  } else {
+    CheckSameShape(reconstruction, "reconstruction", ground_truth,
+                   "ground_truth");
+  }
   const MaskArgument mask = ToMask(mask_object, "mask", ground_truth);
-  EvaluationBlocks blocks;
-  blocks.non_occluded.keys = MetricKeysOf(options);
-  blocks.all.keys = blocks.non_occluded.keys;
-  WithoutGil([&] {
-    if (threads == 1) {
-      EvaluateDisparity(reconstruction.view, ground_truth.view, mask.pixels,
-                        options, &blocks.non_occluded.values,
-                        &blocks.all.values, nullptr, nullptr, nullptr, nullptr);
-    } else {
-      EvaluateDisparityOnThreads(
-          reconstruction.view, ground_truth.view, mask.pixels, options, threads,
-          &blocks.non_occluded.values, &blocks.all.values, nullptr, nullptr);
-    }
+  const std::vector<MaskArgument> region_masks =
+      ToRegions(regions, ground_truth, &request);
+  return WithoutGil([&] {
+    return EvaluateBlocks(request, scale, reconstruction, ground_truth, mask,
+                          region_masks);
   });
-  return blocks;
 }
 
 }  // namespace
 
 void BindEvaluate(py::module_& module) {
-  module.def("evaluate", &Evaluate, py::arg("reconstruction"),
-             py::arg("ground_truth"), py::arg("mask"), py::kw_only(),
-             py::arg("threads") = 1, py::arg("thresholds") = py::none(),
-             py::arg("percentiles") = py::none(),
-             py::arg("outlier_rate") = false,
-             py::arg("max_disparity") = py::none(), kEvaluateDoc);
+  module.def(
+      "evaluate", &Evaluate, py::arg("reconstruction"), py::arg("ground_truth"),
+      py::arg("mask"), py::kw_only(), py::arg("threads") = 1,
+      py::arg("thresholds") = py::none(), py::arg("percentiles") = py::none(),
+      py::arg("outlier_rate") = false, py::arg("max_disparity") = py::none(),
+      py::arg("fill_holes") = false, py::arg("regions") = py::none(),
+      py::arg("disparity_bins") = py::none(),
+      py::arg("scaled_reconstruction") = false, kEvaluateDoc);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/metric_arguments.h"
 #include "python/bindings.h"
 #include "python/results.h"
 
@@ -142,6 +143,32 @@ float ToMaxDisparity(py::handle object) {
 }
 
 }  // namespace
+
+std::vector<float> ToDisparityBins(py::handle object) {
+  std::vector<double> numbers;
+  const bool is_read = ReadNumbers(object, kMaxDisparityBins, &numbers);
+  const std::vector<float> bounds = InCLocale([&] {
+    std::vector<float> floats;
+    for (const double number : numbers) floats.push_back(NearestFloat(number));
+    return floats;
+  });
+  // The batch tool's plain decimals have no sign, so -0 is refused with the
+  // negative numbers, as for a threshold.
+  bool is_valid =
+      is_read && !bounds.empty() && bounds.size() <= kMaxDisparityBins;
+  for (size_t b = 0; is_valid && b < bounds.size(); ++b) {
+    is_valid = std::isfinite(bounds[b]) && !std::signbit(bounds[b]) &&
+               (b == 0 || bounds[b - 1] < bounds[b]);
+  }
+  if (!is_valid) {
+    throw py::value_error("disparity_bins takes 1 to " +
+                          std::to_string(kMaxDisparityBins) +
+                          " finite numbers of at least 0, strictly ascending "
+                          "as floats, such as (10, 40): " +
+                          OneLineRepr(object));
+  }
+  return bounds;
+}
 
 MetricOptions ToMetricOptions(py::handle thresholds, py::handle percentiles,
                               bool has_outlier_rate, py::handle max_disparity) {

@@ -3,6 +3,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <vector>
+
 #include "evaluation/metric_options.h"
 
 // The metric keyword arguments of the module, as the batch tool's
@@ -18,6 +20,12 @@ MetricOptions ToMetricOptions(pybind11::handle thresholds,
                               pybind11::handle percentiles,
                               bool has_outlier_rate,
                               pybind11::handle max_disparity);
+
+// The bounds of disparity_bins, as the batch tool's --disparity-bins takes
+// them: 1 to kMaxDisparityBins finite numbers of at least 0, each the float
+// nearest to its shortest decimal, strictly ascending as floats; ValueError
+// for any other value.
+std::vector<float> ToDisparityBins(pybind11::handle bins);
 
 // The one threshold of bad_pixel_image, read as a threshold of
 // ToMetricOptions; ValueError for one it refuses.

@@ -80,11 +80,68 @@ std::string BlockRepr(const MetricBlock& block) {
   return Repr("Block", BlockDict(block.keys, block.values));
 }
 
-const MetricBlock& BlockByKey(const EvaluationBlocks& blocks,
-                              const std::string& key) {
+// "non_occluded" and "all" are the blocks of the reconstruction as given,
+// also when holes are filled; any other key is a block's display name.
+MetricBlock BlockByKey(const EvaluationBlocks& blocks, const std::string& key) {
   if (key == "non_occluded") return blocks.non_occluded;
   if (key == "all") return blocks.all;
+  for (size_t b = 0; b < blocks.names.size(); ++b) {
+    if (BlockDisplayName(blocks.names[b]) == key) {
+      return {blocks.non_occluded.keys, blocks.values[b]};
+    }
+  }
   throw py::key_error(key);
+}
+
+bool HasBlock(const EvaluationBlocks& blocks, const std::string& key) {
+  if (key == "non_occluded" || key == "all") return true;
+  for (const SceneBlockName& name : blocks.names) {
+    if (BlockDisplayName(name) == key) return true;
+  }
+  return false;
+}
+
+py::list BlockNameList(const EvaluationBlocks& blocks) {
+  py::list list;
+  for (const SceneBlockName& name : blocks.names) {
+    list.append(BlockDisplayName(name));
+  }
+  return list;
+}
+
+py::object ScaleOf(const EvaluationBlocks& blocks) {
+  if (!blocks.has_scale) return py::none();
+  return py::int_(blocks.scale);
+}
+
+py::object DensityOf(const EvaluationBlocks& blocks) {
+  if (!blocks.has_density) return py::none();
+  return py::float_(blocks.density);
+}
+
+py::dict ResultDict(const EvaluationBlocks& blocks) {
+  py::dict dict;
+  AddBlockDicts(blocks.names, blocks.non_occluded.keys, blocks.values, &dict);
+  if (blocks.has_scale) dict["scale"] = blocks.scale;
+  if (blocks.has_density) dict["density"] = blocks.density;
+  return dict;
+}
+
+// Each block under its display name, then the fields; without further
+// blocks "Result(non_occluded=Block(...), all=Block(...))".
+std::string ResultRepr(const EvaluationBlocks& blocks) {
+  std::string text = "Result(";
+  for (size_t b = 0; b < blocks.names.size(); ++b) {
+    if (b > 0) text += ", ";
+    text += BlockDisplayName(blocks.names[b]) + "=" +
+            BlockRepr({blocks.non_occluded.keys, blocks.values[b]});
+  }
+  if (blocks.has_scale) text += ", scale=" + std::to_string(blocks.scale);
+  if (blocks.has_density) {
+    text +=
+        ", density=" + py::repr(py::float_(blocks.density)).cast<std::string>();
+  }
+  return text + ")";
 }
 
 }  // namespace
@@ -93,6 +150,22 @@ py::dict BlockDict(const MetricKeys& keys, const MetricValues& values) {
   py::dict dict;
   for (size_t k = 0; k < keys.size(); ++k) dict[py::str(keys[k])] = values[k];
   return dict;
+}
+
+void AddBlockDicts(const std::vector<SceneBlockName>& names,
+                   const MetricKeys& keys,
+                   const std::vector<MetricValues>& values, py::dict* dict) {
+  for (size_t b = 0; b < names.size(); ++b) {
+    const SceneBlockName& name = names[b];
+    const py::dict block = BlockDict(keys, values[b]);
+    if (name.group.empty()) {
+      (*dict)[name.id.c_str()] = block;
+      continue;
+    }
+    if (!dict->contains(name.group)) (*dict)[name.group.c_str()] = py::dict();
+    py::dict group = (*dict)[name.group.c_str()].cast<py::dict>();
+    group[name.id.c_str()] = block;
+  }
 }
 
 py::list KeyList(const MetricKeys& keys) {
@@ -141,31 +214,46 @@ void BindResults(py::module_& module) {
 
   py::class_<EvaluationBlocks>(
       module, "Result",
-      "Both blocks of an evaluation: result.non_occluded and result.all, or "
-      "result[\"non_occluded\"] and result[\"all\"].")
+      "The blocks of an evaluation: result.non_occluded and result.all, or "
+      "result[\"non_occluded\"] and result[\"all\"], of the reconstruction "
+      "as given. With evaluate()'s fill_holes, regions and disparity_bins, "
+      "every block the batch tool reports, under its name in the tool's "
+      "keys: result[\"filled.all\"], result[\"sky_non_occluded\"], "
+      "result[\"disparity_10_to_40\"]; keys() lists them in the tool's "
+      "order. result.scale and result.density are the fields "
+      "scaled_reconstruction and fill_holes add (None without them).")
       .def_readonly("non_occluded", &EvaluationBlocks::non_occluded,
-                    "The metrics over the non-occluded pixels (mask 255).")
+                    "The metrics over the non-occluded pixels (mask 255), "
+                    "of the reconstruction as given (with fill_holes, "
+                    "\"estimated.non_occluded\").")
       .def_readonly("all", &EvaluationBlocks::all,
-                    "The metrics over every pixel with a ground-truth value.")
-      .def(
-          "__getitem__",
-          [](const EvaluationBlocks& blocks, const std::string& key) {
-            return BlockByKey(blocks, key);
-          },
-          py::arg("key"), "The block \"non_occluded\" or \"all\".")
-      .def(
-          "to_dict",
-          [](const EvaluationBlocks& blocks) {
-            py::dict dict;
-            dict["non_occluded"] =
-                BlockDict(blocks.non_occluded.keys, blocks.non_occluded.values);
-            dict["all"] = BlockDict(blocks.all.keys, blocks.all.values);
-            return dict;
-          },
-          "{\"non_occluded\": {...}, \"all\": {...}}, as the batch tool's "
-          "JSON holds a scene's blocks (with inf where the JSON has null).")
-      .def("__repr__", [](const EvaluationBlocks& blocks) {
-        return "Result(non_occluded=" + BlockRepr(blocks.non_occluded) +
-               ", all=" + BlockRepr(blocks.all) + ")";
-      });
+                    "The metrics over every pixel with a ground-truth value, "
+                    "of the reconstruction as given (with fill_holes, "
+                    "\"estimated.all\").")
+      .def_property_readonly(
+          "scale", &ScaleOf,
+          "With scaled_reconstruction=True, how many times the "
+          "reconstruction was enlarged (1, 2 or 4); else None.")
+      .def_property_readonly(
+          "density", &DensityOf,
+          "With fill_holes=True, the coverage of the reconstruction as given "
+          "over all pixels (result.all.coverage), as the batch tool's "
+          "density; else None.")
+      .def("__getitem__", &BlockByKey, py::arg("key"),
+           "The block \"non_occluded\" or \"all\", or one of keys(); "
+           "KeyError for any other.")
+      .def("__contains__", &HasBlock, py::arg("key"),
+           "Whether result[key] is a block.")
+      .def("keys", &BlockNameList,
+           "The names of the blocks, in the batch tool's order: "
+           "[\"non_occluded\", \"all\"] without further blocks; with "
+           "fill_holes the \"filled.\" ones, then the \"estimated.\" "
+           "ones.")
+      .def("to_dict", &ResultDict,
+           "The blocks as the batch tool's JSON holds a scene's: "
+           "{\"non_occluded\": {...}, \"all\": {...}}, the regions' and "
+           "ranges' blocks beside them, with fill_holes all of them under "
+           "\"filled\" and \"estimated\", and \"scale\" and \"density\" "
+           "when asked for (with inf where the JSON has null).")
+      .def("__repr__", &ResultRepr);
 }

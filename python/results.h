@@ -3,7 +3,11 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "evaluation/metric_options.h"
+#include "scene/scene_blocks.h"
 
 // One block of an evaluation, as a Block holds it: the values in the order
 // of the keys, which are MetricKeysOf the evaluation's options.
@@ -12,14 +16,31 @@ struct MetricBlock {
   MetricValues values;
 };
 
-// Both blocks of one evaluation, as `evaluate` returns them.
+// The blocks of one evaluation, as `evaluate` returns them: the two of the
+// reconstruction as given (the "estimated" ones when holes are filled),
+// and every block the batch tool reports with the same options, in its
+// order (without further blocks, the same two), with the fields asked for.
 struct EvaluationBlocks {
   MetricBlock non_occluded;
   MetricBlock all;
+  std::vector<SceneBlockName> names;
+  std::vector<MetricValues> values;  // one per name, with non_occluded's keys
+  bool has_scale = false;
+  int32_t scale = 1;
+  bool has_density = false;
+  double density = 0;
 };
 
 // The values of a block as a dict keyed by `keys`, in their order.
 pybind11::dict BlockDict(const MetricKeys& keys, const MetricValues& values);
+
+// Adds each block of `values` (one per name, each with `keys`) to `dict`
+// under its id, or under its group and id, as the batch tool's JSON holds
+// a scene's blocks.
+void AddBlockDicts(const std::vector<SceneBlockName>& names,
+                   const MetricKeys& keys,
+                   const std::vector<MetricValues>& values,
+                   pybind11::dict* dict);
 
 // The keys as a list, in their order.
 pybind11::list KeyList(const MetricKeys& keys);

@@ -58,14 +58,21 @@ class Block:
     def to_dict(self) -> BlockDict: ...
 
 class Result:
-    """Both blocks of an evaluation."""
+    """The blocks of an evaluation: the two of the map as given, and the
+    batch tool's further blocks by name ("filled.all", "sky")."""
 
     @property
     def non_occluded(self) -> Block: ...
     @property
     def all(self) -> Block: ...
+    @property
+    def scale(self) -> Optional[int]: ...
+    @property
+    def density(self) -> Optional[float]: ...
     def __getitem__(self, key: str) -> Block: ...
-    def to_dict(self) -> Dict[str, BlockDict]: ...
+    def __contains__(self, key: object) -> bool: ...
+    def keys(self) -> List[str]: ...
+    def to_dict(self) -> Dict[str, Any]: ...
 
 def evaluate(
     reconstruction: MapLike,
@@ -77,6 +84,10 @@ def evaluate(
     percentiles: Optional[Numbers] = None,
     outlier_rate: bool = False,
     max_disparity: Optional[float] = None,
+    fill_holes: bool = False,
+    regions: Optional[Mapping[str, MaskLike]] = None,
+    disparity_bins: Optional[Numbers] = None,
+    scaled_reconstruction: bool = False,
 ) -> Result: ...
 def metric_keys(
     thresholds: Optional[Numbers] = None,
@@ -130,4 +141,7 @@ def evaluate_benchmark(
     percentiles: Optional[Numbers] = None,
     outlier_rate: bool = False,
     max_disparity: Optional[float] = None,
+    scaled_reconstructions: bool = False,
+    fill_holes: bool = False,
+    disparity_bins: Optional[Numbers] = None,
 ) -> Dict[str, Any]: ...
