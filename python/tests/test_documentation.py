@@ -67,3 +67,23 @@ class FakeTensor:
 
     def numpy(self):
         return self.array
+
+
+def test_the_readme_further_blocks_example_runs():
+    readme = (SOURCE / "README.md").read_text()
+    section = readme[readme.index("**Further blocks.**"):]
+    example = re.search(r"```python\n(.*?)```", section, re.S).group(1)
+    random = np.random.default_rng(1)
+    truth = random.uniform(0, 50, (24, 32)).astype(np.float32)
+    namespace = {"de": de, "truth": truth,
+                 "half_size_prediction": truth[::2, ::2] / 2 + 0.3,
+                 "mask": np.full(truth.shape, 255, np.uint8),
+                 "sky_mask": random.choice(np.array([0, 255], np.uint8),
+                                           truth.shape)}
+    lines = example.splitlines()
+    keys_line = next(line for line in lines if line.startswith("result.keys()"))
+    exec(compile("\n".join(lines), "the README's further blocks", "exec"),
+         namespace)
+    shown = ast.literal_eval(keys_line.split("#", 1)[1].strip())
+    assert eval(keys_line.split("#")[0], namespace) == shown
+    assert namespace["result"].scale == 2
