@@ -194,7 +194,8 @@ function buildSummary() {
     var ok = okRuns(scene);
     var best = [];
     for (var c = 0; c < columns; ++c) {
-      var b = Math.floor(c / keys.length), k = c % keys.length, value;
+      // A var lives on from one pass to the next: each column starts anew.
+      var b = Math.floor(c / keys.length), k = c % keys.length, value = undefined;
       ok.forEach(function (r) {
         var v = r.run.values[b][k];
         if (value === undefined || isBetter(v, value, k)) value = v;
