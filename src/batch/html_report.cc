@@ -217,11 +217,15 @@ bool WriteMethodsHtmlReport(const std::string& directory,
              " methods: " + std::to_string(evaluated) + " of " +
              std::to_string(scenes.size()) + " runs evaluated. ";
   }
+  // With further blocks the summary shows the blocks ticked, at first
+  // the first two.
+  const char* columns = info.layout.blocks.size() > 2
+                            ? "tick the blocks the summary shows and untick a "
+                              "key to hide its columns; "
+                            : "untick a key or a block to hide its columns; ";
   OpenElement(&html, "p");
-  WriteText(&html, counts +
-                       "Click a column header to sort; untick a key or a "
-                       "block to hide its columns; click an image to open it "
-                       "full size.");
+  WriteText(&html, counts + "Click a column header to sort; " + columns +
+                       "click an image to open it full size.");
   WriteRawMarkup(&html, "</p>\n");
   WriteRawMarkup(&html, "<div class=\"overview\">\n");
   WritePlace(&html, "section", "ranking");

@@ -26,16 +26,18 @@ struct ReportInfo {
 // subtitle (the methods, the tool's version, the date), one copy of each
 // colour scale and label legend, and the data of every scene (see
 // ReportDataJson), from which its script builds the rest: with several
-// methods the ranking; the summary table of every key of both blocks (a
+// methods the ranking; the summary table of the layout's fields and of
+// every key of the blocks chosen on the page, at first the first two (a
 // row per scene, or per scene and method grouped by scene, with the
 // weighted means and failed scenes with their messages; sortable by a
 // click on a column header, or on opening by "#sort=KEY" or "#sort=-KEY"
-// in the address; columns can be hidden; the worst value of each column
-// marked, or with several methods the best of each scene); the error
-// curves of the benchmark; and a section per evaluated scene with its
-// numbers, its curves and its images from `directory`/SCENE/ (or
-// SCENE/METHOD/), shown as thumbnails where the images are wide and
-// loaded only near the screen.
+// in the address, which shows the block of KEY; keys' columns can be
+// hidden; the worst value of each column marked, or with several methods
+// the best of each scene; the ranking follows the blocks chosen); the
+// error curves of the benchmark; and a section per evaluated scene with
+// the numbers of every block, its fields, its curves and its images from
+// `directory`/SCENE/ (or SCENE/METHOD/), shown as thumbnails where the
+// images are wide and loaded only near the screen.
 //
 // Every text from outside is escaped and every link percent-encoded. The
 // page is written whole (see OpenWholeFile): a page of the same name stays

@@ -2,10 +2,15 @@
 'use strict';
 var data = JSON.parse(document.getElementById('report-data').textContent);
 var methods = data.methods, keys = data.keys, blocks = data.blocks;
+var fields = data.fields;
 var many = methods.length > 1;
 var palette = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#ff7f0e',
                '#17becf', '#8c564b', '#e377c2', '#7f7f7f', '#bcbd22'];
 var SVG = 'http://www.w3.org/2000/svg';
+// The blocks the summary and the ranking show, in the order of the
+// layout; at first the first two, all that a run without further blocks
+// has. The scenes' own sections show every block.
+var chosen = blocks.length > 1 ? [0, 1] : [0];
 
 // Names and messages reach the page only as text, never as markup.
 function el(tag, attributes, text) {
@@ -39,13 +44,25 @@ function formatNumber(v) {
   return trimZeros(v.toFixed(5 - exponent));
 }
 function sortValue(v) { return v === null ? Infinity : v; }
-// Whether a is strictly better than b for key k; infinity is worst.
-function isBetter(a, b, k) {
+// Whether a is strictly better than b when higher values are (or, for a
+// field of which neither is, when lower ones are, so that it still sorts);
+// infinity is worst.
+function isBetterBy(a, b, higher) {
   a = sortValue(a); b = sortValue(b);
   if ((a === Infinity) !== (b === Infinity)) return b === Infinity;
-  return keys[k].higher ? a > b : a < b;
+  return higher ? a > b : a < b;
 }
+function isBetter(a, b, k) { return isBetterBy(a, b, keys[k].higher); }
+// Whether the page marks the best and worst values of field f.
+function isMarked(f) { return fields[f].higher !== null; }
 function columnKey(b, k) { return blocks[b].id + '_' + keys[k].key; }
+// The value of field f of a run, or of a method's means (which have no
+// scale: undefined).
+function fieldValue(owner, f) { return owner[fields[f].key]; }
+function fieldText(owner, f) {
+  var v = fieldValue(owner, f);
+  return v === undefined ? '-' : formatNumber(v);
+}
 
 // The runs of a scene that were evaluated, with their method's index.
 function okRuns(scene) {
@@ -56,7 +73,34 @@ function okRuns(scene) {
   return runs;
 }
 
-// ---- The ranking, with several methods.
+// ---- The ranking, with several methods: a row per key of each block
+// shown.
+function fillRanking() {
+  var body = document.getElementById('ranking-body');
+  if (!body) return;
+  var ranking = data.ranking;
+  body.textContent = '';
+  chosen.forEach(function (b) {
+    keys.forEach(function (key, k) {
+      var row = b * keys.length + k;
+      var tr = body.appendChild(el('tr'));
+      tr.appendChild(el('td', {'class': 'name'}, blocks[b].name + '.' + key.key));
+      methods.forEach(function (name, m) {
+        var rank = ranking.ranks[row][m], means = data.means[m];
+        var text = rank === 0 ? '-' :
+            formatNumber(means.values[b][k]) + ' (' + rank + ')';
+        tr.appendChild(el('td', rank === 1 ? {'class': 'best'} : {}, text));
+      });
+    });
+  });
+  var wins = body.appendChild(el('tr'));
+  wins.appendChild(el('td', {'class': 'name'}, 'best on scenes (' + ranking.by + ')'));
+  methods.forEach(function (name, m) {
+    var count = 0;
+    ranking.best.forEach(function (best) { if (best.indexOf(m) >= 0) ++count; });
+    wins.appendChild(el('td', {}, String(count)));
+  });
+}
 function buildRanking() {
   var place = document.getElementById('ranking');
   if (!many) { place.remove(); return; }
@@ -67,29 +111,9 @@ function buildRanking() {
   head.appendChild(el('th', {'class': 'name'}, 'key'));
   methods.forEach(function (name) { head.appendChild(el('th', {}, name)); });
   table.appendChild(el('thead')).appendChild(head);
-  var body = table.appendChild(el('tbody'));
-  var row = 0;
-  blocks.forEach(function (block, b) {
-    keys.forEach(function (key, k) {
-      var tr = body.appendChild(el('tr'));
-      tr.appendChild(el('td', {'class': 'name'}, block.id + '.' + key.key));
-      methods.forEach(function (name, m) {
-        var rank = ranking.ranks[row][m], means = data.means[m];
-        var text = rank === 0 ? '-' :
-            formatNumber(means.values[b][k]) + ' (' + rank + ')';
-        tr.appendChild(el('td', rank === 1 ? {'class': 'best'} : {}, text));
-      });
-      ++row;
-    });
-  });
-  var wins = body.appendChild(el('tr'));
-  wins.appendChild(el('td', {'class': 'name'}, 'best on scenes (' + ranking.by + ')'));
-  methods.forEach(function (name, m) {
-    var count = 0;
-    ranking.best.forEach(function (best) { if (best.indexOf(m) >= 0) ++count; });
-    wins.appendChild(el('td', {}, String(count)));
-  });
+  table.appendChild(el('tbody', {id: 'ranking-body'}));
   place.appendChild(table);
+  fillRanking();
   if (!ranking.shares) {
     place.appendChild(el('p', {'class': 'note'},
         'The methods were not evaluated on the same scenes (' +
@@ -101,8 +125,10 @@ function buildRanking() {
 
 // ---- The summary table. Its scenes are shown a chunk at a time, in the
 // current order, so that thousands of scenes cost the page only the rows
-// on the screen, and a sort only the rows it shows.
-var groups = [], order = [], shown = 0, makeGroupBody;
+// on the screen, and a sort only the rows it shows. Its columns are the
+// fields, then the keys of the blocks chosen; a new choice builds the rows
+// on the screen again.
+var groups = [], order = [], shown = 0, makeGroupBody, buildColumns;
 var kRowChunk = 50;
 function showRows(count) {
   var table = document.getElementById('summary');
@@ -119,40 +145,118 @@ function showRows(count) {
       shown + ' of ' + order.length + ' scenes shown; more follow as you scroll ' : '';
   more.lastChild.hidden = shown >= order.length;
 }
+// Shows again as many rows as are shown, from the start of the order;
+// with `rebuilt` set, in rows made anew.
+function redrawRows(rebuilt) {
+  var table = document.getElementById('summary');
+  var count = Math.max(shown, Math.min(kRowChunk, order.length));
+  groups.forEach(function (group) {
+    if (group.body && group.body.parentNode) table.removeChild(group.body);
+    if (rebuilt) group.body = null;
+  });
+  shown = 0;
+  showRows(count);
+}
+// The columns of the blocks shown: each block's keys, indexed as in the
+// scenes' best and worst values.
+function shownColumns() {
+  var columns = [];
+  chosen.forEach(function (b) {
+    keys.forEach(function (key, k) { columns.push({b: b, k: k, c: b * keys.length + k}); });
+  });
+  return columns;
+}
+function chooseBlocks(list) {
+  chosen = list;
+  document.querySelectorAll('input[data-block]').forEach(function (box) {
+    box.checked = chosen.indexOf(parseInt(box.getAttribute('data-block'), 10)) >= 0;
+  });
+  buildColumns();
+  fillRanking();
+  redrawRows(true);
+}
 var hidden = {};
 function updateHidden() {
   var rules = [];
   for (var name in hidden) if (hidden[name]) rules.push('.' + name + '{display:none}');
   document.getElementById('hidden-columns').textContent = rules.join('\n');
-  blocks.forEach(function (block, b) {
-    var shown = 0;
-    keys.forEach(function (key) {
-      if (!hidden['k-' + key.key] && !hidden['b-' + block.id]) ++shown;
-    });
-    var th = document.getElementById('head-' + block.id);
-    th.colSpan = Math.max(shown, 1);
+  chosen.forEach(function (b) {
+    var count = 0;
+    keys.forEach(function (key) { if (!hidden['k-' + key.key]) ++count; });
+    document.getElementById('head-' + blocks[b].id).colSpan = Math.max(count, 1);
   });
 }
+function checkBox(parent, text, checked, attributes, change) {
+  var label = parent.appendChild(el('label'));
+  attributes.type = 'checkbox';
+  var box = label.appendChild(el('input', attributes));
+  box.checked = checked;
+  box.addEventListener('change', function () { change(box); });
+  label.appendChild(document.createTextNode(' ' + text));
+}
+// A tick box per block chooses the blocks shown: with only the two of a
+// run without further blocks among the keys' boxes, else on lines of their
+// own, one per group of blocks ("filled.all": "filled"). A key's box hides
+// its columns.
 function buildColumnChooser(place) {
+  var boxes = place.appendChild(el('div', {id: 'blocks'}));
   var chooser = place.appendChild(el('div', {id: 'columns'}));
   chooser.appendChild(document.createTextNode('Columns: '));
-  var names = blocks.map(function (block) {
-    return {cls: 'b-' + block.id, text: block.heading};
-  }).concat(keys.map(function (key) { return {cls: 'k-' + key.key, text: key.key}; }));
-  names.forEach(function (name) {
-    var label = chooser.appendChild(el('label'));
-    var box = label.appendChild(el('input', {type: 'checkbox', 'data-hides': name.cls}));
-    box.checked = true;
-    box.addEventListener('change', function () {
-      hidden[name.cls] = !box.checked;
+  var lines = {};
+  function lineOf(block) {
+    if (blocks.length <= 2) return chooser;
+    var dot = block.name.indexOf('.');
+    var group = dot < 0 ? '' : block.name.slice(0, dot);
+    if (!lines[group]) {
+      lines[group] = boxes.appendChild(el('div', {},
+          'Blocks' + (group ? ', ' + group : '') + ': '));
+    }
+    return lines[group];
+  }
+  if (blocks.length <= 2) boxes.remove();
+  blocks.forEach(function (block, b) {
+    checkBox(lineOf(block), block.heading, chosen.indexOf(b) >= 0, {'data-block': b}, function () {
+      var list = [];
+      document.querySelectorAll('input[data-block]').forEach(function (box) {
+        if (box.checked) list.push(parseInt(box.getAttribute('data-block'), 10));
+      });
+      chooseBlocks(list);
+    });
+  });
+  keys.forEach(function (key) {
+    var name = 'k-' + key.key;
+    checkBox(chooser, key.key, true, {'data-hides': name}, function (box) {
+      hidden[name] = !box.checked;
       updateHidden();
     });
-    label.appendChild(document.createTextNode(' ' + name.text));
   });
 }
 function metricCell(value, b, k) {
   return el('td', {'class': 'b-' + blocks[b].id + ' k-' + keys[k].key},
             formatNumber(value));
+}
+// The best (or with `worst` set the worst) value of each block's keys and
+// of each field among `runs`, undefined where there is none; the fields
+// follow the keys.
+function extremes(runs, worst) {
+  var count = blocks.length * keys.length, values = [];
+  for (var c = 0; c < count + fields.length; ++c) values.push(undefined);
+  runs.forEach(function (run) {
+    for (var c = 0; c < count; ++c) {
+      var k = c % keys.length, v = run.values[Math.floor(c / keys.length)][k];
+      var current = values[c];
+      if (current === undefined ||
+          (worst ? isBetter(current, v, k) : isBetter(v, current, k))) values[c] = v;
+    }
+    fields.forEach(function (field, f) {
+      var v = fieldValue(run, f), current = values[count + f];
+      if (current === undefined || (worst ? isBetterBy(current, v, field.higher) :
+                                            isBetterBy(v, current, field.higher))) {
+        values[count + f] = v;
+      }
+    });
+  });
+  return values;
 }
 function buildSummary() {
   var place = document.getElementById('summary-section');
@@ -162,53 +266,68 @@ function buildSummary() {
   var wrap = place.appendChild(el('div', {id: 'summary-wrap'}));
   var table = wrap.appendChild(el('table', {id: 'summary'}));
   var head = table.appendChild(el('thead'));
-  var top = head.appendChild(el('tr')), second = head.appendChild(el('tr'));
-  top.appendChild(el('th', {rowspan: 2, 'data-key': 'scene', 'class': 'name'}, 'Scene'));
-  if (many) top.appendChild(el('th', {rowspan: 2, 'class': 'name'}, 'Method'));
-  top.appendChild(el('th', {rowspan: 2, 'data-key': 'weight'}, 'Weight'));
-  blocks.forEach(function (block, b) {
-    top.appendChild(el('th', {colspan: keys.length, id: 'head-' + block.id,
-                              'class': 'b-' + block.id}, block.heading));
-    keys.forEach(function (key, k) {
-      second.appendChild(el('th', {'data-key': columnKey(b, k),
-          'class': 'b-' + block.id + ' k-' + key.key}, key.key));
-    });
-  });
-  var columns = blocks.length * keys.length;
+  var foot = el('tfoot');
+  var fieldStart = blocks.length * keys.length;
   // With one method the worst value of each column is marked; with several
   // the best of each scene.
   var worst = [];
   if (!many) {
-    for (var c = 0; c < columns; ++c) worst.push(undefined);
+    var runs = [];
     data.scenes.forEach(function (scene) {
-      okRuns(scene).forEach(function (r) {
-        for (var c = 0; c < columns; ++c) {
-          var b = Math.floor(c / keys.length), k = c % keys.length;
-          var v = r.run.values[b][k];
-          if (worst[c] === undefined || isBetter(worst[c], v, k)) worst[c] = v;
-        }
-      });
+      okRuns(scene).forEach(function (r) { runs.push(r.run); });
     });
+    worst = extremes(runs, true);
   }
   data.scenes.forEach(function (scene, s) {
     var ok = okRuns(scene);
-    var best = [];
-    for (var c = 0; c < columns; ++c) {
-      var b = Math.floor(c / keys.length), k = c % keys.length, value;
-      ok.forEach(function (r) {
-        var v = r.run.values[b][k];
-        if (value === undefined || isBetter(v, value, k)) value = v;
-      });
-      best.push(value);
-    }
+    var best = extremes(ok.map(function (r) { return r.run; }), false);
     groups.push({index: s, scene: scene, best: best, ok: ok.length > 0,
                  body: null});
   });
+  buildColumns = function () {
+    head.textContent = '';
+    var top = head.appendChild(el('tr')), second = head.appendChild(el('tr'));
+    top.appendChild(el('th', {rowspan: 2, 'data-key': 'scene', 'class': 'name'}, 'Scene'));
+    if (many) top.appendChild(el('th', {rowspan: 2, 'class': 'name'}, 'Method'));
+    top.appendChild(el('th', {rowspan: 2, 'data-key': 'weight'}, 'Weight'));
+    fields.forEach(function (field) {
+      top.appendChild(el('th', {rowspan: 2, 'data-key': field.key}, field.key));
+    });
+    chosen.forEach(function (b) {
+      var block = blocks[b];
+      top.appendChild(el('th', {colspan: keys.length, id: 'head-' + block.id,
+                                'class': 'b-' + block.id}, block.heading));
+      keys.forEach(function (key, k) {
+        second.appendChild(el('th', {'data-key': columnKey(b, k),
+            'class': 'b-' + block.id + ' k-' + key.key}, key.key));
+      });
+    });
+    foot.textContent = '';
+    methods.forEach(function (name, m) {
+      var means = data.means[m];
+      if (!means) return;
+      var tr = foot.appendChild(el('tr'));
+      tr.appendChild(el('td', {'class': 'name'}, 'weighted mean'));
+      if (many) tr.appendChild(el('td', {'class': 'name'}, name));
+      tr.appendChild(el('td'));
+      fields.forEach(function (field, f) { tr.appendChild(el('td', {}, fieldText(means, f))); });
+      shownColumns().forEach(function (column) {
+        tr.appendChild(metricCell(means.values[column.b][column.k], column.b, column.k));
+      });
+    });
+    updateHidden();
+  };
   makeGroupBody = function (group) {
     var scene = group.scene, s = group.index, ok = okRuns(scene);
+    var columns = shownColumns();
     var body = el('tbody', {'class': 'group'});
     var runs = [];
     scene.runs.forEach(function (run, m) { if (run) runs.push({run: run, m: m}); });
+    function mark(cell, v, c, marked) {
+      if (!marked) return;
+      if (!many && v === worst[c]) cell.classList.add('worst');
+      if (many && ok.length > 1 && v === group.best[c]) cell.classList.add('best');
+    }
     runs.forEach(function (r, index) {
       var tr = body.appendChild(el('tr', {
         'class': r.run.ok ? 'scene' : 'scene failed', 'data-scene': scene.name}));
@@ -226,44 +345,35 @@ function buildSummary() {
         tr.appendChild(el('td', {rowspan: runs.length}, formatNumber(scene.weight)));
       }
       if (!r.run.ok) {
-        tr.appendChild(el('td', {'class': 'message', colspan: columns},
+        tr.appendChild(el('td', {'class': 'message',
+                                 colspan: Math.max(fields.length + columns.length, 1)},
                           'failed: ' + r.run.messages.join(' ')));
         return;
       }
-      for (var c = 0; c < columns; ++c) {
-        var b = Math.floor(c / keys.length), k = c % keys.length;
-        var v = r.run.values[b][k];
-        var cell = tr.appendChild(metricCell(v, b, k));
-        if (!many && v === worst[c]) cell.classList.add('worst');
-        if (many && ok.length > 1 && v === group.best[c]) cell.classList.add('best');
-      }
+      fields.forEach(function (field, f) {
+        var v = fieldValue(r.run, f);
+        mark(tr.appendChild(el('td', {}, formatNumber(v))), v, fieldStart + f, isMarked(f));
+      });
+      columns.forEach(function (column) {
+        var v = r.run.values[column.b][column.k];
+        mark(tr.appendChild(metricCell(v, column.b, column.k)), v, column.c, true);
+      });
     });
     return body;
   };
+  buildColumns();
   order = groups.slice();
   var more = place.appendChild(el('p', {id: 'summary-more'}));
   var all = el('button', {type: 'button'}, 'show all');
   all.addEventListener('click', function () { showRows(order.length); });
   more.appendChild(document.createTextNode(''));
   more.appendChild(all);
+  table.appendChild(foot);
   showRows(kRowChunk);
   // More rows as the end of the table comes near the screen.
   new IntersectionObserver(function (entries) {
     if (entries[0].isIntersecting) showRows(shown + kRowChunk);
   }, {rootMargin: '600px 0px'}).observe(more);
-  var foot = table.appendChild(el('tfoot'));
-  methods.forEach(function (name, m) {
-    var means = data.means[m];
-    if (!means) return;
-    var tr = foot.appendChild(el('tr'));
-    tr.appendChild(el('td', {'class': 'name'}, 'weighted mean'));
-    if (many) tr.appendChild(el('td', {'class': 'name'}, name));
-    tr.appendChild(el('td'));
-    for (var c = 0; c < columns; ++c) {
-      var b = Math.floor(c / keys.length), k = c % keys.length;
-      tr.appendChild(metricCell(means.values[b][k], b, k));
-    }
-  });
   head.addEventListener('click', function (event) {
     var th = event.target.closest('th[data-key]');
     if (!th) return;
@@ -273,13 +383,21 @@ function buildSummary() {
 }
 
 // Sorts the scenes by a column (with several methods by the best value of
-// each scene), keeping scenes without an evaluated run last.
+// each scene), keeping scenes without an evaluated run last. A column of a
+// block not shown shows its block.
 function sortBy(key, descending) {
   var column = -1;
   blocks.forEach(function (block, b) {
     keys.forEach(function (k2, k) { if (columnKey(b, k) === key) column = b * keys.length + k; });
   });
+  fields.forEach(function (field, f) {
+    if (field.key === key) column = blocks.length * keys.length + f;
+  });
   if (column < 0 && key !== 'scene' && key !== 'weight') return;
+  var block = Math.floor(column / keys.length);
+  if (column >= 0 && block < blocks.length && chosen.indexOf(block) < 0) {
+    chooseBlocks(chosen.concat([block]).sort(function (a, b) { return a - b; }));
+  }
   order = groups.slice();
   order.sort(function (a, b) {
     if (a.ok !== b.ok) return a.ok ? -1 : 1;
@@ -293,14 +411,8 @@ function sortBy(key, descending) {
     }
     return descending ? -result : result;
   });
-  var table = document.getElementById('summary');
-  var count = Math.max(shown, Math.min(kRowChunk, order.length));
-  groups.forEach(function (group) {
-    if (group.body && group.body.parentNode) table.removeChild(group.body);
-  });
-  shown = 0;
-  showRows(count);
-  table.setAttribute('data-sorted', (descending ? '-' : '') + key);
+  redrawRows(false);
+  document.getElementById('summary').setAttribute('data-sorted', (descending ? '-' : '') + key);
 }
 
 // ---- Error curves: the fraction of evaluated pixels whose error is at
@@ -333,8 +445,8 @@ function curveChart(series, width, height) {
         return x(data.curve_errors[i]).toFixed(1) + ',' + y(fraction).toFixed(1);
       });
       chart.appendChild(svgEl('polyline', {
-        'class': blocks[b].id, stroke: color(line.m), points: points.join(' '),
-        'data-method': methods[line.m], 'data-block': blocks[b].id}));
+        'class': b ? 'dashed' : 'solid', stroke: color(line.m),
+        points: points.join(' '), 'data-method': methods[line.m]}));
     });
   });
   return chart;
@@ -346,10 +458,13 @@ function curveLegend(ms) {
     legend.appendChild(el('span', {style: 'background:' + color(m)}));
     legend.appendChild(document.createTextNode(methods[m]));
   });
+  // The curves are of the reconstruction as read; a heading that holds a
+  // comma ("All, estimated") needs a stronger stop after it.
+  var curveBlocks = data.curve_blocks.map(function (h) { return h.toLowerCase(); });
   legend.appendChild(document.createTextNode(
       (many ? ' \u2014 ' : '') + 'fraction of pixels with error at most x; solid: ' +
-      blocks[0].heading.toLowerCase() + ', dashed: ' +
-      blocks[1].heading.toLowerCase()));
+      curveBlocks[0] + (curveBlocks[0].indexOf(',') < 0 ? ', ' : '; ') +
+      'dashed: ' + curveBlocks[1]));
   return legend;
 }
 function buildCurves() {
@@ -400,8 +515,12 @@ function badPixelFigure(folder, scene, id) {
   });
   return box;
 }
+// The numbers of a scene: a row per key and a column per block (and
+// method), or with further blocks, to stay narrow, a row per block (and
+// method) and a column per key.
 function numbersTable(scene) {
   var ok = okRuns(scene);
+  if (blocks.length > 2) return blockRowsTable(ok);
   var table = el('table');
   var head = table.appendChild(el('thead'));
   var top = head.appendChild(el('tr'));
@@ -434,6 +553,55 @@ function numbersTable(scene) {
   });
   return table;
 }
+function blockRowsTable(ok) {
+  var table = el('table', {'class': 'block-rows'});
+  var top = table.appendChild(el('thead')).appendChild(el('tr'));
+  top.appendChild(el('th', {'class': 'name'}, 'block'));
+  if (many) top.appendChild(el('th', {'class': 'name'}, 'method'));
+  keys.forEach(function (key) { top.appendChild(el('th', {}, key.key)); });
+  blocks.forEach(function (block, b) {
+    var body = table.appendChild(el('tbody', many ? {'class': 'group'} : {}));
+    ok.forEach(function (r, index) {
+      var tr = body.appendChild(el('tr', {'data-block': block.id}));
+      if (index === 0) {
+        tr.appendChild(el('td', {'class': 'name', rowspan: ok.length}, block.heading));
+      }
+      if (many) tr.appendChild(el('td', {'class': 'name'}, methods[r.m]));
+      keys.forEach(function (key, k) {
+        var v = r.run.values[b][k], best = v;
+        ok.forEach(function (other) {
+          if (isBetter(other.run.values[b][k], best, k)) best = other.run.values[b][k];
+        });
+        tr.appendChild(el('td', many && ok.length > 1 && v === best ?
+                                    {'class': 'best'} : {}, formatNumber(v)));
+      });
+    });
+  });
+  return table;
+}
+// The fields of a scene: a row per field, a column per method.
+function fieldsTable(ok) {
+  var table = el('table', {'class': 'fields'});
+  var top = table.appendChild(el('thead')).appendChild(el('tr'));
+  top.appendChild(el('th', {'class': 'name'}, 'field'));
+  ok.forEach(function (r) { top.appendChild(el('th', {}, many ? methods[r.m] : 'value')); });
+  var body = table.appendChild(el('tbody'));
+  fields.forEach(function (field, f) {
+    var tr = body.appendChild(el('tr'));
+    tr.appendChild(el('td', {'class': 'name'}, field.key));
+    var best;
+    ok.forEach(function (r) {
+      var v = fieldValue(r.run, f);
+      if (best === undefined || isBetterBy(v, best, field.higher)) best = v;
+    });
+    ok.forEach(function (r) {
+      var v = fieldValue(r.run, f);
+      tr.appendChild(el('td', many && ok.length > 1 && isMarked(f) && v === best ?
+                                  {'class': 'best'} : {}, formatNumber(v)));
+    });
+  });
+  return table;
+}
 function fillScene(section) {
   if (section.getAttribute('data-filled')) return;
   section.setAttribute('data-filled', '1');
@@ -443,8 +611,13 @@ function fillScene(section) {
       formatNumber(scene.range[0]) + ' to ' + formatNumber(scene.range[1]) +
       ' (the finite ground-truth range, on which both maps are coloured)'));
   var body = section.appendChild(el('div', {'class': 'scene-body'}));
-  var numbers = body.appendChild(el('div', {'class': 'numbers'}));
+  var wide = blocks.length > 2;
+  var numbers = body.appendChild(el('div', {'class': wide ? 'numbers wide' : 'numbers'}));
   numbers.appendChild(numbersTable(scene));
+  // The wide table of further blocks, which scrolls on a narrow screen,
+  // has the fields and curves beside and below it.
+  if (wide) numbers = body.appendChild(el('div', {'class': 'numbers side'}));
+  if (fields.length) numbers.appendChild(fieldsTable(ok));
   numbers.appendChild(curveChart(ok.map(function (r) {
     return {m: r.m, curves: r.run.curves};
   }), 320, 180));
@@ -522,6 +695,6 @@ buildSummary();
 buildCurves();
 buildScenes();
 window.reportSortBy = sortBy;
-var match = /^#sort=(-?)([a-z0-9_]+)$/.exec(location.hash);
+var match = /^#sort=(-?)([a-z0-9_][a-z0-9_-]*)$/.exec(location.hash);
 if (match) sortBy(match[2], match[1] === '-');
 })();

@@ -150,18 +150,52 @@ Json CurveBlocksJson(const RunLayout& layout) {
   return blocks;
 }
 
+// The fields of the layout, each with whether a higher value is the better
+// one: a higher density is, a shorter time is; null for the scale, of
+// which neither is, so the page marks no best or worst one.
+Json FieldsJson(const RunLayout& layout) {
+  Json fields = Json::array();
+  if (layout.has_scale) {
+    fields.push_back({{"key", "scale"}, {"higher", nullptr}});
+  }
+  if (layout.has_density) {
+    fields.push_back({{"key", "density"}, {"higher", true}});
+  }
+  if (layout.has_time) {
+    fields.push_back({{"key", "time"}, {"higher", false}});
+    fields.push_back({{"key", "time_per_mp"}, {"higher", false}});
+  }
+  return fields;
+}
+
+// The fields of a run, or of the means (no scale: its mean says nothing),
+// as members named by their keys.
+void AddFields(const RunLayout& layout, const int32_t* scale, double density,
+               double time, double time_per_mp, Json* json) {
+  if (layout.has_scale && scale) (*json)["scale"] = *scale;
+  if (layout.has_density) (*json)["density"] = Number(density);
+  if (layout.has_time) {
+    (*json)["time"] = Number(time);
+    (*json)["time_per_mp"] = Number(time_per_mp);
+  }
+}
+
 Json ValuesOfBlocks(const std::vector<MetricValues>& blocks) {
   Json values = Json::array();
   for (const MetricValues& block : blocks) values.push_back(Values(block));
   return values;
 }
 
-Json MeansJson(const MethodRun& method) {
-  if (!method.means.has_means) return nullptr;
+Json MeansJson(const MethodRun& method, const RunLayout& layout) {
+  const WeightedMeans& means = method.means;
+  if (!means.has_means) return nullptr;
   Json curves = Json::array();
-  curves.push_back(method.means.non_occluded_curve);
-  curves.push_back(method.means.all_curve);
-  return {{"values", ValuesOfBlocks(method.means.blocks)}, {"curves", curves}};
+  curves.push_back(means.non_occluded_curve);
+  curves.push_back(means.all_curve);
+  Json json = {{"values", ValuesOfBlocks(means.blocks)}, {"curves", curves}};
+  AddFields(layout, nullptr, means.density, means.time, means.time_per_mp,
+            &json);
+  return json;
 }
 
 Json RankingJson(const Ranking& ranking) {
@@ -176,7 +210,7 @@ Json RankingJson(const Ranking& ranking) {
 }
 
 Json RunJson(const BatchScene& scene, const SceneOutcome& outcome,
-             bool has_method_folders) {
+             const RunLayout& layout, bool has_method_folders) {
   Json run;
   run["ok"] = outcome.is_evaluated;
   run["messages"] = outcome.messages;
@@ -189,6 +223,8 @@ Json RunJson(const BatchScene& scene, const SceneOutcome& outcome,
   curves.push_back(outcome.all_curve);
   run["values"] = ValuesOfBlocks(outcome.blocks);
   run["curves"] = curves;
+  AddFields(layout, &outcome.scale, outcome.density, outcome.time,
+            outcome.time_per_mp, &run);
   return run;
 }
 
@@ -196,7 +232,8 @@ Json RunJson(const BatchScene& scene, const SceneOutcome& outcome,
 // method without an entry for the scene gets none.
 Json ScenesJson(const std::vector<BatchScene>& scenes,
                 const std::vector<SceneOutcome>& outcomes,
-                const std::vector<MethodRun>& methods) {
+                const std::vector<MethodRun>& methods,
+                const RunLayout& layout) {
   const bool has_method_folders = methods.size() > 1;
   std::map<std::string, size_t> method_index;
   for (const MethodRun& method : methods) {
@@ -216,7 +253,7 @@ Json ScenesJson(const std::vector<BatchScene>& scenes,
     for (size_t m = 0; m < methods.size(); ++m) runs.push_back(nullptr);
     for (size_t i = first; i < end; ++i) {
       runs[method_index[scenes[i].method]] =
-          RunJson(scenes[i], outcomes[i], has_method_folders);
+          RunJson(scenes[i], outcomes[i], layout, has_method_folders);
       if (outcomes[i].is_evaluated && !scene.contains("size")) {
         scene["size"] = {outcomes[i].width, outcomes[i].height};
         scene["range"] = {Number(outcomes[i].lowest_truth),
@@ -279,11 +316,12 @@ std::string ReportDataJson(const std::vector<BatchScene>& scenes,
   data["means"] = Json::array();
   for (const MethodRun& method : methods) {
     data["methods"].push_back(method.name);
-    data["means"].push_back(MeansJson(method));
+    data["means"].push_back(MeansJson(method, layout));
   }
   data["blocks"] = BlocksJson(layout);
   data["curve_blocks"] = CurveBlocksJson(layout);
   data["keys"] = KeysJson(layout.keys);
+  data["fields"] = FieldsJson(layout);
   data["images"] = ImagesJson(images, thresholds);
   data["figures"] = FiguresJson(images, thresholds);
   data["thresholds"] = thresholds;
@@ -296,7 +334,7 @@ std::string ReportDataJson(const std::vector<BatchScene>& scenes,
   for (const float error : ErrorCurveErrors()) errors.push_back(error);
   data["curve_errors"] = errors;
   if (methods.size() > 1) data["ranking"] = RankingJson(ranking);
-  data["scenes"] = ScenesJson(scenes, outcomes, methods);
+  data["scenes"] = ScenesJson(scenes, outcomes, methods, layout);
   return EscapedForScript(
       data.dump(-1, ' ', false, Json::error_handler_t::replace));
 }

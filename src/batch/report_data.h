@@ -10,13 +10,16 @@
 #include "batch/scene_list.h"
 
 // What the report's script builds the page from, as JSON: the methods, the
-// blocks and keys (from kMetricFields, each with whether higher is
-// better), the images of kSceneImages with their thumbnails' names and
-// captions, the thresholds, the errors of the curves, each method's means
-// and curves, the ranking, and per scene its name, percent-encoded folder,
-// weight, size, ground-truth range and one run per method: its folder, its
-// numbers by block in key order (null for infinity), its curves, or its
-// messages when it failed. Repeated markup is left to the script, so the
+// blocks of the layout (each with its id on the page, its name and its
+// heading), the headings of the curves' two blocks, the keys and the
+// layout's fields (each with whether higher is better; null for the
+// scale), the images of kSceneImages with their thumbnails' names and
+// captions, the thresholds, the errors of the curves, each method's means,
+// curves and means of the fields but the scale, the ranking, and per scene
+// its name, percent-encoded folder, weight, size, ground-truth range and
+// one run per method: its folder, its numbers by block in key order (null
+// for infinity), its curves and fields (members named by their keys), or
+// its messages when it failed. Repeated markup is left to the script, so the
 // page grows by little more than each scene's own numbers.
 //
 // The text is safe inside <script type="application/json">: every <, >

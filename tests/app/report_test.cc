@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -32,16 +33,26 @@ constexpr uint32_t kThumbnailWidth = 434;
 constexpr uint32_t kThumbnailHeight = 14;
 
 // Scenes "alpha", the odd name and "broken" (no mask), each with methods
-// "a" and "b"; b's reconstruction of alpha is missing.
+// "a" and "b"; b's reconstruction of alpha is missing. A second manifest
+// adds region "left" (the left half of each scene) and run times (1.5 s
+// for a, 2.5 s for b).
 struct ReportBenchmark {
   ScratchDirectory scratch;
   std::string manifest = scratch.File("manifest.tsv");
+  std::string timed_manifest = scratch.File("timed.tsv");
   std::string report = scratch.File("report");
   std::string json = scratch.File("report.json");
 
   ReportBenchmark() {
     const std::vector<std::string> names = {"alpha", kOddName, "broken"};
     std::string text = "scene\tmethod\treconstruction\tground_truth\tmask\n";
+    std::string timed =
+        "scene\tmethod\treconstruction\tground_truth\tmask\t"
+        "region:left\truntime\n";
+    std::vector<uint8_t> left(kWidth * kHeight, 0);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      std::fill_n(left.begin() + y * kWidth, kWidth / 2, 255);
+    }
     for (size_t i = 0; i < names.size(); ++i) {
       const std::string folder = scratch.File("scene" + std::to_string(i));
       EXPECT_EQ(0, mkdir(folder.c_str(), 0700));
@@ -50,10 +61,16 @@ struct ReportBenchmark {
       if (names[i] == "broken") {
         EXPECT_EQ(0, unlink((folder + "/mask.png").c_str()));
       }
+      EXPECT_TRUE(WriteGrayPng(folder + "/left.png", kWidth, kHeight, left));
+      EXPECT_TRUE(WriteFile(folder + "/a.txt", "1.5\n"));
+      EXPECT_TRUE(WriteFile(folder + "/b.txt", "2.5\n"));
       const std::string files =
-          "\t" + folder + "/ground_truth.pfm\t" + folder + "/mask.png\n";
-      text += names[i] + "\ta\t" + folder + "/reconstruction.pfm" + files;
-      text += names[i] + "\tb\t" + folder + "/other.pfm" + files;
+          "\t" + folder + "/ground_truth.pfm\t" + folder + "/mask.png";
+      const std::string a = names[i] + "\ta\t" + folder + "/reconstruction.pfm";
+      const std::string b = names[i] + "\tb\t" + folder + "/other.pfm";
+      text += a + files + "\n" + b + files + "\n";
+      const std::string more = "\t" + folder + "/left.png\t" + folder;
+      timed += a + files + more + "/a.txt\n" + b + files + more + "/b.txt\n";
       if (names[i] == "alpha") continue;
       SyntheticScene other = scene;
       other.reconstruction = MakeSmoothReconstruction(scene, 9 + i);
@@ -62,12 +79,18 @@ struct ReportBenchmark {
                           (folder + "/other.pfm").c_str()));
     }
     EXPECT_TRUE(WriteFile(manifest, text));
+    EXPECT_TRUE(WriteFile(timed_manifest, timed));
   }
 
   RunResult Run(const std::vector<std::string>& more = {}) {
+    return RunList(manifest, more);
+  }
+
+  RunResult RunList(const std::string& list,
+                    const std::vector<std::string>& more) {
     std::vector<std::string> arguments = {
-        "--manifest", manifest,         "--report", report,       "--json",
-        json,         "--error-curves", "--title",  "Two methods"};
+        "--manifest",     list,      "--report",   report, "--json", json,
+        "--error-curves", "--title", "Two methods"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return RunBatchTool(arguments);
   }
@@ -140,6 +163,17 @@ std::vector<std::string> Pieces(const std::string& dom,
     at = next;
   }
   return pieces;
+}
+
+// The text of each cell of `row` up to the cell's first element.
+std::vector<std::string> CellTexts(const std::string& row) {
+  std::vector<std::string> texts;
+  for (size_t at = row.find("<td"); at != std::string::npos;
+       at = row.find("<td", at + 1)) {
+    const size_t start = row.find('>', at) + 1;
+    texts.push_back(row.substr(start, row.find('<', start) - start));
+  }
+  return texts;
 }
 
 uint32_t PngWidth(const std::string& path) {
@@ -408,6 +442,138 @@ TEST(ReportTest, FollowsTheMetricOptionsInABrowser) {
     EXPECT_EQ("/bad_1_0.thumb.png", image.substr(image.rfind('/'))) << image;
   }
   EXPECT_NE(std::string::npos, dom.find("Comparison (bad above 1):"));
+}
+
+// With a region, bounds of true disparity, holes filled and run times:
+// fourteen blocks, of which the summary and the ranking show those ticked,
+// at first the first two, and a sort by a block not shown shows it; the
+// fields in the summary; every block and the fields in each scene; and the
+// curves, of the reconstruction as read, labelled so.
+TEST(ReportTest, SwitchesBlocksAndShowsTheFieldsInABrowser) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no Chromium on PATH or in CHROMIUM";
+  ReportBenchmark benchmark;
+  benchmark.RunList(benchmark.timed_manifest,
+                    {"--fill-holes", "--disparity-bins", "200,300",
+                     "--outlier-rate", "--thresholds", "1,3"});
+  const std::string profile = benchmark.scratch.File("profile");
+  const RunResult run =
+      RunChromium(chromium, profile,
+                  {"--dump-dom", "file://" + benchmark.report +
+                                     "/index.html#sort=-estimated-left_d1"});
+  ASSERT_EQ(0, run.exit_status) << run.standard_error;
+  const std::string& dom = run.standard_output;
+
+  EXPECT_EQ(14u, ValuesAfter(dom, "<input data-block=\"").size());
+  const size_t summary = dom.find("<table id=\"summary\"");
+  ASSERT_NE(std::string::npos, summary);
+  const std::string head =
+      dom.substr(summary, dom.find("</thead>", summary) - summary);
+  EXPECT_EQ((std::vector<std::string>{"filled-non_occluded", "filled-all",
+                                      "estimated-left"}),
+            ValuesAfter(head, "id=\"head-"));
+  EXPECT_EQ((std::vector<std::string>{"scene", "weight", "density", "time",
+                                      "time_per_mp"}),
+            ValuesAfter(head, "rowspan=\"2\" data-key=\""));
+  EXPECT_EQ(summary, dom.find("<table id=\"summary\" "
+                              "data-sorted=\"-estimated-left_d1\">"));
+  // The scenes by their best estimated.left.d1, high first; the failed one
+  // last.
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(benchmark.json));
+  std::map<std::string, double> best;
+  for (const nlohmann::json& scene : json["scenes"]) {
+    if (!scene["evaluated"]) continue;
+    const double d1 = scene["estimated"]["left"]["d1"];
+    const std::string name = scene["scene"];
+    if (!best.count(name) || d1 < best[name]) best[name] = d1;
+  }
+  ASSERT_EQ(2u, best.size());
+  ASSERT_NE(best["alpha"], best[kOddName]);
+  const std::string odd = "&lt;i&gt;odd &amp; 'name'&quot;";
+  std::vector<std::string> expected = {"alpha", odd, "broken"};
+  if (best[kOddName] > best["alpha"]) std::swap(expected[0], expected[1]);
+  const std::vector<std::string> groups =
+      Pieces(dom.substr(summary, dom.find("<tfoot>", summary) - summary),
+             "<tbody class=\"group\">");
+  std::vector<std::string> order;
+  for (const std::string& group : groups) {
+    order.push_back(ValuesAfter(group, "data-scene=\"")[0]);
+  }
+  ASSERT_EQ(expected, order);
+  // The odd scene's rows: the fields after the weight (a's row holds the
+  // name and weight, b's not), then ten keys of three blocks.
+  const std::vector<std::string> rows =
+      Pieces(groups[expected[0] == odd ? 0 : 1], "<tr ");
+  ASSERT_EQ(2u, rows.size());
+  const std::vector<std::string> a = CellTexts(rows[0]);
+  const std::vector<std::string> b = CellTexts(rows[1]);
+  ASSERT_EQ(6u + 3 * 10, a.size());
+  ASSERT_EQ(4u + 3 * 10, b.size());
+  EXPECT_EQ("a", a[1]);
+  EXPECT_EQ("1.5", a[4]);
+  EXPECT_EQ("b", b[0]);
+  EXPECT_EQ("2.5", b[2]);
+  // The ranking: a row per key of the blocks shown, and that of the best.
+  const std::string ranking = dom.substr(dom.find("id=\"ranking-table\""));
+  EXPECT_EQ(3 * 10 + 1, ValuesAfter(ranking.substr(0, ranking.find("</table>")),
+                                    "<td class=\"name\"")
+                            .size());
+  // Each scene has every block, a row per evaluated method (alpha one, the
+  // odd scene two), and its fields.
+  EXPECT_EQ(14u * 3, ValuesAfter(dom, "<tr data-block=\"").size());
+  EXPECT_EQ(2u, Pieces(dom, "<table class=\"fields\">").size());
+  EXPECT_NE(std::string::npos,
+            dom.find("solid: non-occluded, estimated; dashed: all, estimated"));
+
+  // Ticking blocks switches the summary's columns, marks and ranking; a
+  // click on a column of a block just shown sorts by it.
+  const std::string driver = benchmark.scratch.File("driver.html");
+  ASSERT_TRUE(WriteFile(
+      driver,
+      "<!DOCTYPE html><html><body><iframe src=\"report/index.html\"></iframe>"
+      "<p id=\"chosen\"></p><script>\n"
+      "document.querySelector('iframe').addEventListener('load', function () "
+      "{\n"
+      "  var page = this.contentDocument;\n"
+      "  [[1, false], [2, true], [3, true]].forEach(function (change) {\n"
+      "    var box = page.querySelector('input[data-block=\"' + change[0] + "
+      "'\"]');\n"
+      "    box.checked = change[1];\n"
+      "    box.dispatchEvent(new Event('change', {bubbles: true}));\n"
+      "  });\n"
+      "  page.querySelector('th[data-key=\"filled-left_avgerr\"]').click();\n"
+      "  var heads = [];\n"
+      "  page.querySelectorAll('#summary th[id]').forEach(function (th) {\n"
+      "    heads.push(th.id);\n"
+      "  });\n"
+      "  var ranking = page.querySelectorAll('#ranking-body tr');\n"
+      "  document.getElementById('chosen').textContent = [heads.join(','),\n"
+      "      ranking.length, ranking[10].firstChild.textContent,\n"
+      "      page.querySelector('#summary tbody tr').children.length,\n"
+      "      page.querySelectorAll('#summary td.best.b-filled-left').length,\n"
+      "      page.getElementById('summary').getAttribute('data-sorted')]\n"
+      "      .join(' ');\n"
+      "});\n</script></body></html>\n"));
+  const RunResult chosen = RunChromium(
+      chromium, profile,
+      {"--allow-file-access-from-files", "--dump-dom", "file://" + driver});
+  ASSERT_EQ(0, chosen.exit_status) << chosen.standard_error;
+  const std::vector<std::string> texts =
+      ValuesAfter(chosen.standard_output, "<p id=\"chosen\">");
+  ASSERT_EQ(1u, texts.size());
+  std::istringstream words(texts[0].substr(0, texts[0].find('<')));
+  std::string heads, first_of_third, sorted;
+  size_t ranking_rows = 0, cells = 0, marks = 0;
+  words >> heads >> ranking_rows >> first_of_third >> cells >> marks >> sorted;
+  EXPECT_EQ(
+      "head-filled-non_occluded,head-filled-left,head-filled-left_non_occluded",
+      heads);
+  EXPECT_EQ(3u * 10 + 1, ranking_rows);
+  EXPECT_EQ("filled.left.coverage", first_of_third);
+  EXPECT_EQ(6u + 3 * 10, cells);
+  // Each of the block's ten columns marks the odd scene's better method.
+  EXPECT_LE(10u, marks);
+  EXPECT_EQ("filled-left_avgerr", sorted);
 }
 
 }  // namespace

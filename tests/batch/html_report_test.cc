@@ -38,16 +38,30 @@ std::string DataText(const std::string& page) {
   return page.substr(begin, page.find("</script>", begin) - begin);
 }
 
-SceneOutcome Evaluated(double value) {
+// An evaluated scene of `block_count` blocks of the default keys, every
+// value `value`.
+SceneOutcome Evaluated(double value, size_t block_count = 2) {
   SceneOutcome outcome;
   outcome.is_evaluated = true;
-  outcome.blocks.assign(2, MetricValues(kMetricCount, value));
+  outcome.blocks.assign(block_count, MetricValues(kMetricCount, value));
   outcome.non_occluded_curve.assign(ErrorCurveErrors().size(), value / 3);
   outcome.all_curve.assign(ErrorCurveErrors().size(), value / 7);
   outcome.width = 1300;
   outcome.height = 20;
   outcome.highest_truth = 1;
   return outcome;
+}
+
+// A run of a region, two bounds of true disparity and holes filled: seven
+// blocks in each of the groups filled and estimated; its scenes enlarged
+// and timed.
+RunLayout FurtherLayout() {
+  SceneRequest request;
+  request.regions = {{"sky", "sky.png"}};
+  request.disparity_bins = {10, 40};
+  request.fills_holes = true;
+  request.scales_reconstruction = true;
+  return LayoutOf(request, true);
 }
 
 TEST(WriteHtmlReportTest, EscapesNamesAndMessagesWhereverTheyAppear) {
@@ -143,36 +157,143 @@ TEST(WriteHtmlReportTest, TheDataHoldsEveryKeyImageAndNumber) {
   EXPECT_EQ("non_occluded.bad_2_0", json["ranking"]["by"]);
   EXPECT_EQ((nlohmann::json{{0}}), json["ranking"]["best"]);
   EXPECT_EQ(0.25, json["means"][0]["values"][0][1]);
+  // The two blocks of disparity-eval, which the curves are of, and no
+  // field, in the runs nor in the means.
+  EXPECT_EQ(
+      R"([{"heading":"Non-occluded","id":"non_occluded","name":"non_occluded"},)"
+      R"({"heading":"All","id":"all","name":"all"}])",
+      json["blocks"].dump());
+  EXPECT_EQ((nlohmann::json{"Non-occluded", "All"}), json["curve_blocks"]);
+  EXPECT_EQ(nlohmann::json::array(), json["fields"]);
+  for (const char* field : {"scale", "density", "time", "time_per_mp"}) {
+    EXPECT_FALSE(scene["runs"][0].contains(field)) << field;
+    EXPECT_FALSE(json["means"][0].contains(field)) << field;
+  }
+}
+
+TEST(WriteHtmlReportTest, TheDataHoldsFurtherBlocksAndTheFields) {
+  const RunLayout layout = FurtherLayout();
+  ASSERT_EQ(14u, layout.blocks.size());
+  std::vector<BatchScene> scenes(2);
+  scenes[0].name = scenes[1].name = "s";
+  scenes[0].method = "A";
+  scenes[1].method = "B";
+  std::vector<SceneOutcome> outcomes = {Evaluated(0.5, 14), Evaluated(0.5, 14)};
+  // Each block's first value tells the blocks apart.
+  for (size_t b = 0; b < 14; ++b) outcomes[1].blocks[b][0] = 100 + b;
+  outcomes[1].scale = 2;
+  outcomes[1].density = 0.75;
+  outcomes[1].time = 1.5;
+  outcomes[1].time_per_mp = 6;
+  ReportInfo info;
+  info.layout = layout;
+  info.rank_by = DefaultRankKey(layout);
+  ScratchDirectory scratch;
+  ASSERT_TRUE(WriteMethodsHtmlReport(scratch.path(), scenes, outcomes,
+                                     SplitByMethod(scenes, outcomes), info));
+  const nlohmann::json json =
+      nlohmann::json::parse(DataText(ReadFile(scratch.File("index.html"))));
+
+  // The blocks in the layout's order, with ids fit for the page.
+  ASSERT_EQ(14u, json["blocks"].size());
+  const struct {
+    size_t index;
+    const char* id;
+    const char* name;
+    const char* heading;
+  } kBlocks[] = {
+      {0, "filled-non_occluded", "filled.non_occluded", "Non-occluded, filled"},
+      {3, "filled-sky_non_occluded", "filled.sky_non_occluded",
+       "Region sky, non-occluded, filled"},
+      {8, "estimated-all", "estimated.all", "All, estimated"},
+      {12, "estimated-disparity_10_to_40", "estimated.disparity_10_to_40",
+       "True disparity 10 to 40, estimated"},
+      {13, "estimated-disparity_from_40", "estimated.disparity_from_40",
+       "True disparity 40 and more, estimated"},
+  };
+  for (const auto& block : kBlocks) {
+    SCOPED_TRACE(block.id);
+    const nlohmann::json& entry = json["blocks"][block.index];
+    EXPECT_EQ(block.id, entry["id"]);
+    EXPECT_EQ(block.name, entry["name"]);
+    EXPECT_EQ(block.heading, entry["heading"]);
+  }
+  // The curves stay those of the reconstruction as read.
+  EXPECT_EQ((nlohmann::json{"Non-occluded, estimated", "All, estimated"}),
+            json["curve_blocks"]);
+  EXPECT_EQ(
+      R"([{"higher":null,"key":"scale"},{"higher":true,"key":"density"},)"
+      R"({"higher":false,"key":"time"},{"higher":false,"key":"time_per_mp"}])",
+      json["fields"].dump());
+
+  const nlohmann::json& run = json["scenes"][0]["runs"][1];
+  ASSERT_EQ(14u, run["values"].size());
+  for (size_t b = 0; b < 14; ++b) EXPECT_EQ(100 + b, run["values"][b][0]);
+  EXPECT_EQ(2, run["scale"]);
+  EXPECT_EQ(0.75, run["density"]);
+  EXPECT_EQ(1.5, run["time"]);
+  EXPECT_EQ(6, run["time_per_mp"]);
+  EXPECT_EQ(1, json["scenes"][0]["runs"][0]["scale"]);
+  // The means of the fields but the scale, whose mean says nothing.
+  const nlohmann::json& means = json["means"][1];
+  EXPECT_EQ(14u, means["values"].size());
+  EXPECT_EQ(113, means["values"][13][0]);
+  EXPECT_FALSE(means.contains("scale"));
+  EXPECT_EQ(0.75, means["density"]);
+  EXPECT_EQ(1.5, means["time"]);
+  EXPECT_EQ(6, means["time_per_mp"]);
+  EXPECT_EQ("filled.non_occluded.bad_2_0", json["ranking"]["by"]);
 }
 
 TEST(WriteHtmlReportTest, GrowsByLittleMorePerSceneThanItsNumbers) {
-  // The bytes a report of `count` scenes takes, and those of the numbers
-  // and curve points of its scenes as the data writes them.
-  auto measure = [](size_t count, size_t* own) {
+  // The bytes a report of `count` scenes of `layout` takes, and those of
+  // the numbers, curve points and fields of its scenes as the data writes
+  // them.
+  auto measure = [](size_t count, const RunLayout& layout, size_t* own) {
     std::vector<BatchScene> scenes(count);
     std::vector<SceneOutcome> outcomes;
     *own = 0;
     for (size_t i = 0; i < count; ++i) {
       scenes[i].name = "scene" + std::to_string(i);
-      outcomes.push_back(Evaluated(0.1 + 0.7 * i / count));
-      for (const MetricValues& block : outcomes[i].blocks) {
+      outcomes.push_back(
+          Evaluated(0.1 + 0.7 * i / count, layout.blocks.size()));
+      SceneOutcome& outcome = outcomes.back();
+      outcome.density = 0.9 + 0.1 * i / count;
+      outcome.time = 1 + 0.5 * i / count;
+      outcome.time_per_mp = 2 * outcome.time;
+      for (const MetricValues& block : outcome.blocks) {
         *own += nlohmann::json(block).dump().size();
       }
-      *own += nlohmann::json(outcomes[i].non_occluded_curve).dump().size() +
-              nlohmann::json(outcomes[i].all_curve).dump().size();
+      *own += nlohmann::json(outcome.non_occluded_curve).dump().size() +
+              nlohmann::json(outcome.all_curve).dump().size();
+      if (layout.has_scale) *own += 1;
+      if (layout.has_density)
+        *own += nlohmann::json(outcome.density).dump().size();
+      if (layout.has_time) {
+        *own += nlohmann::json(outcome.time).dump().size() +
+                nlohmann::json(outcome.time_per_mp).dump().size();
+      }
     }
+    ReportInfo info;
+    info.layout = layout;
+    info.rank_by = DefaultRankKey(layout);
     ScratchDirectory scratch;
-    EXPECT_TRUE(WriteHtmlReport(scratch.path(), scenes, outcomes,
-                                ComputeWeightedMeans(scenes, outcomes)));
+    EXPECT_TRUE(WriteMethodsHtmlReport(scratch.path(), scenes, outcomes,
+                                       SplitByMethod(scenes, outcomes), info));
     return ReadFile(scratch.File("index.html")).size();
   };
-  size_t own_small = 0, own_large = 0;
-  const size_t small = measure(1, &own_small);
-  const size_t large = measure(301, &own_large);
-  const size_t per_scene = (large - small - (own_large - own_small)) / 300;
-  EXPECT_LE(per_scene, 4096u);
-  // Far less, in fact: the name, the folder and the keys of the data.
-  EXPECT_LE(per_scene, 400u);
+  // Fourteen blocks and four fields cost a scene only their separators and
+  // the fields' names.
+  for (const RunLayout& layout : {DefaultLayout(), FurtherLayout()}) {
+    SCOPED_TRACE(layout.blocks.size());
+    size_t own_small = 0, own_large = 0;
+    const size_t small = measure(1, layout, &own_small);
+    const size_t large = measure(301, layout, &own_large);
+    const size_t per_scene = (large - small - (own_large - own_small)) / 300;
+    EXPECT_LE(per_scene, 4096u);
+    // Far less, in fact: the name, the folder and the keys of the data.
+    EXPECT_LE(per_scene, 400u);
+  }
 }
 
 TEST(WriteHtmlReportTest, EmbedsTheStyleSheetAndScriptFiles) {
