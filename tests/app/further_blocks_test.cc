@@ -590,6 +590,30 @@ TEST(BatchRuntimeTest, EachMethodHasItsOwnRunTimeFile) {
                     "disparity-eval-batch: --runtime is given twice\n"));
 }
 
+TEST(BatchRuntimeTest, AMapWithoutPixelsTakesInfiniteTimePerMegapixel) {
+  Benchmark bench;
+  // A 0 × 0 scene, whose non-occluded pixels come from its ground truth
+  // (a PNG mask cannot be empty), run in no time: 0 s on 0 pixels has no
+  // quotient, and no NaN may reach the tables or the means.
+  ASSERT_EQ(0, mkdir(bench.Path("a", "").c_str(), 0700));
+  bench.AddText("a", "r.pfm", PfmFile(0, 0, {}));
+  bench.AddText("a", "gt.pfm", PfmFile(0, 0, {}));
+  bench.AddText("a", "t.txt", "0\n");
+  const std::string json = bench.scratch.File("r.json");
+  const RunResult run =
+      RunBatchTool({bench.root, "--reconstruction", "r.pfm", "--ground-truth",
+                    "gt.pfm", "--non-occluded-ground-truth", "gt.pfm",
+                    "--runtime", "t.txt", "--json", json});
+  EXPECT_EQ(0, run.exit_status) << run.standard_error;
+  EXPECT_EQ(
+      "Scenes:\nscene\ttime\ttime_per_mp\na\t0\tinf\n"
+      "weighted mean\t0\tinf\n\n",
+      Table(run.standard_output, "Scenes"));
+  const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+  EXPECT_TRUE(report["scenes"][0]["time_per_mp"].is_null());
+  EXPECT_TRUE(report["weighted_mean"]["time_per_mp"].is_null());
+}
+
 // Two scenes of an 8 × 4 ground truth of 4, its top half "sky" and its
 // bottom half "road"; method x at half size, y at full size, with holes.
 // On s1 every error of x is 4 (each an outlier: above 3 and above 5 % of
