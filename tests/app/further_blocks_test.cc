@@ -18,6 +18,9 @@
 
 namespace {
 
+const std::string kExample =
+    std::string(DISPARITY_EVAL_SOURCE_DIR) + "/examples/benchmark";
+
 constexpr float H = std::numeric_limits<float>::infinity();  // a hole
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
@@ -764,6 +767,55 @@ TEST(BatchFurtherBlocksTest, EveryOptionAtOnce) {
   EXPECT_EQ(0u, refused.standard_error.find(
                     "disparity-eval-batch: --rank-by takes BLOCK.KEY, such as "
                     "filled.non_occluded.bad_2_0: filled.all.d1\n"));
+}
+
+// The README's command for each option, on the example benchmark (its
+// half-size reconstructions, region masks and run times come from
+// tools/make_example_scene.cc), and a line each must print.
+TEST(BatchExampleTest, TheReadmeCommandsRunOnTheExampleBenchmark) {
+  const std::vector<std::string> kFolder = {
+      kExample, "--ground-truth", "ground_truth.pfm", "--mask", "mask.png"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  auto folder = [&kFolder](std::vector<std::string> more) {
+    std::vector<std::string> arguments = kFolder;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  };
+  const Case kCases[] = {
+      {"half resolution",
+       folder({"--reconstruction", "reconstruction_half.pfm",
+               "--scaled-reconstructions"}),
+       "\nScenes:\nscene\tscale\nscene1\t2\nscene2\t2\nscene3\t2\n"},
+      // 0.82 s on 200 × 150 pixels: 0.82 / 0.03 = 27.3333 s per million.
+      {"run times",
+       folder({"--method", "baseline=reconstruction.pfm", "--method",
+               "smooth=reconstruction_smooth.pfm", "--runtime",
+               "baseline=runtime.txt", "--runtime",
+               "smooth=runtime_smooth.txt"}),
+       "\nscene1\t0.82\t27.3333\n"},
+      {"filled holes",
+       {"--manifest", kExample + "/methods.tsv", "--fill-holes",
+        "--outlier-rate", "--rank-by", "filled.all.d1"},
+       "\nBest by filled.all.d1:\n"},
+      {"a region",
+       folder({"--reconstruction", "reconstruction.pfm", "--region",
+               "edges=edges.png"}),
+       "\nRegion edges, non-occluded:\n"},
+      {"ranges of true disparity",
+       {"--manifest", kExample + "/manifest.tsv", "--disparity-bins", "30,50"},
+       "\nTrue disparity 50 and more:\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = RunBatchTool(c.arguments);
+    EXPECT_EQ(0, run.exit_status);
+    EXPECT_EQ("", run.standard_error);
+    EXPECT_NE(std::string::npos, run.standard_output.find(c.line));
+  }
 }
 
 }  // namespace
