@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 
 #include "batch/escaped_text.h"
@@ -234,7 +235,12 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
   outcome.density = evaluation.all.front();
   const double megapixels = static_cast<double>(evaluation.ground_truth.width) *
                             evaluation.ground_truth.height / 1e6;
-  outcome.time_per_mp = outcome.time / megapixels;
+  // A map without pixels has no megapixel to share the time out on; like
+  // the errors of a block without a pixel, its time per megapixel is
+  // infinite, and never the NaN of 0 / 0.
+  outcome.time_per_mp = megapixels > 0
+                            ? outcome.time / megapixels
+                            : std::numeric_limits<double>::infinity();
   outcome.non_occluded_curve =
       ComputeErrorCurve(evaluation.non_occluded_errors);
   outcome.all_curve = ComputeErrorCurve(evaluation.all_errors);

@@ -52,7 +52,7 @@ TEST(ExampleSceneTest, GeneratorRebuildsTheBundledBenchmark) {
       EXPECT_TRUE(bytes == ReadFile(scratch.File(name)));
     }
   }
-  EXPECT_EQ(4u, ListDirectory(scratch.File("scene1")).size());
+  EXPECT_EQ(8u, ListDirectory(scratch.File("scene1")).size());
 }
 
 TEST(ExampleSceneTest, OutputMatchesTheGoldenFile) {
