@@ -66,8 +66,10 @@ class ProgressLine {
   std::string current_;
 };
 
+// An empty mask (of a map without pixels) may have no memory at all, which
+// memchr must not be given.
 bool HasNonOccludedPixel(const GrayImage& mask) {
-  return std::memchr(mask.data(), 255, mask.size()) != nullptr;
+  return !mask.empty() && std::memchr(mask.data(), 255, mask.size()) != nullptr;
 }
 
 bool IsLink(const std::string& path) {
