@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/metric_arguments.h"
 #include "python/bindings.h"
 #include "python/results.h"
+#include "scene/scene_blocks.h"
 
 namespace py = pybind11;
 
@@ -154,13 +154,7 @@ std::vector<float> ToDisparityBins(py::handle object) {
   });
   // The batch tool's plain decimals have no sign, so -0 is refused with the
   // negative numbers, as for a threshold.
-  bool is_valid =
-      is_read && !bounds.empty() && bounds.size() <= kMaxDisparityBins;
-  for (size_t b = 0; is_valid && b < bounds.size(); ++b) {
-    is_valid = std::isfinite(bounds[b]) && !std::signbit(bounds[b]) &&
-               (b == 0 || bounds[b - 1] < bounds[b]);
-  }
-  if (!is_valid) {
+  if (!is_read || !AreDisparityBinsValid(bounds)) {
     throw py::value_error("disparity_bins takes 1 to " +
                           std::to_string(kMaxDisparityBins) +
                           " finite numbers of at least 0, strictly ascending "

@@ -98,12 +98,8 @@ bool ParseMaxDisparity(const std::string& text, float* max_disparity,
 bool ParseDisparityBins(const std::string& text, std::vector<float>* bounds,
                         std::string* error) {
   std::vector<float> values;
-  bool is_valid = ReadList<float>(text, std::strtof, &values) &&
-                  values.size() <= kMaxDisparityBins;
-  for (size_t b = 1; is_valid && b < values.size(); ++b) {
-    is_valid = values[b - 1] < values[b];
-  }
-  if (!is_valid) {
+  if (!ReadList<float>(text, std::strtof, &values) ||
+      !AreDisparityBinsValid(values)) {
     *error =
         "--disparity-bins takes 1 to " + std::to_string(kMaxDisparityBins) +
         " strictly ascending numbers joined by commas, such as 10,40: " + text;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluation/metric_options.h"
+#include "scene/scene_blocks.h"
 
 // The batch tool's metric options as text. Each number is a plain decimal:
 // digits with at most one point, no sign or exponent, so that what a user
@@ -23,8 +24,7 @@ bool ParseMaxDisparity(const std::string& text, float* max_disparity,
                        std::string* error);
 
 // "--disparity-bins 10,40": the bounds between ranges of true disparity,
-// 1 to kMaxDisparityBins of them, strictly ascending, each the nearest float.
-constexpr size_t kMaxDisparityBins = 16;
+// as AreDisparityBinsValid takes them, each the nearest float.
 bool ParseDisparityBins(const std::string& text, std::vector<float>* bounds,
                         std::string* error);
 

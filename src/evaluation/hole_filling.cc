@@ -5,12 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace {
+#include "evaluation/evaluation_totals.h"
 
-// The evaluation's test of a covered value, with the same float bound.
-bool IsCovered(float value, float bound) {
-  return std::isfinite(value) && value <= bound && value >= -bound;
-}
+namespace {
 
 // Fills the holes of one row from its covered pixels. Returns false when
 // the row has none, and leaves it as it was then.

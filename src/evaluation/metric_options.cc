@@ -48,13 +48,13 @@ std::string WithUnderscore(std::string text) {
 
 }  // namespace
 
-std::string KeyText(float value) {
-  return WithUnderscore(PlainShortestText(value));
-}
+std::string DecimalText(float value) { return PlainShortestText(value); }
 
-std::string KeyText(double value) {
-  return WithUnderscore(PlainShortestText(value));
-}
+std::string DecimalText(double value) { return PlainShortestText(value); }
+
+std::string KeyText(float value) { return WithUnderscore(DecimalText(value)); }
+
+std::string KeyText(double value) { return WithUnderscore(DecimalText(value)); }
 
 Percentile PercentileOf(double p) {
   // Moving the decimal point in the text keeps the fraction the float

@@ -45,8 +45,12 @@ using MetricKeys = std::vector<std::string>;
 
 MetricKeys MetricKeysOf(const MetricOptions& options);
 
-// The shortest plain decimal of `value` with "_" for the point: 2.5 gives
-// "2_5", 10 "10"; the text of keys and block names.
+// The shortest plain decimal of `value`, never in exponent form: "2.5".
+std::string DecimalText(float value);
+std::string DecimalText(double value);
+
+// DecimalText with "_" for the point: 2.5 gives "2_5", 10 "10"; the text
+// of keys and block names.
 std::string KeyText(float value);
 std::string KeyText(double value);
 

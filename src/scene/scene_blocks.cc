@@ -11,16 +11,6 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-std::string BinText(float value) { return KeyText(value); }
-
-std::string BinHeadingNumber(float value) {
-  std::string text = KeyText(value);
-  for (char& c : text) {
-    if (c == '_') c = '.';
-  }
-  return text;
-}
-
 // The blocks of one group, without its name.
 std::vector<SceneBlockName> UngroupedNames(const SceneRequest& request) {
   std::vector<SceneBlockName> names = {{"", "non_occluded", "Non-occluded"},
@@ -33,18 +23,18 @@ std::vector<SceneBlockName> UngroupedNames(const SceneRequest& request) {
   const std::vector<float>& bounds = request.disparity_bins;
   for (size_t b = 0; b <= bounds.size() && !bounds.empty(); ++b) {
     if (b == 0) {
-      names.push_back({"", "disparity_below_" + BinText(bounds[0]),
-                       "True disparity below " + BinHeadingNumber(bounds[0])});
+      names.push_back({"", "disparity_below_" + KeyText(bounds[0]),
+                       "True disparity below " + DecimalText(bounds[0])});
     } else if (b == bounds.size()) {
       names.push_back(
-          {"", "disparity_from_" + BinText(bounds[b - 1]),
-           "True disparity " + BinHeadingNumber(bounds[b - 1]) + " and more"});
+          {"", "disparity_from_" + KeyText(bounds[b - 1]),
+           "True disparity " + DecimalText(bounds[b - 1]) + " and more"});
     } else {
       names.push_back(
           {"",
-           "disparity_" + BinText(bounds[b - 1]) + "_to_" + BinText(bounds[b]),
-           "True disparity " + BinHeadingNumber(bounds[b - 1]) + " to " +
-               BinHeadingNumber(bounds[b])});
+           "disparity_" + KeyText(bounds[b - 1]) + "_to_" + KeyText(bounds[b]),
+           "True disparity " + DecimalText(bounds[b - 1]) + " to " +
+               DecimalText(bounds[b])});
     }
   }
   return names;
@@ -122,6 +112,17 @@ std::vector<SceneBlockName> SceneBlockNames(const SceneRequest& request) {
     }
   }
   return grouped;
+}
+
+bool AreDisparityBinsValid(const std::vector<float>& bounds) {
+  if (bounds.empty() || bounds.size() > kMaxDisparityBins) return false;
+  for (size_t b = 0; b < bounds.size(); ++b) {
+    if (!std::isfinite(bounds[b]) || std::signbit(bounds[b]) ||
+        (b > 0 && !(bounds[b - 1] < bounds[b]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool HasFurtherBlocks(const SceneRequest& request) {

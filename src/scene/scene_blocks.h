@@ -24,6 +24,14 @@ struct SceneBlockName {
 
 std::vector<SceneBlockName> SceneBlockNames(const SceneRequest& request);
 
+// At most this many bounds of ranges of true disparity.
+constexpr size_t kMaxDisparityBins = 16;
+
+// Whether `bounds` can be a request's disparity_bins: 1 to
+// kMaxDisparityBins of them, finite, not negative (nor -0) and strictly
+// ascending.
+bool AreDisparityBinsValid(const std::vector<float>& bounds);
+
 // Whether the request asks for more than disparity-eval's two blocks.
 bool HasFurtherBlocks(const SceneRequest& request);
 

@@ -10,6 +10,7 @@
 
 #include "util/file_util.h"
 #include "util/image_util.h"
+#include "util/locale_util.h"
 
 namespace {
 
@@ -116,15 +117,7 @@ TEST(ReadPfmImageTest, ReadsTheScaleTheSameInACommaLocale) {
   // With a decimal comma, a locale-bound parse reads "0.5" as 0, which
   // would select little-endian samples.
   const std::string previous = setlocale(LC_NUMERIC, nullptr);
-  const char* kCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8",  "fr_FR.UTF-8",
-                                 "fr_FR.utf8",  "nl_NL.UTF-8", "ru_RU.UTF-8"};
-  const char* comma_locale = nullptr;
-  for (const char* name : kCommaLocales) {
-    if (setlocale(LC_NUMERIC, name) && *localeconv()->decimal_point == ',') {
-      comma_locale = name;
-      break;
-    }
-  }
+  const char* comma_locale = SetCommaLocale();
   if (!comma_locale) {
     setlocale(LC_NUMERIC, previous.c_str());
     GTEST_SKIP() << "no locale with a decimal comma is installed "
