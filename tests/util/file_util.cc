@@ -1,5 +1,6 @@
 #include "util/file_util.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,10 +19,13 @@ ScratchDirectory::ScratchDirectory() {
 
 ScratchDirectory::~ScratchDirectory() {
   boost::system::error_code error;
-  // Tests may take away write permission; give it back so all can go.
+  // Tests may take away write permission; give it back so all can go. A
+  // link is left as it is: changing the mode through it would change its
+  // target, which may be anything on the machine (/dev/null, say).
   for (boost::filesystem::recursive_directory_iterator it(path_, error), end;
        !error && it != end; it.increment(error)) {
-    chmod(it->path().c_str(), 0700);
+    if (boost::filesystem::is_symlink(it->symlink_status())) continue;
+    fchmodat(AT_FDCWD, it->path().c_str(), 0700, AT_SYMLINK_NOFOLLOW);
   }
   boost::filesystem::remove_all(path_, error);
 }
