@@ -20,6 +20,7 @@
 #include "batch/csv_report.h"
 #include "batch/escaped_text.h"
 #include "batch/html_report.h"
+#include "batch/json_document.h"
 #include "batch/json_report.h"
 #include "batch/methods.h"
 #include "batch/output_conflicts.h"
@@ -54,7 +55,7 @@ void PrintError(const std::string& line) {
   std::cerr << EscapeControlCharacters(line) << std::endl;
 }
 
-constexpr char kProgram[] = "disparity-eval-batch";
+constexpr const char* kProgram = kBatchToolName;
 
 // The one line for a standard output that failed, for the tables and for
 // the answers to --help and --version alike.
@@ -573,20 +574,6 @@ bool HasReportConflict(const BatchCommandLine& c,
   return false;
 }
 
-// A manifest has the column of the non-occluded ground truth for every
-// scene or for none.
-JsonMetadata RunMetadata(const BatchCommandLine& c,
-                         const std::vector<BatchScene>& scenes) {
-  JsonMetadata metadata;
-  metadata.tool_name = kProgram;
-  metadata.tool_version = DISPARITY_EVAL_VERSION;
-  metadata.has_non_occluded_ground_truth =
-      !c.non_occluded_ground_truth.empty() ||
-      (!scenes.empty() && !scenes[0].non_occluded_ground_truth_path.empty());
-  metadata.layout = c.layout;
-  return metadata;
-}
-
 // A scene's images go into a folder named after it, which the system
 // refuses for a name that long.
 bool HasNameTooLongForAFolder(const BatchCommandLine& c,
@@ -720,8 +707,11 @@ bool WriteOutputFiles(const BatchCommandLine& c,
   JsonContent content;
   content.has_error_curves = c.has_error_curves;
   if (!c.json.empty() &&
-      !WriteMethodsJsonReport(c.json, scenes, outcomes, methods,
-                              RunMetadata(c, scenes), content)) {
+      !WriteJsonReport(
+          c.json,
+          RunJsonDocument(scenes, outcomes, methods,
+                          RunMetadata(scenes, c.layout, DISPARITY_EVAL_VERSION),
+                          content))) {
     PrintError("Cannot write the JSON file: " + c.json);
     is_written = false;
   }

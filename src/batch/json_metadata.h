@@ -5,10 +5,14 @@
 
 #include "batch/run_layout.h"
 
+// The batch tool's name, which its JSON and the Python module's results
+// give as "tool".
+constexpr char kBatchToolName[] = "disparity-eval-batch";
+
 // What the JSON report records of the run that made it, beside each scene's
 // input paths.
 struct JsonMetadata {
-  std::string tool_name;  // "disparity-eval-batch"
+  std::string tool_name;  // kBatchToolName
   std::string tool_version;
   // The options that change the numbers, in its "options" object: whether
   // a non-occluded ground truth replaced the mask, and the layout: the

@@ -8,7 +8,9 @@
 
 #include "batch/batch_run.h"
 #include "batch/csv_report.h"
+#include "batch/json_document.h"
 #include "batch/json_report.h"
+#include "batch/methods.h"
 #include "batch/scene_list.h"
 #include "batch/text_tables.h"
 #include "batch/weighted_means.h"
@@ -96,10 +98,12 @@ TEST(BatchTest, ManifestRunMatchesTheLibraryAndTheSingleTool) {
   EXPECT_EQ(tables.str(), run.standard_output);
   const std::string library_json = benchmark.scratch.File("library.json");
   const std::string library_csv = benchmark.scratch.File("library.csv");
-  JsonMetadata metadata;
-  metadata.tool_name = "disparity-eval-batch";
-  metadata.tool_version = DISPARITY_EVAL_VERSION;
-  ASSERT_TRUE(WriteJsonReport(library_json, scenes, outcomes, means, metadata));
+  const JsonMetadata metadata =
+      RunMetadata(scenes, DefaultLayout(), DISPARITY_EVAL_VERSION);
+  ASSERT_TRUE(WriteJsonReport(
+      library_json,
+      RunJsonDocument(scenes, outcomes, SplitByMethod(scenes, outcomes),
+                      metadata, JsonContent())));
   ASSERT_TRUE(WriteCsvReport(library_csv, scenes, outcomes, DefaultLayout()));
   EXPECT_EQ(ReadFile(library_json), ReadFile(json_path));
   EXPECT_EQ(ReadFile(library_csv), ReadFile(csv_path));

@@ -1,0 +1,186 @@
+#include "batch/json_document.h"
+
+#include "evaluation/error_curve.h"
+
+namespace {
+
+using nlohmann::json;
+
+json BlockJson(const MetricValues& values, const MetricKeys& keys) {
+  json block = json::object();
+  for (size_t m = 0; m < keys.size(); ++m) block[keys[m]] = values[m];
+  return block;
+}
+
+// Each block of `blocks` under its id, or its group and id.
+void AddBlocks(const std::vector<MetricValues>& blocks, const RunLayout& layout,
+               json* place) {
+  for (size_t b = 0; b < layout.blocks.size(); ++b) {
+    const SceneBlockName& name = layout.blocks[b];
+    json& group = name.group.empty() ? *place : (*place)[name.group];
+    group[name.id] = BlockJson(blocks[b], layout.keys);
+  }
+}
+
+// The fields of a scene or of the means; a mean has no scale.
+void AddFields(const RunLayout& layout, const int32_t* scale, double density,
+               double time, double time_per_mp, json* place) {
+  if (layout.has_scale && scale) (*place)["scale"] = *scale;
+  if (layout.has_density) (*place)["density"] = density;
+  if (layout.has_time) {
+    (*place)["time"] = time;
+    (*place)["time_per_mp"] = time_per_mp;
+  }
+}
+
+json CurvesJson(const ErrorCurve& non_occluded, const ErrorCurve& all) {
+  json curves;
+  curves["non_occluded"] = non_occluded;
+  curves["all"] = all;
+  return curves;
+}
+
+// The options that change the numbers. No maximum disparity is null, not
+// an infinite one.
+json OptionsJson(const JsonMetadata& metadata) {
+  const RunLayout& layout = metadata.layout;
+  const MetricOptions& metrics = layout.metrics;
+  json options;
+  options["non_occluded_ground_truth"] = metadata.has_non_occluded_ground_truth;
+  json thresholds = json::array();
+  for (const float threshold : metrics.thresholds) {
+    thresholds.push_back(threshold);
+  }
+  json percentiles = json::array();
+  for (const Percentile& p : metrics.percentiles)
+    percentiles.push_back(p.value);
+  options["thresholds"] = thresholds;
+  options["percentiles"] = percentiles;
+  options["outlier_rate"] = metrics.has_outlier_rate;
+  options["max_disparity"] = std::isfinite(metrics.max_disparity)
+                                 ? json(metrics.max_disparity)
+                                 : json(nullptr);
+  options["scaled_reconstructions"] = layout.has_scale;
+  options["fill_holes"] = layout.has_density;
+  options["regions"] = layout.region_names;
+  json bins = json::array();
+  for (const float bound : layout.disparity_bins) bins.push_back(bound);
+  options["disparity_bins"] = bins;
+  options["runtime"] = layout.has_time;
+  return options;
+}
+
+// The paths as the tool opened them; the mask's or the non-occluded
+// ground truth's, whichever the scene has.
+json InputsJson(const BatchScene& scene) {
+  json inputs;
+  for (const NamedInput& input : NamedInputsOf(scene)) {
+    inputs[input.name] = *input.path;
+  }
+  return inputs;
+}
+
+json SceneJson(const BatchScene& scene, const SceneOutcome& outcome,
+               const RunLayout& layout, bool has_methods,
+               const JsonContent& content) {
+  json place;
+  place["scene"] = scene.name;
+  if (has_methods) place["method"] = scene.method;
+  place["inputs"] = InputsJson(scene);
+  place["weight"] = scene.weight;
+  place["evaluated"] = outcome.is_evaluated;
+  if (outcome.is_evaluated) {
+    AddBlocks(outcome.blocks, layout, &place);
+    AddFields(layout, &outcome.scale, outcome.density, outcome.time,
+              outcome.time_per_mp, &place);
+    if (content.has_error_curves) {
+      place["error_curve"] =
+          CurvesJson(outcome.non_occluded_curve, outcome.all_curve);
+    }
+  }
+  place["messages"] = outcome.messages;
+  return place;
+}
+
+json ScenesJson(const std::vector<BatchScene>& scenes,
+                const std::vector<SceneOutcome>& outcomes,
+                const RunLayout& layout, bool has_methods,
+                const JsonContent& content) {
+  json list = json::array();
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    list.push_back(
+        SceneJson(scenes[i], outcomes[i], layout, has_methods, content));
+  }
+  return list;
+}
+
+// One method's means, or null without any.
+json MeansJson(const WeightedMeans& means, const RunLayout& layout,
+               const JsonContent& content) {
+  if (!means.has_means) return nullptr;
+  json place;
+  AddBlocks(means.blocks, layout, &place);
+  AddFields(layout, nullptr, means.density, means.time, means.time_per_mp,
+            &place);
+  if (content.has_error_curves) {
+    place["error_curve"] =
+        CurvesJson(means.non_occluded_curve, means.all_curve);
+  }
+  return place;
+}
+
+// With several methods, "methods" names them and "weighted_mean" holds
+// each one's means by name; with one, "weighted_mean" holds its means.
+void AddMeans(const std::vector<MethodRun>& methods, const RunLayout& layout,
+              const JsonContent& content, json* document) {
+  if (methods.size() == 1) {
+    (*document)["weighted_mean"] = MeansJson(methods[0].means, layout, content);
+    return;
+  }
+  (*document)["methods"] = json::array();
+  (*document)["weighted_mean"] = json::object();
+  for (const MethodRun& method : methods) {
+    (*document)["methods"].push_back(method.name);
+    (*document)["weighted_mean"][method.name] =
+        MeansJson(method.means, layout, content);
+  }
+}
+
+json CurveErrorsJson() {
+  json errors = json::array();
+  for (const float error : ErrorCurveErrors()) errors.push_back(error);
+  return errors;
+}
+
+}  // namespace
+
+JsonMetadata RunMetadata(const std::vector<BatchScene>& scenes,
+                         const RunLayout& layout, const std::string& version) {
+  JsonMetadata metadata;
+  metadata.tool_name = kBatchToolName;
+  metadata.tool_version = version;
+  metadata.has_non_occluded_ground_truth =
+      !scenes.empty() && !scenes[0].non_occluded_ground_truth_path.empty();
+  metadata.layout = layout;
+  return metadata;
+}
+
+json RunJsonDocument(const std::vector<BatchScene>& scenes,
+                     const std::vector<SceneOutcome>& outcomes,
+                     const std::vector<MethodRun>& methods,
+                     const JsonMetadata& metadata, const JsonContent& content) {
+  const RunLayout& layout = metadata.layout;
+  const bool has_methods = methods.size() > 1;
+  json document;
+  document["schema_version"] = kJsonSchemaVersion;
+  document["tool"] = metadata.tool_name;
+  document["version"] = metadata.tool_version;
+  document["options"] = OptionsJson(metadata);
+  document["scenes"] =
+      ScenesJson(scenes, outcomes, layout, has_methods, content);
+  AddMeans(methods, layout, content, &document);
+  if (content.has_error_curves) {
+    document["error_curve_errors"] = CurveErrorsJson();
+  }
+  return document;
+}
