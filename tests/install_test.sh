@@ -15,6 +15,13 @@ python=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }
+# A check that needs a program the machine lacks: under CI=true, where
+# scripts/install-deps has installed everything, a failure; elsewhere it is
+# left out with a word.
+missing_prerequisite() {
+  [ "${CI:-}" != true ] || fail "$* (CI=true: nothing may skip)"
+  echo "skipped: $*"
+}
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > /dev/null
@@ -52,6 +59,8 @@ for tool in disparity-eval disparity-eval-batch; do
   if command -v groff > /dev/null; then
     warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
     [ -z "$warnings" ] || fail "$tool.1: $warnings"
+  else
+    missing_prerequisite "no groff to check $tool.1 (Debian's groff-base)"
   fi
 done
 

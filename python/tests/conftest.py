@@ -5,6 +5,7 @@ build) and run the batch tool named by DISPARITY_EVAL_BATCH_BINARY, by
 default the one of the same build (BUILD/disparity-eval-batch).
 """
 
+import importlib
 import json
 import locale
 import math
@@ -18,6 +19,26 @@ import pytest
 import disparity_eval as de
 
 SOURCE = Path(__file__).resolve().parents[2]
+
+
+def missing_prerequisite(reason):
+    """Ends the test for want of something the machine lacks (a locale, a
+    package), which REASON names with the way to get it: a failure under
+    CI=true, where scripts/install-deps has installed everything, so that a
+    skip never hides a test that did not run; a skip elsewhere."""
+    if os.environ.get("CI") == "true":
+        pytest.fail(f"{reason} (CI=true: nothing may skip)")
+    pytest.skip(reason)
+
+
+def import_prerequisite(name, package):
+    """The module NAME, or missing_prerequisite naming the Debian PACKAGE
+    that scripts/install-deps installs for it."""
+    try:
+        return importlib.import_module(name)
+    except ImportError:
+        missing_prerequisite(f"no Python module {name} (Debian's {package}; "
+                             "scripts/install-deps installs it)")
 
 
 @pytest.fixture(scope="session")
@@ -98,7 +119,7 @@ def comma_locale():
             break
     else:
         locale.setlocale(locale.LC_ALL, previous)
-        pytest.skip("no locale with a decimal comma is installed "
-                    "(scripts/install-deps makes de_DE.UTF-8)")
+        missing_prerequisite("no locale with a decimal comma is installed "
+                             "(scripts/install-deps makes de_DE.UTF-8)")
     yield name
     locale.setlocale(locale.LC_ALL, previous)

@@ -16,6 +16,8 @@
 #include "tools/synthetic_scene.h"
 #include "util/file_util.h"
 #include "util/image_util.h"
+#include "util/prerequisites.h"
+#include "util/process_control.h"
 #include "util/process_util.h"
 #include "visualization/comparison_image.h"
 #include "visualization/scene_images.h"
@@ -96,7 +98,9 @@ struct ReportBenchmark {
   }
 };
 
-// Chromium from the environment variable CHROMIUM, or found on PATH.
+// Chromium from the environment variable CHROMIUM, or found on PATH; an
+// empty CHROMIUM (the i386 suite's, which has no browser of its
+// architecture) turns the browser tests off.
 std::string FindChromium() {
   if (const char* path = std::getenv("CHROMIUM")) return path;
   const char* search = std::getenv("PATH");
@@ -110,8 +114,22 @@ std::string FindChromium() {
   return "";
 }
 
+// Ends a browser test that found no Chromium: a skip when CHROMIUM is
+// empty on purpose, a missing prerequisite otherwise.
+#define SKIP_WITHOUT_CHROMIUM()                                              \
+  do {                                                                       \
+    const char* chosen = std::getenv("CHROMIUM");                            \
+    if (chosen && !*chosen) GTEST_SKIP() << "CHROMIUM is empty";             \
+    MISSING_PREREQUISITE(                                                    \
+        "no Chromium on PATH or in CHROMIUM (scripts/install-deps installs " \
+        "it)");                                                              \
+  } while (false)
+
 // Runs headless Chromium with a fresh profile and without any network
-// traffic of its own; as root it needs --no-sandbox to start at all.
+// traffic of its own; as root it needs --no-sandbox to start at all. Its
+// home is the profile's folder too: beside the profile it keeps a settings
+// cache and a crash-report folder under the home, which would otherwise
+// change the user's own.
 RunResult RunChromium(const std::string& chromium, const std::string& profile,
                       std::vector<std::string> arguments) {
   std::vector<std::string> all = {"--headless",
@@ -123,7 +141,10 @@ RunResult RunChromium(const std::string& chromium, const std::string& profile,
                                   "--user-data-dir=" + profile};
   if (geteuid() == 0) all.push_back("--no-sandbox");
   all.insert(all.end(), arguments.begin(), arguments.end());
-  return RunProgram(chromium, all);
+  ProcessSetup setup;
+  setup.environment = {"HOME=" + profile, "XDG_CONFIG_HOME=" + profile,
+                       "XDG_CACHE_HOME=" + profile};
+  return RunProcess(chromium, all, setup);
 }
 
 std::string PercentDecode(const std::string& text) {
@@ -228,7 +249,7 @@ TEST(ReportTest, WritesEachMethodsImagesThumbnailsAndTheComparison) {
 
 TEST(ReportTest, RendersInABrowser) {
   const std::string chromium = FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "no Chromium on PATH or in CHROMIUM";
+  if (chromium.empty()) SKIP_WITHOUT_CHROMIUM();
   ReportBenchmark benchmark;
   benchmark.Run();
   const nlohmann::json json = nlohmann::json::parse(ReadFile(benchmark.json));
@@ -381,7 +402,7 @@ TEST(ReportTest, RendersInABrowser) {
 // opening on the comparison's (1: the middle one, as 2 is not among them).
 TEST(ReportTest, FollowsTheMetricOptionsInABrowser) {
   const std::string chromium = FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "no Chromium on PATH or in CHROMIUM";
+  if (chromium.empty()) SKIP_WITHOUT_CHROMIUM();
   ReportBenchmark benchmark;
   benchmark.Run({"--thresholds", "0.25,1,3", "--percentiles", "75,99.9",
                  "--outlier-rate"});
@@ -451,7 +472,7 @@ TEST(ReportTest, FollowsTheMetricOptionsInABrowser) {
 // curves, of the reconstruction as read, labelled so.
 TEST(ReportTest, SwitchesBlocksAndShowsTheFieldsInABrowser) {
   const std::string chromium = FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "no Chromium on PATH or in CHROMIUM";
+  if (chromium.empty()) SKIP_WITHOUT_CHROMIUM();
   ReportBenchmark benchmark;
   benchmark.RunList(benchmark.timed_manifest,
                     {"--fill-holes", "--disparity-bins", "200,300",

@@ -11,6 +11,7 @@
 #include "util/file_util.h"
 #include "util/image_util.h"
 #include "util/locale_util.h"
+#include "util/prerequisites.h"
 
 namespace {
 
@@ -120,8 +121,7 @@ TEST(ReadPfmImageTest, ReadsTheScaleTheSameInACommaLocale) {
   const char* comma_locale = SetCommaLocale();
   if (!comma_locale) {
     setlocale(LC_NUMERIC, previous.c_str());
-    GTEST_SKIP() << "no locale with a decimal comma is installed "
-                    "(scripts/install-deps makes de_DE.UTF-8)";
+    MISSING_PREREQUISITE(kNoCommaLocale);
   }
   const PfmRead big =
       ReadBytes(PfmHeader(2, 1, "0.5") + PfmSamples(2, {1.5f, -2.0f}, true));

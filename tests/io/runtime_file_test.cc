@@ -9,6 +9,7 @@
 
 #include "util/file_util.h"
 #include "util/locale_util.h"
+#include "util/prerequisites.h"
 
 namespace {
 
@@ -147,8 +148,7 @@ TEST(ReadRuntimeFileTest, ReadsThePointInEveryLocale) {
   const char* comma_locale = SetCommaLocale();
   if (!comma_locale) {
     setlocale(LC_NUMERIC, previous.c_str());
-    GTEST_SKIP() << "no locale with a decimal comma is installed "
-                    "(scripts/install-deps makes de_DE.UTF-8)";
+    MISSING_PREREQUISITE(kNoCommaLocale);
   }
   const RuntimeRead read = ReadText("0.5\n");
   setlocale(LC_NUMERIC, previous.c_str());

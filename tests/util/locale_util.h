@@ -7,4 +7,7 @@
 // such locale is installed (scripts/install-deps makes de_DE.UTF-8).
 const char* SetCommaLocale();
 
+// What a test that needs such a locale says when there is none.
+extern const char kNoCommaLocale[];
+
 #endif  // UTIL_LOCALE_UTIL_H_
