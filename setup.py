@@ -6,14 +6,44 @@ with the extension. Every compiler flag comes from CMakeLists.txt, so the
 module computes exactly what the tools compute.
 """
 
+import importlib.util
 import os
 import re
 import subprocess
 import sys
 from pathlib import Path
 
-from setuptools import Extension, setup
-from setuptools.command.build_ext import build_ext
+
+def require_build_modules():
+    """Stops with one line naming the interpreter when it lacks what the
+    build needs: pip runs this file with the interpreter of its virtual
+    environment, which sees Debian's numpy and pybind11 only when it was
+    made from /usr/bin/python3 with --system-site-packages (a python3 found
+    first on PATH, such as pyenv's, has neither)."""
+    wanted = ["numpy", "pybind11", "setuptools"]
+    missing = [name for name in wanted if importlib.util.find_spec(name) is None]
+    # setuptools before 70.1 builds wheels with the wheel package.
+    if "setuptools" not in missing and (
+            importlib.util.find_spec("setuptools.command.bdist_wheel") is None
+            and importlib.util.find_spec("wheel") is None):
+        missing.append("wheel")
+    if missing:
+        interpreter = sys.executable
+        # A virtual environment's interpreter is a link to the one it was
+        # made from, which is the one to name.
+        if os.path.realpath(interpreter) != interpreter:
+            interpreter += f" (made from {os.path.realpath(interpreter)})"
+        sys.exit(f"disparity-eval: {interpreter} has no "
+                 f"{', '.join(missing)}; build with Debian's python3, whose "
+                 "packages scripts/install-deps installs: /usr/bin/python3 -m "
+                 "venv --system-site-packages VENV && VENV/bin/pip install "
+                 "--no-build-isolation .")
+
+
+require_build_modules()
+
+from setuptools import Extension, setup  # noqa: E402
+from setuptools.command.build_ext import build_ext  # noqa: E402
 
 SOURCE = Path(__file__).resolve().parent
 
