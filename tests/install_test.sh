@@ -29,9 +29,11 @@ man1=share/man/man1
 doc=share/doc/disparity-eval
 for file in bin/disparity-eval bin/disparity-eval-batch \
     $man1/disparity-eval.1.gz $man1/disparity-eval-batch.1.gz \
-    $doc/copyright $doc/README.md.gz $doc/changelog.gz; do
+    $doc/copyright $doc/README.md.gz $doc/CHANGELOG.md.gz; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
+# The Debian changelog is the package's alone (see below).
+[ ! -e "$prefix/$doc/changelog.gz" ] || fail "a plain install holds changelog.gz"
 [ -z "$(find "$prefix/$man1" -name '*.1')" ] || fail "an uncompressed manual page"
 
 # gzip -n leaves the header's time at zero, so the bytes follow the source.
@@ -40,7 +42,7 @@ for file in "$prefix"/$man1/*.gz "$prefix"/$doc/*.gz; do
     || fail "$file holds a time stamp"
 done
 cmp <(gzip -dc "$prefix/$doc/README.md.gz") "$source/README.md"
-cmp <(gzip -dc "$prefix/$doc/changelog.gz") "$source/CHANGELOG.md"
+cmp <(gzip -dc "$prefix/$doc/CHANGELOG.md.gz") "$source/CHANGELOG.md"
 grep -q "^License: MIT$" "$prefix/$doc/copyright" || fail "copyright names no MIT licence"
 
 for tool in disparity-eval disparity-eval-batch; do
@@ -84,6 +86,8 @@ if [ -n "$python" ]; then
     "$prefix"/lib/python3.*/dist-packages) ;;
     *) echo "the Python module is in $site"; exit 1 ;;
   esac
+  [ ! -e "$prefix/lib/python3/dist-packages" ] ||
+    fail "a plain install holds the Debian package's module folder"
   for file in __init__.py __init__.pyi py.typed; do
     [ -e "$site/disparity_eval/$file" ] || { echo "not installed: $file"; exit 1; }
   done
@@ -122,14 +126,46 @@ deb=$(echo "$package"/*.deb)
 contents=$(dpkg-deb -c "$deb")
 for file in usr/bin/disparity-eval usr/bin/disparity-eval-batch \
     usr/$man1/disparity-eval.1.gz usr/$man1/disparity-eval-batch.1.gz \
-    usr/$doc/copyright usr/$doc/README.md.gz usr/$doc/changelog.gz; do
+    usr/$doc/copyright usr/$doc/README.md.gz usr/$doc/CHANGELOG.md.gz \
+    usr/$doc/changelog.gz; do
   grep -q " \./$file\$" <<< "$contents" || fail "the package lacks $file"
+done
+unpacked=$work/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+# A native package's changelog.gz is an entry in Debian's format of this
+# version by the maintainer.
+head -n 1 <(gzip -dc "$unpacked/usr/$doc/changelog.gz") |
+  grep -qx "disparity-eval ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ||
+  fail "changelog.gz is not a Debian changelog of this version"
+gzip -dc "$unpacked/usr/$doc/changelog.gz" | grep -q "^ -- $maintainer  " ||
+  fail "changelog.gz does not name the maintainer"
+# The Description: one synopsis line, then lines under 80 characters.
+description=$(dpkg-deb -f "$deb" Description)
+[ "$(head -n 1 <<< "$description")" = "Exact evaluator of stereo disparity maps" ] ||
+  fail "the Description's synopsis is $(head -n 1 <<< "$description")"
+if awk 'NR > 1 && (length > 79 || !/^ [^ ;]/)' <<< "$description" | grep -q .; then
+  fail "the Description has a long or odd line: $description"
+fi
+# Every binary is stripped, as Debian ships them.
+for file in $(find "$unpacked" -type f); do
+  information=$(file -b "$file")
+  case "$information" in
+    ELF*", stripped"*) ;;
+    ELF*) fail "not stripped: ${file#"$unpacked"/}: $information" ;;
+  esac
 done
 # The package names what the tools link against at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
 if $has_module; then
-  grep -q '\./usr/lib/python3\.[0-9]*/dist-packages/disparity_eval/_core.*\.so$' <<< "$contents" ||
-    fail "the package lacks the Python module"
+  # Where Debian's Python policy wants it, and nowhere else.
+  grep -q '\./usr/lib/python3/dist-packages/disparity_eval/_core.*\.so$' <<< "$contents" ||
+    fail "the package lacks the Python module in usr/lib/python3/dist-packages"
+  ! grep -q '\./usr/lib/python3\.[0-9]' <<< "$contents" ||
+    fail "the package holds a folder of one Python version"
+  for file in __init__.py __init__.pyi py.typed; do
+    grep -q " \./usr/lib/python3/dist-packages/disparity_eval/$file\$" <<< "$contents" ||
+      fail "the package lacks the module's $file"
+  done
   case "$depends" in
     *python3-numpy*) ;;
     *) fail "the package does not depend on python3-numpy: $depends" ;;
@@ -141,4 +177,14 @@ for library in libpng16 libboost-filesystem libstdc++; do
     *) fail "the package does not depend on $library: $depends" ;;
   esac
 done
+
+# lintian, Debian's own check of a package, finds no error and no warning.
+if command -v lintian > /dev/null; then
+  output=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $output"
+  # As root it says that this is not recommended, which is no finding.
+  findings=$(grep -vx 'running with root privileges is not recommended!' <<< "$output" || true)
+  echo "lintian: ${findings:-no findings}"
+else
+  missing_prerequisite "no lintian to check the package (Debian's lintian)"
+fi
 echo "installed and packaged: $depends"
