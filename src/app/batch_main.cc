@@ -24,7 +24,9 @@
 #include "batch/json_report.h"
 #include "batch/methods.h"
 #include "batch/output_conflicts.h"
+#include "batch/paired_tests.h"
 #include "batch/ranking.h"
+#include "batch/result_tables.h"
 #include "batch/scene_list.h"
 #include "batch/text_tables.h"
 #include "batch/weighted_means.h"
@@ -124,6 +126,13 @@ constexpr char kUsage[] =
     "                        NAME_non_occluded (repeatable)\n"
     "  --runtime FILE_NAME   the file of the run time in seconds in each\n"
     "                        folder; with --method, METHOD=FILE_NAME each\n"
+    "  --table FILE          also write a table of the means for a paper,\n"
+    "                        LaTeX (.tex) or Markdown (.md)\n"
+    "  --table-format latex|markdown, --table-keys BLOCK.KEY,...,\n"
+    "  --table-digits N      its format, columns and decimals (default 2)\n"
+    "  --paired              with several methods, compare each pair scene\n"
+    "                        by scene: mean difference, bootstrap interval\n"
+    "                        and sign test\n"
     "  --jobs N              scenes evaluated at a time (default: cores)\n"
     "  --max-pixels N        a scene whose maps declare more pixels fails\n"
     "  --help                print this text\n"
@@ -151,6 +160,16 @@ struct BatchCommandLine {
   BlockKey rank_key;
   bool has_error_curves = false;
   std::string png_compression;  // empty when not given
+  // The paper's outputs: the table, its format, its columns (read from
+  // table_keys, or the default, once the layout is known) and decimals,
+  // and the paired tests.
+  std::string table;
+  std::string table_format_name;  // empty when not given
+  TableFormat table_format = TableFormat::kLatex;
+  std::string table_keys;  // empty when not given
+  int table_digits = -1;   // -1 when not given
+  std::vector<BlockKey> table_columns;
+  bool has_paired = false;
   BatchOptions options;
   bool is_help = false;
   bool is_version = false;
@@ -238,6 +257,44 @@ bool SetRuntimes(BatchCommandLine* c, std::string* error) {
   return true;
 }
 
+bool ParseTableDigits(const char* text, int* digits, std::string* error) {
+  if (text[0] < '0' || text[0] > '0' + kMaxTableDigits || text[1] != '\0') {
+    *error = "--table-digits takes a whole number from 0 to " +
+             std::to_string(kMaxTableDigits);
+    return false;
+  }
+  *digits = text[0] - '0';
+  return true;
+}
+
+// The table's options need the table, and its format is known from its
+// name or --table-format.
+bool CheckTableOptions(BatchCommandLine* c, std::string* error) {
+  if (c->table.empty()) {
+    if (c->table_format_name.empty() && c->table_keys.empty() &&
+        c->table_digits < 0) {
+      return true;
+    }
+    *error = "--table-format, --table-keys and --table-digits need --table";
+    return false;
+  }
+  if (c->table_digits < 0) c->table_digits = 2;
+  if (!c->table_format_name.empty() &&
+      !ParseTableFormat(c->table_format_name, &c->table_format)) {
+    *error = "--table-format takes latex or markdown";
+    return false;
+  }
+  if (c->table_format_name.empty() &&
+      !TableFormatOfPath(c->table, &c->table_format)) {
+    *error =
+        "--table takes a file name ending in .tex or .md, or --table-format "
+        "latex|markdown: " +
+        c->table;
+    return false;
+  }
+  return true;
+}
+
 // Returns false, with a reason, for a command line that is not one of the
 // three forms.
 bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
@@ -272,6 +329,11 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kDisparityBins,
     kRegion,
     kRuntime,
+    kTable,
+    kTableFormat,
+    kTableKeys,
+    kTableDigits,
+    kPaired,
   };
   const option kOptions[] = {
       {"manifest", required_argument, nullptr, kManifest},
@@ -304,6 +366,11 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"disparity-bins", required_argument, nullptr, kDisparityBins},
       {"region", required_argument, nullptr, kRegion},
       {"runtime", required_argument, nullptr, kRuntime},
+      {"table", required_argument, nullptr, kTable},
+      {"table-format", required_argument, nullptr, kTableFormat},
+      {"table-keys", required_argument, nullptr, kTableKeys},
+      {"table-digits", required_argument, nullptr, kTableDigits},
+      {"paired", no_argument, nullptr, kPaired},
       {nullptr, 0, nullptr, 0},
   };
   BatchCommandLine& c = *command_line;
@@ -427,6 +494,21 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       case kErrorCurves:
         c.has_error_curves = true;
         break;
+      case kTable:
+        c.table = optarg;
+        break;
+      case kTableFormat:
+        c.table_format_name = optarg;
+        break;
+      case kTableKeys:
+        c.table_keys = optarg;
+        break;
+      case kTableDigits:
+        if (!ParseTableDigits(optarg, &c.table_digits, error)) return false;
+        break;
+      case kPaired:
+        c.has_paired = true;
+        break;
       default:
         *error =
             std::string("unknown option or missing value: ") + argv[optind - 1];
@@ -466,6 +548,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         "--ground-truth and --mask";
     return false;
   }
+  if (!CheckTableOptions(&c, error)) return false;
   if (c.has_error_curves && c.json.empty()) {
     *error = "--error-curves needs --json";
     return false;
@@ -561,6 +644,42 @@ bool ResolveLayout(const std::vector<BatchScene>& scenes, BatchCommandLine* c) {
   return false;
 }
 
+// The table's columns in the listed scenes' layout, its rows' names, and
+// the methods --paired compares; a wrong key or too few methods is a wrong
+// command line, told as ResolveLayout tells one.
+bool ResolvePaperOutputs(const std::vector<BatchScene>& scenes,
+                         BatchCommandLine* c) {
+  std::string error;
+  const std::vector<BlockKey> defaults =
+      DefaultTableKeys(c->layout, c->rank_key);
+  c->table_columns = defaults;
+  if (!c->table_keys.empty() &&
+      !ParseTableKeys(c->table_keys, c->layout, &c->table_columns)) {
+    std::string example;
+    for (const BlockKey& key : defaults) {
+      example += (example.empty() ? "" : ",") + BlockKeyName(key, c->layout);
+    }
+    error = "--table-keys takes BLOCK.KEY,... such as " + example + ": " +
+            c->table_keys;
+  } else if (c->has_paired && CountMethods(scenes) < 2) {
+    error = "--paired needs two methods or more";
+  }
+  if (!error.empty()) {
+    std::cerr << kProgram << ": " << EscapeControlCharacters(error) << std::endl
+              << kUsage;
+    return false;
+  }
+  if (c->table.empty()) return true;
+  for (const BatchScene& scene : scenes) {
+    error = TableNameProblem(scene.method);
+    if (!error.empty()) {
+      PrintError("The table cannot show a method: " + error);
+      return false;
+    }
+  }
+  return true;
+}
+
 // A scene folder of that name would stand where the report's page goes.
 bool HasReportConflict(const BatchCommandLine& c,
                        const std::vector<BatchScene>& scenes) {
@@ -605,6 +724,7 @@ bool HasOutputConflict(const BatchCommandLine& c,
   files.weights = c.weights;
   files.json = c.json;
   files.csv = c.csv;
+  files.table = c.table;
   if (!c.report.empty()) {
     files.report_page = JoinOutputPath(c.report, "index.html");
   }
@@ -697,15 +817,29 @@ bool ReportDate(std::string* date) {
   return true;
 }
 
+bool WriteTable(const BatchCommandLine& c,
+                const std::vector<MethodRun>& methods) {
+  std::string error;
+  if (WriteResultTable(c.table,
+                       TableOfMeans(methods, c.layout, c.table_columns),
+                       c.table_format, c.table_digits, &error)) {
+    return true;
+  }
+  PrintError("Cannot write the table: " + c.table +
+             (error.empty() ? "" : " (" + error + ")"));
+  return false;
+}
+
 // Writes the files asked for; returns whether all of them were written.
 bool WriteOutputFiles(const BatchCommandLine& c,
                       const std::vector<BatchScene>& scenes,
                       const std::vector<SceneOutcome>& outcomes,
                       const std::vector<MethodRun>& methods,
-                      const std::string& date) {
+                      const PairedTests* paired, const std::string& date) {
   bool is_written = true;
   JsonContent content;
   content.has_error_curves = c.has_error_curves;
+  content.paired = paired;
   if (!c.json.empty() &&
       !WriteJsonReport(
           c.json,
@@ -722,6 +856,7 @@ bool WriteOutputFiles(const BatchCommandLine& c,
     PrintError("Cannot write the CSV file: " + c.csv);
     is_written = false;
   }
+  if (!c.table.empty() && !WriteTable(c, methods)) is_written = false;
   ReportInfo info;
   info.title = c.title.empty() ? DefaultTitle(c) : c.title;
   info.version = DISPARITY_EVAL_VERSION;
@@ -749,7 +884,10 @@ int Run(BatchCommandLine command_line) {
   }
   std::vector<BatchScene> scenes;
   if (!ListScenes(command_line, &scenes)) return kBatchUsage;
-  if (!ResolveLayout(scenes, &command_line)) return kBatchUsage;
+  if (!ResolveLayout(scenes, &command_line) ||
+      !ResolvePaperOutputs(scenes, &command_line)) {
+    return kBatchUsage;
+  }
   // Each method's images get a folder of their own only when there is
   // more than one, so a run of one method writes what it always has.
   const bool has_methods = CountMethods(scenes) > 1;
@@ -775,10 +913,15 @@ int Run(BatchCommandLine command_line) {
   }
   const std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
   const RunLayout& layout = command_line.layout;
+  PairedTests paired;
   if (has_methods) {
     PrintMethodTables(methods, layout, std::cout);
     PrintRanking(methods, RankMethods(methods, layout, command_line.rank_key),
                  std::cout);
+    if (command_line.has_paired) {
+      paired = ComparePairs(methods, layout, command_line.rank_key);
+      PrintPairedTests(methods, paired, layout, std::cout);
+    }
   } else {
     PrintTables(scenes, outcomes, methods[0].means, layout, std::cout);
   }
@@ -787,7 +930,8 @@ int Run(BatchCommandLine command_line) {
     PrintError(kCannotWriteOutput);
     status = std::max(status, kBatchSceneFailed);
   }
-  if (!WriteOutputFiles(command_line, scenes, outcomes, methods, date)) {
+  if (!WriteOutputFiles(command_line, scenes, outcomes, methods,
+                        command_line.has_paired ? &paired : nullptr, date)) {
     status = std::max(status, kBatchSceneFailed);
   }
   return status;

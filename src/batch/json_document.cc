@@ -179,6 +179,9 @@ json RunJsonDocument(const std::vector<BatchScene>& scenes,
   document["scenes"] =
       ScenesJson(scenes, outcomes, layout, has_methods, content);
   AddMeans(methods, layout, content, &document);
+  if (content.paired) {
+    document["paired"] = PairedTestsJson(methods, *content.paired, layout);
+  }
   if (content.has_error_curves) {
     document["error_curve_errors"] = CurveErrorsJson();
   }

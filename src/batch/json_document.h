@@ -8,6 +8,7 @@
 #include "batch/batch_run.h"
 #include "batch/json_metadata.h"
 #include "batch/methods.h"
+#include "batch/paired_tests.h"
 #include "batch/scene_list.h"
 
 // What the JSON holds beyond the numbers.
@@ -15,6 +16,9 @@ struct JsonContent {
   // Each block's error curve, of every scene and of the means, and the
   // errors at which the curves are given ("error_curve_errors").
   bool has_error_curves = false;
+  // With several methods, the paired tests between them ("paired", see
+  // PairedTestsJson); null for none.
+  const PairedTests* paired = nullptr;
 };
 
 // What the JSON of a run of `scenes` with `layout` records of the run: the

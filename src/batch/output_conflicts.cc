@@ -139,6 +139,7 @@ std::vector<RunFile> Outputs(const BatchFiles& files,
   std::vector<RunFile> outputs;
   AddOutput("the JSON file", files.json, &outputs);
   AddOutput("the CSV file", files.csv, &outputs);
+  AddOutput("the table", files.table, &outputs);
   AddOutput("the report page", files.report_page, &outputs);
   if (files.visualization_directory.empty()) return outputs;
   for (size_t i = 0; i < scenes.size(); ++i) {

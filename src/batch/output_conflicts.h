@@ -13,6 +13,7 @@ struct BatchFiles {
   std::string weights;   // empty when none
   std::string json;      // each output empty when not asked for
   std::string csv;
+  std::string table;
   std::string report_page;
   std::string visualization_directory;
   bool create_training_visualizations = false;
@@ -28,13 +29,12 @@ struct BatchFiles {
 
 // Finds the first file the run would write that is one of its inputs or
 // another of its outputs, whatever the spellings of their paths (see
-// WouldReplace): the JSON, the CSV, the report page and every image of
-// every scene, against the manifest or weights file and every scene's
-// inputs (its maps, the mask or the non-occluded ground truth, the masks
-// of its regions and its run-time file). The
-// images of a scene folder that is a symbolic link are left out: nothing is
-// written there. Returns true with a message naming both files when there is
-// one.
+// WouldReplace): the JSON, the CSV, the table, the report page and every image
+// of every scene, against the manifest or weights file and every scene's inputs
+// (its maps, the mask or the non-occluded ground truth, the masks of its
+// regions and its run-time file). The images of a scene folder that is a
+// symbolic link are left out: nothing is written there. Returns true with a
+// message naming both files when there is one.
 bool FindOutputConflict(const BatchFiles& files,
                         const std::vector<BatchScene>& scenes,
                         std::string* message);

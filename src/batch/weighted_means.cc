@@ -41,6 +41,15 @@ bool TakesPart(const BatchScene& scene, const SceneOutcome& outcome) {
 
 }  // namespace
 
+int WeightExponent(double largest_weight) {
+  int exponent = 0;
+  if (largest_weight > kLargestPlainWeight ||
+      largest_weight < kSmallestPlainWeight) {
+    std::frexp(largest_weight, &exponent);
+  }
+  return exponent;
+}
+
 WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
                                    const std::vector<SceneOutcome>& outcomes) {
   WeightedMeans means;
@@ -55,10 +64,7 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
   // Scaling every weight by one power of two changes no quotient, and
   // brings weights near the ends of a double's range (two of 1.7e308 would
   // add up to infinity) to where the sums are exact as for any others.
-  int exponent = 0;
-  if (largest > kLargestPlainWeight || largest < kSmallestPlainWeight) {
-    std::frexp(largest, &exponent);
-  }
+  const int exponent = WeightExponent(largest);
   bool has_curves = true;
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (!TakesPart(scenes[i], outcomes[i])) continue;

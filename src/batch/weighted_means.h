@@ -32,4 +32,10 @@ struct WeightedMeans {
 WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
                                    const std::vector<SceneOutcome>& outcomes);
 
+// The power of two every weight of a mean is divided by, given the largest:
+// 0 for weights of ordinary size, which keep their bits, else the exponent
+// that brings the largest near 1. Dividing every weight by one power of two
+// changes no quotient.
+int WeightExponent(double largest_weight);
+
 #endif  // BATCH_WEIGHTED_MEANS_H_
