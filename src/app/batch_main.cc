@@ -863,6 +863,7 @@ bool WriteOutputFiles(const BatchCommandLine& c,
   info.date = date;
   info.layout = c.layout;
   info.rank_by = c.rank_key;
+  info.paired = paired;
   if (!c.report.empty() &&
       !WriteMethodsHtmlReport(c.report, scenes, outcomes, methods, info)) {
     PrintError("Cannot write the report: " +

@@ -241,8 +241,8 @@ bool WriteMethodsHtmlReport(const std::string& directory,
   WriteRawMarkup(&html,
                  "<script type=\"application/json\" id=\"report-data\">");
   const Ranking ranking = RankMethods(methods, info.layout, info.rank_by);
-  const std::string data =
-      ReportDataJson(scenes, outcomes, methods, ranking, info.layout);
+  const std::string data = ReportDataJson(scenes, outcomes, methods, ranking,
+                                          info.layout, info.paired);
   WriteRawMarkup(&html, data.c_str());
   WriteRawMarkup(&html, "</script>\n<script>\n");
   WriteRawMarkup(&html, kReportScript);

@@ -6,6 +6,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/methods.h"
+#include "batch/paired_tests.h"
 #include "batch/ranking.h"
 #include "batch/report_data.h"
 #include "batch/scene_list.h"
@@ -19,6 +20,9 @@ struct ReportInfo {
   // The blocks and keys of the outcomes, whose metrics give their images.
   RunLayout layout = DefaultLayout();
   BlockKey rank_by = DefaultRankKey(DefaultLayout());
+  // With several methods, the paired tests shown under the ranking; null
+  // for none.
+  const PairedTests* paired = nullptr;
 };
 
 // Writes `directory`/index.html: one page that works offline, with no

@@ -121,6 +121,36 @@ function buildRanking() {
           return name + ': ' + ranking.counts[m] + ' of ' + ranking.scenes;
         }).join(', ') + '), so their means are not over the same scenes.'));
   }
+  if (data.paired) buildPaired(place);
+}
+// The paired tests, a row per pair: whether a lead is more than the
+// scenes' noise.
+function buildPaired(place) {
+  var pairs = data.paired;
+  if (!pairs.length) return;
+  place.appendChild(el('h3', {}, 'Paired by ' + pairs[0].by + ' (A \u2212 B)'));
+  var table = el('table', {id: 'paired-table'});
+  var head = el('tr');
+  ['A', 'B', 'scenes', 'left out', 'mean difference', '95 % interval',
+   'A better', 'B better', 'sign test p'].forEach(function (text) {
+    head.appendChild(el('th', {}, text));
+  });
+  table.appendChild(el('thead')).appendChild(head);
+  var body = table.appendChild(el('tbody'));
+  pairs.forEach(function (pair) {
+    var has = pair.scenes > 0;
+    var cells = [pair.a, pair.b, String(pair.scenes), String(pair.left_out),
+                 has ? formatNumber(pair.mean_difference) : '-',
+                 has ? formatNumber(pair.interval[0]) + ' to ' +
+                       formatNumber(pair.interval[1]) : '-',
+                 String(pair.wins_a), String(pair.wins_b),
+                 formatNumber(pair.p_value)];
+    var tr = body.appendChild(el('tr'));
+    cells.forEach(function (text, c) {
+      tr.appendChild(el('td', c < 2 ? {'class': 'name'} : {}, text));
+    });
+  });
+  place.appendChild(table);
 }
 
 // ---- The summary table. Its scenes are shown a chunk at a time, in the

@@ -308,7 +308,8 @@ std::string EncodePathSegment(const std::string& text) {
 std::string ReportDataJson(const std::vector<BatchScene>& scenes,
                            const std::vector<SceneOutcome>& outcomes,
                            const std::vector<MethodRun>& methods,
-                           const Ranking& ranking, const RunLayout& layout) {
+                           const Ranking& ranking, const RunLayout& layout,
+                           const PairedTests* paired) {
   const std::vector<float>& thresholds = layout.metrics.thresholds;
   const SceneImageList images = SceneImagesFor(thresholds);
   Json data;
@@ -334,6 +335,7 @@ std::string ReportDataJson(const std::vector<BatchScene>& scenes,
   for (const float error : ErrorCurveErrors()) errors.push_back(error);
   data["curve_errors"] = errors;
   if (methods.size() > 1) data["ranking"] = RankingJson(ranking);
+  if (paired) data["paired"] = PairedTestsJson(methods, *paired, layout);
   data["scenes"] = ScenesJson(scenes, outcomes, methods, layout);
   return EscapedForScript(
       data.dump(-1, ' ', false, Json::error_handler_t::replace));

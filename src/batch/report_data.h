@@ -6,6 +6,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/methods.h"
+#include "batch/paired_tests.h"
 #include "batch/ranking.h"
 #include "batch/scene_list.h"
 
@@ -15,7 +16,8 @@
 // layout's fields (each with whether higher is better; null for the
 // scale), the images of kSceneImages with their thumbnails' names and
 // captions, the thresholds, the errors of the curves, each method's means,
-// curves and means of the fields but the scale, the ranking, and per scene
+// curves and means of the fields but the scale, the ranking, the paired
+// tests when there are any (PairedTestsJson), and per scene
 // its name, percent-encoded folder, weight, size, ground-truth range and
 // one run per method: its folder, its numbers by block in key order (null
 // for infinity), its curves and fields (members named by their keys), or
@@ -28,7 +30,8 @@
 std::string ReportDataJson(const std::vector<BatchScene>& scenes,
                            const std::vector<SceneOutcome>& outcomes,
                            const std::vector<MethodRun>& methods,
-                           const Ranking& ranking, const RunLayout& layout);
+                           const Ranking& ranking, const RunLayout& layout,
+                           const PairedTests* paired = nullptr);
 
 // Percent-encodes every byte but letters, digits and - . _ ~, for one path
 // segment of a link.

@@ -251,7 +251,7 @@ TEST(ReportTest, RendersInABrowser) {
   const std::string chromium = FindChromium();
   if (chromium.empty()) SKIP_WITHOUT_CHROMIUM();
   ReportBenchmark benchmark;
-  benchmark.Run();
+  benchmark.Run({"--paired"});
   const nlohmann::json json = nlohmann::json::parse(ReadFile(benchmark.json));
   const std::string page = "file://" + benchmark.report + "/index.html";
   const std::string profile = benchmark.scratch.File("profile");
@@ -297,6 +297,14 @@ TEST(ReportTest, RendersInABrowser) {
   EXPECT_NE(std::string::npos, dom.find("The methods were not evaluated on "
                                         "the same scenes (a: 2 of 3, b: 1 of "
                                         "3)"));
+  // The paired tests under it: only the odd scene has both methods.
+  const size_t paired_at = dom.find("id=\"paired-table\"");
+  ASSERT_NE(std::string::npos, paired_at);
+  const std::string paired = dom.substr(paired_at);
+  EXPECT_NE(std::string::npos,
+            paired.find("<td class=\"name\">a</td><td class=\"name\">b</td>"
+                        "<td>1</td><td>2</td>"))
+      << paired.substr(0, paired.find("</table>"));
 
   // Each evaluated method's row begins with the ground truth, the
   // reconstruction and the bad pixels, side by side.
