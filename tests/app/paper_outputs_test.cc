@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "util/file_util.h"
+#include "util/prerequisites.h"
 #include "util/process_util.h"
 
 namespace {
@@ -50,11 +51,6 @@ std::string FindOnPath(const std::string& name) {
   return "";
 }
 
-bool IsCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
-
 TEST(PaperOutputsTest, TablesOfTheExampleAreTheGoldenFiles) {
   ScratchDirectory scratch;
   for (const char* name : {"expected_table.tex", "expected_table.md"}) {
@@ -83,9 +79,9 @@ TEST(PaperOutputsTest, TablesOfTheExampleAreTheGoldenFiles) {
 TEST(PaperOutputsTest, PdflatexCompilesTheLatexTable) {
   const std::string pdflatex = FindOnPath("pdflatex");
   if (pdflatex.empty()) {
-    if (IsCi())
-      FAIL() << "no pdflatex on PATH; scripts/install-deps installs it";
-    GTEST_SKIP() << "no pdflatex on PATH";
+    MISSING_PREREQUISITE(
+        "no pdflatex on PATH (scripts/install-deps installs "
+        "texlive-latex-base)");
   }
   ScratchDirectory scratch;
   // Every LaTeX special, and a name beyond ASCII.
@@ -111,7 +107,10 @@ TEST(PaperOutputsTest, PdflatexCompilesTheLatexTable) {
       << latex.standard_output;
   ASSERT_TRUE(FileExists(scratch.File("paper.pdf")));
   const std::string pdftotext = FindOnPath("pdftotext");
-  if (pdftotext.empty()) return;
+  if (pdftotext.empty()) {
+    MISSING_PREREQUISITE(
+        "no pdftotext on PATH (scripts/install-deps installs poppler-utils)");
+  }
   const RunResult text =
       RunProgram(pdftotext, {"-enc", "UTF-8", scratch.File("paper.pdf"), "-"});
   // The default font draws _ as a rule, ~ and ^ as accents, and ü as u
