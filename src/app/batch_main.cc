@@ -18,6 +18,7 @@
 #include "app/metric_arguments.h"
 #include "batch/batch_run.h"
 #include "batch/csv_report.h"
+#include "batch/document_tables.h"
 #include "batch/escaped_text.h"
 #include "batch/html_report.h"
 #include "batch/json_document.h"
@@ -821,12 +822,15 @@ bool ReportDate(std::string* date) {
   return true;
 }
 
-bool WriteTable(const BatchCommandLine& c,
-                const std::vector<MethodRun>& methods) {
+// The table is made from the run's document, as the Python module makes
+// its tables from the results it returns.
+bool WriteTable(const BatchCommandLine& c, const nlohmann::json& document) {
   std::string error;
-  if (WriteResultTable(c.table,
-                       TableOfMeans(methods, c.layout, c.table_columns),
-                       c.table_format, c.table_digits, &error)) {
+  ResultTable table;
+  if (TableOfDocument(document, c.layout, c.table_columns, false, &table,
+                      &error) &&
+      WriteResultTable(c.table, table, c.table_format, c.table_digits,
+                       &error)) {
     return true;
   }
   PrintError("Cannot write the table: " + c.table +
@@ -844,12 +848,13 @@ bool WriteOutputFiles(const BatchCommandLine& c,
   JsonContent content;
   content.has_error_curves = c.has_error_curves;
   content.paired = paired;
-  if (!c.json.empty() &&
-      !WriteJsonReport(
-          c.json,
-          RunJsonDocument(scenes, outcomes, methods,
-                          RunMetadata(scenes, c.layout, DISPARITY_EVAL_VERSION),
-                          content))) {
+  nlohmann::json document;
+  if (!c.json.empty() || !c.table.empty()) {
+    document = RunJsonDocument(
+        scenes, outcomes, methods,
+        RunMetadata(scenes, c.layout, DISPARITY_EVAL_VERSION), content);
+  }
+  if (!c.json.empty() && !WriteJsonReport(c.json, document)) {
     PrintError("Cannot write the JSON file: " + c.json);
     is_written = false;
   }
@@ -860,7 +865,7 @@ bool WriteOutputFiles(const BatchCommandLine& c,
     PrintError("Cannot write the CSV file: " + c.csv);
     is_written = false;
   }
-  if (!c.table.empty() && !WriteTable(c, methods)) is_written = false;
+  if (!c.table.empty() && !WriteTable(c, document)) is_written = false;
   ReportInfo info;
   info.title = c.title.empty() ? DefaultTitle(c) : c.title;
   info.version = DISPARITY_EVAL_VERSION;

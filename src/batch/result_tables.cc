@@ -289,26 +289,6 @@ std::vector<BlockKey> DefaultTableKeys(const RunLayout& layout,
   return keys;
 }
 
-ResultTable TableOfMeans(const std::vector<MethodRun>& methods,
-                         const RunLayout& layout,
-                         const std::vector<BlockKey>& keys) {
-  ResultTable table;
-  for (const BlockKey& key : keys) {
-    table.columns.push_back(BlockKeyName(key, layout));
-  }
-  for (const MethodRun& method : methods) {
-    table.rows.push_back(method.name);
-    std::vector<double> row;
-    if (method.means.has_means) {
-      for (const BlockKey& key : keys) {
-        row.push_back(method.means.blocks[key.block][key.metric]);
-      }
-    }
-    table.values.push_back(row);
-  }
-  return table;
-}
-
 std::string TableNameProblem(const std::string& name) {
   // A backslash is escaped on the terminal but is a character like any
   // other here; everything else EscapeControlCharacters would change is not.

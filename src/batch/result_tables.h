@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/methods.h"
 #include "batch/ranking.h"
 #include "batch/run_layout.h"
 
@@ -38,11 +37,6 @@ struct ResultTable {
   std::vector<std::string> rows;
   std::vector<std::vector<double>> values;
 };
-
-// The weighted means of `methods` at `keys`.
-ResultTable TableOfMeans(const std::vector<MethodRun>& methods,
-                         const RunLayout& layout,
-                         const std::vector<BlockKey>& keys);
 
 // The highest number of decimals a table takes.
 constexpr int kMaxTableDigits = 9;

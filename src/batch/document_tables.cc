@@ -1,0 +1,138 @@
+#include "batch/document_tables.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using nlohmann::json;
+
+bool ReadFloats(const json& list, std::vector<float>* values) {
+  if (!list.is_array()) return false;
+  values->clear();
+  for (const json& value : list) {
+    if (!value.is_number()) return false;
+    // The document holds each float as the double of the same value.
+    values->push_back(static_cast<float>(value.get<double>()));
+  }
+  return true;
+}
+
+bool IsBoolean(const json& options, const char* key) {
+  return options.contains(key) && options[key].is_boolean();
+}
+
+// The block of `name` in a means object: "filled.all" is under "filled".
+const json* BlockOf(const json& means, const SceneBlockName& name) {
+  const json* place = &means;
+  if (!name.group.empty()) {
+    if (!place->contains(name.group)) return nullptr;
+    place = &(*place)[name.group];
+  }
+  if (!place->is_object() || !place->contains(name.id)) return nullptr;
+  return &(*place)[name.id];
+}
+
+bool RowOf(const json& means, const RunLayout& layout,
+           const std::vector<BlockKey>& keys, std::vector<double>* row) {
+  row->clear();
+  if (means.is_null()) return true;
+  for (const BlockKey& key : keys) {
+    const json* block = BlockOf(means, layout.blocks[key.block]);
+    const std::string& metric = layout.keys[key.metric];
+    if (!block || !block->is_object() || !block->contains(metric)) {
+      return false;
+    }
+    const json& value = (*block)[metric];
+    if (value.is_null()) {
+      row->push_back(std::numeric_limits<double>::infinity());
+    } else if (value.is_number()) {
+      row->push_back(value.get<double>());
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LayoutOfDocument(const json& document, RunLayout* layout) {
+  if (!document.is_object() || !document.contains("options")) return false;
+  const json& options = document["options"];
+  SceneRequest request;
+  std::vector<float> percentiles;
+  if (!options.is_object() ||
+      !ReadFloats(options.value("thresholds", json()),
+                  &request.metrics.thresholds) ||
+      !options.contains("percentiles") || !options["percentiles"].is_array() ||
+      !ReadFloats(options.value("disparity_bins", json()),
+                  &request.disparity_bins) ||
+      !IsBoolean(options, "outlier_rate") ||
+      !IsBoolean(options, "fill_holes") ||
+      !IsBoolean(options, "scaled_reconstructions") ||
+      !IsBoolean(options, "runtime") || !options.contains("regions") ||
+      !options["regions"].is_array()) {
+    return false;
+  }
+  request.metrics.percentiles.clear();
+  for (const json& p : options["percentiles"]) {
+    if (!p.is_number()) return false;
+    request.metrics.percentiles.push_back(PercentileOf(p.get<double>()));
+  }
+  request.metrics.has_outlier_rate = options["outlier_rate"];
+  const json& max_disparity = options.value("max_disparity", json());
+  if (max_disparity.is_number()) {
+    request.metrics.max_disparity =
+        static_cast<float>(max_disparity.get<double>());
+  }
+  request.fills_holes = options["fill_holes"];
+  request.scales_reconstruction = options["scaled_reconstructions"];
+  for (const json& name : options["regions"]) {
+    if (!name.is_string()) return false;
+    request.regions.push_back({name.get<std::string>(), ""});
+  }
+  *layout = LayoutOf(request, options["runtime"].get<bool>());
+  return true;
+}
+
+bool TableOfDocument(const json& document, const RunLayout& layout,
+                     const std::vector<BlockKey>& keys, bool is_pooled,
+                     ResultTable* table, std::string* error) {
+  const char* means_key = is_pooled ? "pooled" : "weighted_mean";
+  if (!document.is_object() || !document.contains(means_key)) {
+    *error = std::string("the results hold no \"") + means_key + "\"";
+    return false;
+  }
+  const json& means = document[means_key];
+  ResultTable made;
+  for (const BlockKey& key : keys) {
+    made.columns.push_back(BlockKeyName(key, layout));
+  }
+  std::vector<const json*> rows;
+  if (document.contains("methods")) {
+    for (const json& name : document["methods"]) {
+      if (!name.is_string() || !means.is_object() ||
+          !means.contains(name.get<std::string>())) {
+        *error = std::string("the results' \"") + means_key +
+                 "\" lack a method of \"methods\"";
+        return false;
+      }
+      made.rows.push_back(name);
+      rows.push_back(&means[name.get<std::string>()]);
+    }
+  } else {
+    made.rows.push_back("");
+    rows.push_back(&means);
+  }
+  for (const json* row : rows) {
+    made.values.emplace_back();
+    if (!RowOf(*row, layout, keys, &made.values.back())) {
+      *error = std::string("the results' \"") + means_key +
+               "\" lack a block or key of the table";
+      return false;
+    }
+  }
+  *table = made;
+  return true;
+}
