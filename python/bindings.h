@@ -11,5 +11,6 @@ void BindImages(pybind11::module_& module);
 void BindBenchmark(pybind11::module_& module);
 void BindMetricKeys(pybind11::module_& module);
 void BindGilProbe(pybind11::module_& module);
+void BindTables(pybind11::module_& module);
 
 #endif  // PYTHON_BINDINGS_H_

@@ -37,4 +37,5 @@ PYBIND11_MODULE(_core, module) {
   BindBenchmark(module);
   BindMetricKeys(module);
   BindGilProbe(module);
+  BindTables(module);
 }

@@ -24,6 +24,8 @@ from disparity_eval._core import (
     read_pfm,
     reconstruction_image,
     signed_error_image,
+    to_latex,
+    to_markdown,
     write_pfm,
     write_png,
 )
@@ -46,6 +48,8 @@ __all__ = [
     "read_pfm",
     "reconstruction_image",
     "signed_error_image",
+    "to_latex",
+    "to_markdown",
     "write_pfm",
     "write_png",
 ]

@@ -1,7 +1,8 @@
 """Type stubs of disparity_eval: exact evaluation of stereo disparity maps."""
 
 import os
-from typing import Any, Dict, Iterable, List, Mapping, Optional, Tuple, Union
+from typing import (Any, Dict, Iterable, List, Mapping, Optional, Sequence,
+                    Tuple, Union)
 
 import numpy as np
 import numpy.typing as npt
@@ -94,6 +95,22 @@ def metric_keys(
     percentiles: Optional[Numbers] = None,
     outlier_rate: bool = False,
 ) -> List[str]: ...
+def to_latex(
+    results: Mapping[str, Any],
+    *,
+    table_keys: Union[None, str, Sequence[str]] = None,
+    table_digits: int = 2,
+    rank_by: Optional[str] = None,
+    pooled: bool = False,
+) -> str: ...
+def to_markdown(
+    results: Mapping[str, Any],
+    *,
+    table_keys: Union[None, str, Sequence[str]] = None,
+    table_digits: int = 2,
+    rank_by: Optional[str] = None,
+    pooled: bool = False,
+) -> str: ...
 def read_map(path: Path) -> npt.NDArray[np.float32]: ...
 def read_pfm(path: Path) -> npt.NDArray[np.float32]: ...
 def write_pfm(path: Path, array: MapLike, *, big_endian: bool = False) -> None: ...
