@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
   const bool is_read =
       ReadWhole(directory + "/reconstruction.pfm", &reconstruction) &&
       ReadWhole(directory + "/ground_truth.pfm", &ground_truth) &&
-      ReadPngGrayImageOfAnySize(directory + "/mask.png", &mask, &width,
-                                &height);
+      ReadPngGrayImageOfAnySize(directory + "/mask.png", InputOpening::kAnyFile,
+                                &mask, &width, &height) == PngReadResult::kRead;
   if (!is_read) {
     std::cerr << "Cannot read the scene in " << directory << std::endl;
     return 1;

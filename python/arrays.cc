@@ -137,7 +137,13 @@ void ThrowOsError(const std::string& message) {
 
 std::string ToPath(py::handle object) {
   const py::bytes encoded = py::module_::import("os").attr("fsencode")(object);
-  return encoded.cast<std::string>();
+  std::string path = encoded.cast<std::string>();
+  // The C library would end the path at the NUL and read or write another
+  // file; Python's open() refuses it in these words.
+  if (path.find('\0') != std::string::npos) {
+    throw py::value_error("embedded null byte");
+  }
+  return path;
 }
 
 py::array_t<float> MapArray(FloatImage&& image) {

@@ -51,6 +51,8 @@ FloatImage ToFloatImage(const MapArgument& map);
 [[noreturn]] void ThrowOsError(const std::string& message);
 
 // A path as str, bytes or os.PathLike, in the file system's encoding.
+// Raises ValueError "embedded null byte" for a path with a NUL, as open()
+// does.
 std::string ToPath(pybind11::handle object);
 
 // Arrays that take over the memory of a library buffer, without copying.

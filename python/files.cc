@@ -14,17 +14,28 @@ namespace py = pybind11;
 
 namespace {
 
+// A file that is not there or not a file is the file system's answer, as
+// Python's open() gives it; a file that cannot be parsed is a bad value.
+[[noreturn]] void ThrowReadError(const std::string& message,
+                                 const std::string& reason) {
+  if (reason == kCannotOpenFile || reason == kNotRegularFile) {
+    ThrowOsError(message);
+  }
+  throw py::value_error(message);
+}
+
 py::array_t<float> ReadPfm(py::handle path_object) {
   const std::string path = ToPath(path_object);
   FloatImage image;
   std::string error;
-  const bool is_read =
-      WithoutGil([&] { return ReadPfmImage(path, &image, &error); });
+  const bool is_read = WithoutGil([&] {
+    return ReadMapAtPath(path, InputOpening::kRegularFile, kMaxMapPixels,
+                         ReadPfmStream, &image, &error);
+  });
   if (!is_read) {
-    const std::string message = "Cannot open or parse the PFM file: " + path +
-                                " (Error: " + error + ")";
-    if (error == kCannotOpenFile) ThrowOsError(message);
-    throw py::value_error(message);
+    ThrowReadError("Cannot open or parse the PFM file: " + path +
+                       " (Error: " + error + ")",
+                   error);
   }
   return MapArray(std::move(image));
 }
@@ -38,11 +49,13 @@ py::array_t<float> ReadMap(py::handle path_object) {
   const bool is_read =
       WithoutGil([&] { return ReadMapFile(path, &image, &format, &error); });
   if (!is_read) {
-    const std::string message =
-        "Cannot open or parse the disparity map: " + path +
-        " (Error: " + error + ")";
-    if (error == kCannotOpenFile) ThrowOsError(message);
-    throw py::value_error(message);
+    // As the batch tool's messages, with the format found in the place of
+    // the role.
+    const std::string name = MapFileFormatName(format);
+    ThrowReadError("Cannot open or parse the " +
+                       (name.empty() ? "disparity map" : name + " file") +
+                       ": " + path + " (Error: " + error + ")",
+                   error);
   }
   return MapArray(std::move(image));
 }
@@ -62,10 +75,15 @@ py::array_t<uint8_t> ReadMask(py::handle path_object) {
   GrayImage pixels;
   uint32_t width = 0;
   uint32_t height = 0;
-  const bool is_read = WithoutGil([&] {
-    return ReadPngGrayImageOfAnySize(path, &pixels, &width, &height);
+  const PngReadResult read = WithoutGil([&] {
+    return ReadPngGrayImageOfAnySize(path, InputOpening::kRegularFile, &pixels,
+                                     &width, &height);
   });
-  if (!is_read) {
+  if (read == PngReadResult::kNotRegularFile) {
+    ThrowOsError("Cannot open or parse the non-occluded mask file: " + path +
+                 " (Error: " + kNotRegularFile + ")");
+  }
+  if (read != PngReadResult::kRead) {
     ThrowOsError("Cannot open or parse the non-occluded mask file: " + path);
   }
   return GrayArray(std::move(pixels), width, height);

@@ -1,7 +1,9 @@
 """The file functions: PFM and PNG, their failures, and the locale."""
 
 import locale
+import os
 import struct
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -141,19 +143,105 @@ def test_read_map_reads_every_format_into_the_same_array(tmp_path):
         np.testing.assert_array_equal(read, expected, err_msg=name)
 
 
-@pytest.mark.parametrize("contents, reason", [
+@pytest.mark.parametrize("contents, message", [
     (b"PF\n1 1\n-1\n" + b"\0" * 12,
-     "Found a 3-channel PFM file (PF), such as optical flow; "
-     "a one-channel Pf map is needed."),
-    (b"\xff\xd8\xff\xe0" + b"\0" * 16, "a JPEG file"),
-], ids=["colour PFM", "JPEG"])
-def test_read_map_names_what_it_found(tmp_path, contents, reason):
+     "Cannot open or parse the PFM file: {} (Error: Found a 3-channel PFM "
+     "file (PF), such as optical flow; a one-channel Pf map is needed.)"),
+    (b"Pf\n2 1\n-1\n\0\0\0\0",
+     "Cannot open or parse the PFM file: {} (Error: Cannot read image "
+     "content.)"),
+    (png16_bytes([1], 1, 1)[:-20],
+     "Cannot open or parse the PNG file: {} (Error: "),
+    (b"\x93NUMPY\x01\x00\x04\x00{}\n",
+     "Cannot open or parse the NumPy file: {} (Error: "),
+    (b"\xff\xd8\xff\xe0" + b"\0" * 16,
+     "Cannot open or parse the disparity map: {} (Error: Found a JPEG file; "),
+], ids=["colour PFM", "short PFM", "cut PNG", "bad NumPy header", "JPEG"])
+def test_read_map_names_the_format_it_found(tmp_path, contents, message):
     path = tmp_path / "map"
     path.write_bytes(contents)
     with pytest.raises(ValueError) as error:
         de.read_map(path)
-    assert str(error.value).startswith(
-        f"Cannot open or parse the disparity map: {path} (Error: ")
-    assert reason in str(error.value)
+    assert str(error.value).startswith(message.format(path))
     with pytest.raises(OSError):
         de.read_map(tmp_path / "missing.npy")
+
+
+# Each call on a path that is no regular file, in a process of its own that
+# a time bound ends should it wait: the bound only guards against a hang.
+NOT_A_FILE_SCRIPT = """
+import sys
+import disparity_eval as de
+path = sys.argv[2]
+calls = {
+    "read_pfm": lambda: de.read_pfm(path),
+    "read_map": lambda: de.read_map(path),
+    "read_mask": lambda: de.read_mask(path),
+    "evaluate_benchmark": lambda: de.evaluate_benchmark(
+        [{"scene": "s", "reconstruction": path, "ground_truth": path,
+          "mask": path}])["scenes"][0]["messages"],
+}
+try:
+    print(calls[sys.argv[1]]())
+except Exception as error:
+    print(type(error).__name__, error)
+"""
+
+
+@pytest.mark.parametrize("function, expected", [
+    ("read_pfm", "OSError Cannot open or parse the PFM file: {} "
+                 "(Error: Not a regular file.)"),
+    ("read_map", "OSError Cannot open or parse the disparity map: {} "
+                 "(Error: Not a regular file.)"),
+    ("read_mask", "OSError Cannot open or parse the non-occluded mask file: "
+                  "{} (Error: Not a regular file.)"),
+    ("evaluate_benchmark", "['Cannot open or parse the reconstruction file: "
+                           "{} (Error: Not a regular file.)']"),
+])
+@pytest.mark.parametrize("kind", ["FIFO", "socket", "device"])
+def test_no_reader_waits_on_what_is_no_regular_file(tmp_path, function,
+                                                    expected, kind):
+    import socket
+    import subprocess
+    import sys
+    path = tmp_path / "input"
+    if kind == "FIFO":
+        os.mkfifo(path)
+    elif kind == "socket":
+        listener = socket.socket(socket.AF_UNIX)
+        listener.bind(str(path))
+        listener.close()
+    else:
+        path.symlink_to("/dev/zero")
+    run = subprocess.run(
+        [sys.executable, "-c", NOT_A_FILE_SCRIPT, function, str(path)],
+        capture_output=True, text=True, timeout=120)
+    assert run.stdout == expected.format(path) + "\n", run.stderr
+
+
+@pytest.mark.parametrize("call", [
+    lambda p: de.read_pfm(p),
+    lambda p: de.read_map(p),
+    lambda p: de.read_mask(p),
+    lambda p: de.write_pfm(p, np.zeros((1, 1))),
+    lambda p: de.write_png(p, np.zeros((1, 1), np.uint8)),
+    lambda p: de.evaluate_benchmark(p),
+    lambda p: de.evaluate_benchmark(
+        [{"scene": "s", "reconstruction": p, "ground_truth": p, "mask": p}]),
+], ids=["read_pfm", "read_map", "read_mask", "write_pfm", "write_png",
+        "evaluate_benchmark manifest", "evaluate_benchmark scene"])
+@pytest.mark.parametrize("kind", [str, bytes, Path])
+def test_a_path_with_a_nul_is_refused_as_open_refuses_it(tmp_path, call,
+                                                         kind):
+    # The C library would read a.pfm, or write out.png, and say nothing.
+    de.write_pfm(tmp_path / "a.pfm", np.zeros((1, 1)))
+    de.write_png(tmp_path / "a.png", np.zeros((1, 1), np.uint8))
+    before = sorted(tmp_path.iterdir())
+    text = str(tmp_path / "a.pfm") + "\0/x"
+    path = Path(text) if kind is Path else os.fsencode(text) \
+        if kind is bytes else text
+    with pytest.raises(ValueError, match="^embedded null byte$"):
+        call(path)
+    with pytest.raises(ValueError, match="embedded null byte"):
+        open(path)
+    assert sorted(tmp_path.iterdir()) == before

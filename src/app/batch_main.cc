@@ -789,7 +789,7 @@ bool PrintSceneLines(const std::vector<BatchScene>& scenes,
 // the manifest's without its extension.
 std::string DefaultTitle(const BatchCommandLine& c) {
   std::string path = c.manifest.empty() ? c.root : c.manifest;
-  if (path == "-") return ReportInfo().title;
+  if (NamesStandardInput(path)) return ReportInfo().title;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   std::string name = path.substr(path.rfind('/') + 1);
   if (!c.manifest.empty()) {

@@ -46,11 +46,11 @@ void CloseTextSource(TextSource* source) {
   source->file = nullptr;
 }
 
-// Opens `path` ("-" for standard input when that is allowed), skips a
+// Opens `path` (standard input when that is allowed and named), skips a
 // UTF-8 byte-order mark and refuses a UTF-16 one.
 bool OpenTextSource(const std::string& path, bool allows_standard_input,
                     TextSource* source, std::string* error) {
-  if (allows_standard_input && path == "-") {
+  if (allows_standard_input && NamesStandardInput(path)) {
     source->file = stdin;
   } else {
     source->file = std::fopen(path.c_str(), "rb");
@@ -412,8 +412,8 @@ bool ReadManifestLines(TextSource* source, const std::string& path,
   std::map<std::string, std::pair<double, int>> weights_by_name;
   const std::string columns = std::to_string(slots.size());
   const boost::filesystem::path folder =
-      path == "-" ? boost::filesystem::path()
-                  : boost::filesystem::path(path).parent_path();
+      NamesStandardInput(path) ? boost::filesystem::path()
+                               : boost::filesystem::path(path).parent_path();
   std::map<std::string, int> lines_by_name;
   std::vector<std::string> fields(kColumnCount +
                                   manifest_columns.region_names.size());
@@ -599,6 +599,10 @@ bool ParseWeight(const std::string& text, double* weight, std::string* reason) {
   }
   *weight = value;
   return true;
+}
+
+bool NamesStandardInput(const std::string& path) {
+  return path == "-" || path == "/dev/stdin";
 }
 
 bool ReadManifest(const std::string& path, std::vector<BatchScene>* scenes,

@@ -38,6 +38,10 @@ constexpr char kWeightedMeanName[] = "weighted mean";
 // must fit in.
 constexpr size_t kMaxFolderNameBytes = 255;
 
+// Tells whether a manifest path names standard input: "-", or
+// "/dev/stdin", whose folder /dev says nothing about where the scenes are.
+bool NamesStandardInput(const std::string& path);
+
 // Reads a manifest: a tab-separated file whose header line names the
 // columns "scene", "reconstruction", "ground_truth", either "mask" or
 // "non_occluded_ground_truth" (not both), and optionally "weight" (default
@@ -49,8 +53,9 @@ constexpr size_t kMaxFolderNameBytes = 255;
 // scene has a line per method, each with the same weight; the entries are
 // ordered by scene (in the order the scenes first appear), then by method
 // (likewise). `path`
-// "-" reads standard input. Relative paths are taken relative to the
-// manifest's folder (the working directory for standard input). Empty lines
+// "-" or "/dev/stdin" reads standard input (NamesStandardInput). Relative
+// paths are taken relative to the manifest's folder (the working directory
+// for standard input). Empty lines
 // are skipped; every other line is a record, also one that starts with "#".
 // A carriage return before a line end is dropped; a UTF-8 byte-order mark
 // at the start is skipped and a UTF-16 file refused. Lines are read one at

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "io/input_file.h"
+
 namespace {
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
@@ -60,8 +62,11 @@ std::string ReadFileHead(std::FILE* file) {
 }
 
 bool ReadFileHeadAt(const std::string& path, std::string* head) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  std::FILE* file = nullptr;
+  if (OpenInputFile(path, InputOpening::kRegularFile, &file) !=
+      InputOpened::kOpened) {
+    return false;
+  }
   *head = ReadFileHead(file);
   const bool is_read = !std::ferror(file);
   std::fclose(file);

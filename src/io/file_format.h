@@ -23,7 +23,8 @@ constexpr size_t kFileHeadSize = 32;
 std::string ReadFileHead(std::FILE* file);
 
 // Reads up to kFileHeadSize bytes from the start of the file at `path`.
-// Returns false when the file cannot be opened or read.
+// Returns false when the file cannot be opened or read, or is not a regular
+// file (which is not waited on).
 bool ReadFileHeadAt(const std::string& path, std::string* head);
 
 FileFormat SniffFileFormat(const std::string& head);

@@ -30,14 +30,26 @@ void SwapFloatBytes(FloatPixels* values) {
   }
 }
 
-bool ReadMapAtPath(const std::string& path, int64_t max_pixels,
-                   MapStreamReader read_stream, FloatImage* image,
-                   std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = kCannotOpenFile;
-    return false;
+bool OpenMapFile(const std::string& path, InputOpening opening,
+                 std::FILE** file, std::string* error) {
+  switch (OpenInputFile(path, opening, file)) {
+    case InputOpened::kOpened:
+      return true;
+    case InputOpened::kNotRegularFile:
+      *error = kNotRegularFile;
+      return false;
+    case InputOpened::kCannotOpen:
+      break;
   }
+  *error = kCannotOpenFile;
+  return false;
+}
+
+bool ReadMapAtPath(const std::string& path, InputOpening opening,
+                   int64_t max_pixels, MapStreamReader read_stream,
+                   FloatImage* image, std::string* error) {
+  std::FILE* file = nullptr;
+  if (!OpenMapFile(path, opening, &file, error)) return false;
   const bool is_read = read_stream(file, max_pixels, image, error);
   std::fclose(file);
   return is_read;

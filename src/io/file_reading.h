@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/image_types.h"
+#include "io/input_file.h"
 
 // What the map readers share: their common reasons, the size checks before
 // allocating, the byte order of samples, and opening a path for a reader
@@ -38,11 +39,16 @@ void SwapFloatBytes(FloatPixels* values);
 using MapStreamReader = bool (*)(std::FILE* file, int64_t max_pixels,
                                  FloatImage* image, std::string* error);
 
-// Opens `path` and reads it with `read_stream` from its start, closing it
-// again on every return; a file that cannot be opened gives
-// kCannotOpenFile.
-bool ReadMapAtPath(const std::string& path, int64_t max_pixels,
-                   MapStreamReader read_stream, FloatImage* image,
-                   std::string* error);
+// Opens `path` as `opening` says and reads it with `read_stream` from its
+// start, closing it again on every return; a file that cannot be opened
+// gives kCannotOpenFile, one that kRegularFile refuses kNotRegularFile.
+bool ReadMapAtPath(const std::string& path, InputOpening opening,
+                   int64_t max_pixels, MapStreamReader read_stream,
+                   FloatImage* image, std::string* error);
+
+// Opens `path` as `opening` says. Returns false with kCannotOpenFile or
+// kNotRegularFile in `error` when it is not opened.
+bool OpenMapFile(const std::string& path, InputOpening opening,
+                 std::FILE** file, std::string* error);
 
 #endif  // IO_FILE_READING_H_

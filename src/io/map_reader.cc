@@ -81,9 +81,8 @@ bool ReadMapFile(const std::string& path, FloatImage* image,
 bool ReadMapFile(const std::string& path, int64_t max_pixels, FloatImage* image,
                  MapFileFormat* format, std::string* error) {
   *format = MapFileFormat::kUnknown;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = kCannotOpenFile;
+  std::FILE* file = nullptr;
+  if (!OpenMapFile(path, InputOpening::kRegularFile, &file, error)) {
     return false;
   }
   const bool is_read = ReadOpenMap(file, max_pixels, image, format, error);

@@ -18,7 +18,8 @@ enum class MapFileFormat {
 // kUnknown.
 const char* MapFileFormatName(MapFileFormat format);
 
-// Reads a disparity map from the regular file at `path`, choosing the
+// Reads a disparity map from the regular file at `path` (anything else is
+// refused with "Not a regular file." without waiting on it), choosing the
 // reader by the file's first bytes, not by its name: a grayscale PFM file
 // (ReadPfmStream), a 16-bit gray PNG (ReadPngDisparityStream) or a NumPy
 // array (ReadNpyStream). `format` receives the format found, also on

@@ -226,5 +226,6 @@ bool ReadNpyImage(const std::string& path, FloatImage* image,
 
 bool ReadNpyImage(const std::string& path, int64_t max_pixels,
                   FloatImage* image, std::string* error) {
-  return ReadMapAtPath(path, max_pixels, ReadNpyStream, image, error);
+  return ReadMapAtPath(path, InputOpening::kAnyFile, max_pixels, ReadNpyStream,
+                       image, error);
 }

@@ -260,5 +260,6 @@ bool ReadPfmImage(const std::string& path, FloatImage* image,
 
 bool ReadPfmImage(const std::string& path, int64_t max_pixels,
                   FloatImage* image, std::string* error) {
-  return ReadMapAtPath(path, max_pixels, ReadPfmStream, image, error);
+  return ReadMapAtPath(path, InputOpening::kAnyFile, max_pixels, ReadPfmStream,
+                       image, error);
 }

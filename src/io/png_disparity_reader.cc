@@ -160,5 +160,6 @@ bool ReadPngDisparityImage(const std::string& path, FloatImage* image,
 
 bool ReadPngDisparityImage(const std::string& path, int64_t max_pixels,
                            FloatImage* image, std::string* error) {
-  return ReadMapAtPath(path, max_pixels, ReadPngDisparityStream, image, error);
+  return ReadMapAtPath(path, InputOpening::kAnyFile, max_pixels,
+                       ReadPngDisparityStream, image, error);
 }

@@ -40,11 +40,19 @@ void RequestGrayTransformations(png_structp png, png_infop info) {
 
 }  // namespace
 
-PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,
-                               int32_t expected_height, GrayImage* pixels,
-                               uint32_t* width, uint32_t* height) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return PngReadResult::kUnreadable;
+PngReadResult ReadPngGrayImage(const std::string& path, InputOpening opening,
+                               int32_t expected_width, int32_t expected_height,
+                               GrayImage* pixels, uint32_t* width,
+                               uint32_t* height) {
+  std::FILE* file = nullptr;
+  switch (OpenInputFile(path, opening, &file)) {
+    case InputOpened::kOpened:
+      break;
+    case InputOpened::kNotRegularFile:
+      return PngReadResult::kNotRegularFile;
+    case InputOpened::kCannotOpen:
+      return PngReadResult::kUnreadable;
+  }
   png_byte signature[kSignatureSize];
   if (std::fread(signature, 1, kSignatureSize, file) != kSignatureSize ||
       png_sig_cmp(signature, 0, kSignatureSize) != 0) {
@@ -105,14 +113,26 @@ PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,
   return PngReadResult::kRead;
 }
 
-bool ReadPngGrayImageOfAnySize(const std::string& path, GrayImage* pixels,
+PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,
+                               int32_t expected_height, GrayImage* pixels,
                                uint32_t* width, uint32_t* height) {
+  return ReadPngGrayImage(path, InputOpening::kAnyFile, expected_width,
+                          expected_height, pixels, width, height);
+}
+
+PngReadResult ReadPngGrayImageOfAnySize(const std::string& path,
+                                        InputOpening opening, GrayImage* pixels,
+                                        uint32_t* width, uint32_t* height) {
   // No PNG is 0 wide, so the first read stops at the header with its size.
-  if (ReadPngGrayImage(path, 0, 0, pixels, width, height) !=
-      PngReadResult::kOtherSize) {
-    return false;
+  const PngReadResult header =
+      ReadPngGrayImage(path, opening, 0, 0, pixels, width, height);
+  if (header != PngReadResult::kOtherSize) {
+    return header == PngReadResult::kNotRegularFile
+               ? header
+               : PngReadResult::kUnreadable;
   }
-  return ReadPngGrayImage(path, static_cast<int32_t>(*width),
-                          static_cast<int32_t>(*height), pixels, width,
-                          height) == PngReadResult::kRead;
+  const PngReadResult read =
+      ReadPngGrayImage(path, opening, static_cast<int32_t>(*width),
+                       static_cast<int32_t>(*height), pixels, width, height);
+  return read == PngReadResult::kOtherSize ? PngReadResult::kUnreadable : read;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/image_types.h"
+#include "io/input_file.h"
 
 // Reads the PNG file at `path`, of any colour type, bit depth and interlace
 // method, as one 8-bit gray value per pixel. Transparency is dropped; colour
@@ -13,15 +14,23 @@
 // When the size in the PNG header is not `expected_width` ×
 // `expected_height`, the call returns kOtherSize right there, before any
 // pixel memory is allocated. kUnreadable covers everything else that stops
-// the read: no such file, not a PNG, a damaged or truncated one. `width` and
+// the read: no such file, not a PNG, a damaged or truncated one; with
+// InputOpening::kRegularFile, kNotRegularFile is what is not a regular file
+// (see OpenInputFile), refused without waiting on it. `width` and
 // `height`, which may be null, receive the header's size as soon as it is
 // read, and are left alone when it cannot be.
 //
 // On kRead `pixels` holds exactly width × height bytes, row-major, top row
 // first. Otherwise `pixels` may hold partial results. libpng's default
 // handlers print its own diagnostics on standard error.
-enum class PngReadResult { kRead, kUnreadable, kOtherSize };
+enum class PngReadResult { kRead, kUnreadable, kOtherSize, kNotRegularFile };
 
+PngReadResult ReadPngGrayImage(const std::string& path, InputOpening opening,
+                               int32_t expected_width, int32_t expected_height,
+                               GrayImage* pixels, uint32_t* width = nullptr,
+                               uint32_t* height = nullptr);
+
+// The same with InputOpening::kAnyFile: disparity-eval's mask.
 PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,
                                int32_t expected_height, GrayImage* pixels,
                                uint32_t* width = nullptr,
@@ -29,8 +38,10 @@ PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,
 
 // Reads the PNG file at `path` as ReadPngGrayImage does, at the size its
 // header gives, which fills `width` and `height`: for a mask whose maps are
-// not known yet. Returns false when the file cannot be read.
-bool ReadPngGrayImageOfAnySize(const std::string& path, GrayImage* pixels,
-                               uint32_t* width, uint32_t* height);
+// not known yet. Returns kRead, kUnreadable or, with kRegularFile,
+// kNotRegularFile.
+PngReadResult ReadPngGrayImageOfAnySize(const std::string& path,
+                                        InputOpening opening, GrayImage* pixels,
+                                        uint32_t* width, uint32_t* height);
 
 #endif  // IO_PNG_READER_H_

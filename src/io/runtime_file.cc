@@ -91,9 +91,8 @@ bool ReadOpenRuntime(std::FILE* file, char* text, double* seconds,
 
 bool ReadRuntimeFile(const std::string& path, double* seconds,
                      std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = kCannotOpenFile;
+  std::FILE* file = nullptr;
+  if (!OpenMapFile(path, InputOpening::kRegularFile, &file, error)) {
     return false;
   }
   char text[kMaxRuntimeFileBytes + 1];

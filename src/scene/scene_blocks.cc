@@ -5,6 +5,7 @@
 
 #include "evaluation/hole_filling.h"
 #include "evaluation/threaded_evaluation.h"
+#include "io/file_reading.h"
 #include "io/png_reader.h"
 
 namespace {
@@ -143,7 +144,8 @@ SceneFailure ReadRegionMasks(const SceneRequest& request,
     const SceneRegion& region = request.regions[r];
     uint32_t width = 0;
     uint32_t height = 0;
-    switch (ReadPngGrayImage(region.path, truth.width, truth.height,
+    switch (ReadPngGrayImage(region.path, InputOpening::kRegularFile,
+                             truth.width, truth.height,
                              &evaluation->region_masks[r], &width, &height)) {
       case PngReadResult::kRead:
         continue;
@@ -153,6 +155,11 @@ SceneFailure ReadRegionMasks(const SceneRequest& request,
                    ") does not fit the ground truth image size (" +
                    std::to_string(truth.width) + "x" +
                    std::to_string(truth.height) + ").";
+        return SceneFailure::kRegion;
+      case PngReadResult::kNotRegularFile:
+        *message = "Cannot open or parse the region " + region.name +
+                   " mask file: " + region.path +
+                   " (Error: " + kNotRegularFile + ")";
         return SceneFailure::kRegion;
       case PngReadResult::kUnreadable:
         *message = "Cannot open or parse the region " + region.name +

@@ -4,6 +4,7 @@
 
 #include "evaluation/scaled_reconstruction.h"
 #include "io/file_format.h"
+#include "io/file_reading.h"
 #include "io/map_reader.h"
 #include "io/png_reader.h"
 
@@ -82,9 +83,11 @@ SceneFailure ReadMaskNamingItsFormat(const SceneRequest& request,
   const FloatImage& ground_truth = evaluation->ground_truth;
   uint32_t width = 0;
   uint32_t height = 0;
-  switch (ReadPngGrayImage(request.mask_path, ground_truth.width,
-                           ground_truth.height, &evaluation->mask, &width,
-                           &height)) {
+  const std::string unread =
+      "Cannot open or parse the non-occluded mask file: " + request.mask_path;
+  switch (ReadPngGrayImage(request.mask_path, InputOpening::kRegularFile,
+                           ground_truth.width, ground_truth.height,
+                           &evaluation->mask, &width, &height)) {
     case PngReadResult::kRead:
       return SceneFailure::kNone;
     case PngReadResult::kOtherSize:
@@ -92,11 +95,13 @@ SceneFailure ReadMaskNamingItsFormat(const SceneRequest& request,
           SceneFailure::kMaskSize,
           SizeMismatch("Non-occluded mask", width, height, ground_truth),
           message);
+    case PngReadResult::kNotRegularFile:
+      *message = unread + " (Error: " + kNotRegularFile + ")";
+      return SceneFailure::kMask;
     case PngReadResult::kUnreadable:
       break;
   }
-  *message =
-      "Cannot open or parse the non-occluded mask file: " + request.mask_path;
+  *message = unread;
   std::string head;
   if (ReadFileHeadAt(request.mask_path, &head) &&
       SniffFileFormat(head) != FileFormat::kPng) {

@@ -124,6 +124,7 @@ SceneFailure ReadMask(const SceneRequest& request, SceneEvaluation* evaluation,
                   "image size.",
                   message);
     case PngReadResult::kUnreadable:
+    case PngReadResult::kNotRegularFile:  // not with kAnyFile
       break;
   }
   return Fail(

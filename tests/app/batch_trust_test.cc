@@ -7,9 +7,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -228,6 +231,95 @@ TEST(BatchTrustTest, NoSceneIsDroppedInSilence) {
        },
        {"s1", "s2"}},
   });
+}
+
+// Puts a unix socket at `path`, in the place of a file.
+void MakeSocket(const std::string& path) {
+  unlink(path.c_str());
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  EXPECT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address),
+                    sizeof(address)));
+  close(listener);
+}
+
+// Replaces the file at `path` by a FIFO that nothing writes to.
+void MakeFifo(const std::string& path) {
+  unlink(path.c_str());
+  ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+}
+
+TEST(BatchTrustTest, AnInputThatIsNoRegularFileFailsItsSceneWithoutWaiting) {
+  struct Case {
+    const char* name;
+    // The columns after the mask's and their values for s1 and for s2.
+    const char* more_columns;
+    const char* s1_more;
+    const char* s2_more;
+    // Makes s2's file `file` (of the folder of s2) something else.
+    const char* file;
+    std::function<void(const std::string&)> replace;
+    std::string reason;  // of s2's line, before PATH
+  };
+  const std::string map = "Cannot open or parse the reconstruction file: ";
+  const Case kCases[] = {
+      {"a FIFO as the reconstruction", "", "", "", "reconstruction.pfm",
+       MakeFifo, map},
+      {"a socket as the ground truth", "", "", "", "ground_truth.pfm",
+       MakeSocket, "Cannot open or parse the ground truth file: "},
+      {"a device as the mask", "", "", "", "mask.png",
+       [](const std::string& path) {
+         unlink(path.c_str());
+         EXPECT_EQ(0, symlink("/dev/zero", path.c_str()));
+       },
+       "Cannot open or parse the non-occluded mask file: "},
+      {"a FIFO as the mask", "", "", "", "mask.png", MakeFifo,
+       "Cannot open or parse the non-occluded mask file: "},
+      {"a FIFO as the non-occluded ground truth", "", "", "", "nocc.pfm",
+       MakeFifo, "Cannot open or parse the non-occluded ground truth file: "},
+      {"a FIFO as a region's mask", "\tregion:near", "\tmask.png", "\tnear.png",
+       "near.png", MakeFifo,
+       "Cannot open or parse the region near mask file: "},
+      {"a FIFO as the run-time file", "\truntime", "\ttime.txt", "\ttime.txt",
+       "time.txt", MakeFifo, "Cannot read the run time file: "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Bench bench;
+    const bool is_nocc = std::string(c.file) == "nocc.pfm";
+    ASSERT_TRUE(WriteFile(bench.Path("s1", "time.txt"), "1.5\n"));
+    ASSERT_TRUE(WriteFile(bench.Path("s2", "time.txt"), "1.5\n"));
+    ASSERT_TRUE(WriteFile(bench.Path("s2", "nocc.pfm"), ""));
+    c.replace(bench.Path("s2", c.file));
+    std::string text = std::string("scene\treconstruction\tground_truth\t") +
+                       (is_nocc ? "non_occluded_ground_truth" : "mask") +
+                       c.more_columns + "\n";
+    for (const std::string name : {"s1", "s2"}) {
+      const std::string last = !is_nocc       ? "mask.png"
+                               : name == "s1" ? "ground_truth.pfm"
+                                              : c.file;
+      text += name + "\t" + bench.Path(name, "reconstruction.pfm") + "\t" +
+              bench.Path(name, "ground_truth.pfm") + "\t" +
+              bench.Path(name, last);
+      const std::string more = name == "s1" ? c.s1_more : c.s2_more;
+      if (!more.empty()) text += "\t" + bench.Path(name, more.substr(1));
+      text += "\n";
+    }
+    ASSERT_TRUE(WriteFile(bench.manifest, text));
+    ProcessSetup setup;
+    setup.alarm_seconds = 120;
+    const RunResult run = RunBatchToolWith(bench.Manifest(), setup);
+    EXPECT_EQ(0, run.signal);
+    EXPECT_EQ(1, run.exit_status);
+    EXPECT_EQ("s2: " + c.reason + bench.Path("s2", c.file) +
+                  " (Error: Not a regular file.)\n",
+              run.standard_error);
+    EXPECT_EQ(std::vector<std::string>{"s1"}, TableRows(run.standard_output));
+  }
 }
 
 TEST(BatchTrustTest, RefusesSceneNamesThatBreakTheTables) {
@@ -650,27 +742,42 @@ TEST(BatchTrustTest, AFullDiskKeepsTheGoodFiles) {
 TEST(BatchTrustTest, ASignalEndsTheRunWithNothingHalfWritten) {
   for (const int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal_number);
-    Bench bench;
+    Bench bench({"s1"});
+    // The second scene is large enough that its images take a good while
+    // after the first scene's are all written; the signal comes at that
+    // point. (A FIFO cannot hold the run there: the batch tool refuses
+    // every input that is not a regular file without waiting on it.)
+    const std::string s2 = bench.root + "/s2";
+    ASSERT_EQ(0, mkdir(s2.c_str(), 0700));
+    ASSERT_TRUE(WriteSyntheticScene(MakeSyntheticScene(1200, 900, 7), s2));
+    bench.names.push_back("s2");
+    bench.WriteManifest();
     const std::string report = bench.scratch.File("report");
     ASSERT_EQ(0, mkdir(report.c_str(), 0700));
     ASSERT_TRUE(WriteFile(report + "/index.html", "<p>the last run</p>"));
-    // The second scene's mask is a FIFO: the run waits there, with the
-    // first scene's images written, until the signal comes. (A map would
-    // not do: the batch tool's map readers refuse what is not a regular
-    // file before they read it.)
-    const std::string fifo = bench.Path("s2", "mask.png");
-    ASSERT_EQ(0, unlink(fifo.c_str()));
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     const std::vector<std::string> command =
         WrappedCommand(DISPARITY_EVAL_BATCH_BINARY,
                        bench.Manifest({"--report", report, "--jobs", "1"}));
-    const RunResult run = RunUntilFifoIsOpened(command, fifo, signal_number);
+    const auto is_first_scene_written = [&] {
+      if (!FileExists(report + "/s1")) return false;
+      const std::vector<std::string> names = ListDirectory(report + "/s1");
+      return names.size() == static_cast<size_t>(kSceneImageCount) &&
+             HiddenFiles(report + "/s1").empty();
+    };
+    const RunResult run =
+        RunUntil(command, is_first_scene_written, signal_number);
     EXPECT_EQ(signal_number, run.signal);
     EXPECT_EQ("", run.standard_output);
-    EXPECT_EQ((std::vector<std::string>{"s1"}), ListDirectory(report));
-    for (const std::string& image : ListDirectory(report + "/s1")) {
-      DecodedPng png;
-      EXPECT_TRUE(DecodePng(report + "/s1/" + image, &png)) << image;
+    // No page that its images do not match, and no image half-written.
+    EXPECT_FALSE(FileExists(report + "/index.html"));
+    for (const std::string& scene : ListDirectory(report)) {
+      SCOPED_TRACE(scene);
+      EXPECT_TRUE(HiddenFiles(report + "/" + scene).empty());
+      for (const std::string& image : ListDirectory(report + "/" + scene)) {
+        DecodedPng png;
+        EXPECT_TRUE(DecodePng(report + "/" + scene + "/" + image, &png))
+            << image;
+      }
     }
     EXPECT_EQ(static_cast<size_t>(kSceneImageCount),
               ListDirectory(report + "/s1").size());
@@ -851,9 +958,13 @@ TEST(BatchTrustTest, ReadsManifestsFromStandardInputAndInAnyUtf8) {
   ProcessSetup setup;
   setup.standard_input = relative;
   setup.working_directory = bench.root;
-  const RunResult piped = RunBatchToolWith({"--manifest", "-"}, setup);
-  EXPECT_EQ(0, piped.exit_status) << piped.standard_error;
-  EXPECT_EQ(std::vector<std::string>{"s1"}, TableRows(piped.standard_output));
+  // /dev/stdin is standard input too, not a file in /dev.
+  for (const char* name : {"-", "/dev/stdin"}) {
+    SCOPED_TRACE(name);
+    const RunResult piped = RunBatchToolWith({"--manifest", name}, setup);
+    EXPECT_EQ(0, piped.exit_status) << piped.standard_error;
+    EXPECT_EQ(std::vector<std::string>{"s1"}, TableRows(piped.standard_output));
+  }
 
   const std::string text = ReadFile(bench.manifest);
   ASSERT_TRUE(WriteFile(bench.manifest, "\xef\xbb\xbf" + text));

@@ -250,14 +250,20 @@ TEST(ReadPngGrayImageOfAnySizeTest, TakesTheSizeOfTheHeader) {
   GrayImage pixels;
   uint32_t width = 0;
   uint32_t height = 0;
-  ASSERT_TRUE(ReadPngGrayImageOfAnySize(path, &pixels, &width, &height));
+  ASSERT_EQ(PngReadResult::kRead,
+            ReadPngGrayImageOfAnySize(path, InputOpening::kRegularFile, &pixels,
+                                      &width, &height));
   EXPECT_EQ(3u, width);
   EXPECT_EQ(2u, height);
   EXPECT_EQ((GrayImage{0, 1, 2, 253, 254, 255}), pixels);
   ASSERT_TRUE(WriteFile(path, ReadFile(path).substr(0, 40)));
-  EXPECT_FALSE(ReadPngGrayImageOfAnySize(path, &pixels, &width, &height));
-  EXPECT_FALSE(ReadPngGrayImageOfAnySize(scratch.File("missing.png"), &pixels,
-                                         &width, &height));
+  EXPECT_EQ(PngReadResult::kUnreadable,
+            ReadPngGrayImageOfAnySize(path, InputOpening::kRegularFile, &pixels,
+                                      &width, &height));
+  EXPECT_EQ(PngReadResult::kUnreadable,
+            ReadPngGrayImageOfAnySize(scratch.File("missing.png"),
+                                      InputOpening::kRegularFile, &pixels,
+                                      &width, &height));
 }
 
 TEST(ReadPngGrayImageTest, RefusesWhatIsNotAWholePng) {

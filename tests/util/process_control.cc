@@ -43,6 +43,7 @@ int ExecChild(const std::vector<std::string>& command,
     const rlimit limit = {setup.file_size_limit, setup.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 127;
   }
+  if (setup.alarm_seconds != 0) alarm(setup.alarm_seconds);
   if (setup.stack_limit != RLIM_INFINITY) {
     const rlimit limit = {setup.stack_limit, setup.stack_limit};
     if (setrlimit(RLIMIT_STACK, &limit) != 0) return 127;
@@ -168,6 +169,35 @@ RunResult RunUntilFifoIsOpened(const std::vector<std::string>& command,
     result.signal = 0;
   }
   if (writer >= 0) close(writer);
+  return result;
+}
+
+RunResult RunUntil(const std::vector<std::string>& command,
+                   const std::function<bool()>& is_reached, int signal_number) {
+  StartedProcess process;
+  if (!StartProcess(command[0], {command.begin() + 1, command.end()},
+                    ProcessSetup(), &process)) {
+    return RunResult();
+  }
+  bool is_signalled = false;
+  for (;;) {
+    if (is_reached()) {
+      is_signalled = kill(process.pid, signal_number) == 0;
+      break;
+    }
+    // WNOWAIT leaves an ended process to FinishProcess.
+    siginfo_t info = {};
+    if (waitid(P_PID, process.pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0) {
+      break;
+    }
+    usleep(1000);
+  }
+  RunResult result = FinishProcess(&process);
+  if (!is_signalled) {
+    result.exit_status = -1;
+    result.signal = 0;
+  }
   return result;
 }
 

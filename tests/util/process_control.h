@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct ProcessSetup {
   std::string working_directory;
   // Variables set in the program's environment, each "NAME=VALUE".
   std::vector<std::string> environment;
+  // When not 0, SIGALRM ends the program after this many seconds: a guard
+  // that turns a hang into a failed test, never a measure of time.
+  unsigned alarm_seconds = 0;
 };
 
 // A program started by StartProcess. Its captured output arrives through
@@ -69,6 +73,12 @@ RunResult RunBatchToolWith(const std::vector<std::string>& arguments,
 // exit_status is -1 and signal 0 when the program ended before.
 RunResult RunUntilFifoIsOpened(const std::vector<std::string>& command,
                                const std::string& fifo, int signal_number);
+
+// Runs `command` until `is_reached()` holds, asked about every millisecond
+// while the program runs, then sends it `signal_number` and tells how it
+// ended; exit_status is -1 and signal 0 when the program ended before.
+RunResult RunUntil(const std::vector<std::string>& command,
+                   const std::function<bool()>& is_reached, int signal_number);
 
 // A way for standard output to fail: a full disk, a closed pipe with
 // SIGPIPE ignored (the write fails with EPIPE), and a closed pipe with
