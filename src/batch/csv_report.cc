@@ -18,6 +18,18 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
+// A text cell (a name, never a number). A spreadsheet takes a cell that
+// starts with = + - @, a tab or a carriage return for a formula, which a
+// scene name from outside could make run; the leading ' keeps it text, as
+// spreadsheets themselves write such a cell.
+std::string CsvTextField(const std::string& text) {
+  if (!text.empty() &&
+      std::string("=+-@\t\r").find(text[0]) != std::string::npos) {
+    return CsvField("'" + text);
+  }
+  return CsvField(text);
+}
+
 // The layout's fields of a scene, each after a comma.
 std::string FieldsText(const RunLayout& layout, const SceneOutcome& outcome) {
   std::string text;
@@ -43,9 +55,9 @@ bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (!outcomes[i].is_evaluated) continue;
     for (size_t b = 0; b < layout.blocks.size(); ++b) {
-      out << CsvField(scenes[i].name) << ',';
-      if (has_methods) out << CsvField(scenes[i].method) << ',';
-      out << BlockDisplayName(layout.blocks[b]) << ','
+      out << CsvTextField(scenes[i].name) << ',';
+      if (has_methods) out << CsvTextField(scenes[i].method) << ',';
+      out << CsvTextField(BlockDisplayName(layout.blocks[b])) << ','
           << ShortestText(scenes[i].weight) << FieldsText(layout, outcomes[i]);
       for (const double value : outcomes[i].blocks[b]) {
         out << ',' << ShortestText(value);

@@ -11,7 +11,11 @@
 // fields of a scene (scale, density, time, time_per_mp: those it has) and
 // its keys) and one line per evaluated scene and block of the layout
 // (BlockDisplayName: "non_occluded", "all", "filled.all", ...). Numbers read
-// back to the same double; infinity is "inf". The file is written whole (see
+// back to the same double; infinity is "inf". A text cell (scene, method,
+// block) that begins with '=', '+', '-', '@', a tab or a carriage return is
+// written with a leading "'", so that a spreadsheet shows it as text rather
+// than run it as a formula; one with a comma, quote or line break is quoted.
+// The file is written whole (see
 // OpenWholeFile). Returns false when it cannot be written.
 bool WriteCsvReport(const std::string& path,
                     const std::vector<BatchScene>& scenes,

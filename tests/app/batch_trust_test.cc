@@ -947,6 +947,35 @@ TEST(BatchTrustTest, OutsideTextReachesTheTerminalEscaped) {
   EXPECT_EQ(std::string::npos, terminal.standard_output.find("\x1b]0;"));
 }
 
+TEST(BatchTrustTest, CsvNamesStayTextInASpreadsheet) {
+  // What a spreadsheet would run as a formula gets a leading ', and is
+  // quoted as well where it holds a quote or a line break.
+  const struct {
+    std::string name;
+    std::string cell;
+  } kCases[] = {
+      {"=1+2", "'=1+2"},
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1", "'+1"},
+      {"-2", "'-2"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\rcr", "\"'\rcr\""},
+      {"a=b", "a=b"},
+  };
+  std::vector<std::string> names;
+  for (const auto& c : kCases) names.push_back(c.name);
+  Bench bench(names);
+  const std::string csv = bench.scratch.File("results.csv");
+  const RunResult run = RunBatchTool(bench.Manifest({"--csv", csv}));
+  EXPECT_EQ(0, run.exit_status) << run.standard_error;
+  const std::string text = ReadFile(csv);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.cell);
+    EXPECT_NE(std::string::npos, text.find("\n" + c.cell + ",non_occluded,"));
+    EXPECT_NE(std::string::npos, text.find("\n" + c.cell + ",all,"));
+  }
+}
+
 TEST(BatchTrustTest, ReadsManifestsFromStandardInputAndInAnyUtf8) {
   Bench bench;
   // Relative to the working directory, which is the benchmark folder.
