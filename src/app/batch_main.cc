@@ -29,6 +29,7 @@
 #include "batch/ranking.h"
 #include "batch/result_tables.h"
 #include "batch/scene_list.h"
+#include "batch/scene_text.h"
 #include "batch/text_tables.h"
 #include "batch/weighted_means.h"
 #include "io/directories.h"
@@ -202,8 +203,11 @@ bool AddMethod(const std::string& text, std::vector<FolderMethod>* methods,
   *error = MethodNameProblem(method.name);
   if (!error->empty()) return false;
   for (const FolderMethod& other : *methods) {
-    if (other.name == method.name) {
-      *error = "method \"" + method.name + "\" is given twice";
+    if (NfcName(other.name) == NfcName(method.name)) {
+      *error = "method \"" + method.name + "\" is given twice" +
+               (other.name == method.name
+                    ? ""
+                    : " (as \"" + other.name + "\", " + kOneNameInNfc + ")");
       return false;
     }
   }

@@ -1,5 +1,7 @@
 #include "batch/escaped_text.h"
 
+#include <cstdint>
+
 namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -41,6 +43,31 @@ void AppendHex(unsigned char byte, std::string* out) {
   *out += kHex[byte & 15];
 }
 
+// The code point of the valid three-byte sequence at `text[i]`.
+uint32_t ThreeByteCodePoint(const std::string& text, size_t i) {
+  return (uint32_t{static_cast<unsigned char>(text[i])} & 0x0F) << 12 |
+         (uint32_t{static_cast<unsigned char>(text[i + 1])} & 0x3F) << 6 |
+         (uint32_t{static_cast<unsigned char>(text[i + 2])} & 0x3F);
+}
+
+// Characters that print as nothing yet change what the terminal shows:
+// the bidirectional embeddings, overrides and isolates reorder the rest of
+// a line (a row of a table among them), and the zero-width ones and the
+// marks make two names look alike.
+bool IsInvisibleFormat(uint32_t code_point) {
+  return (code_point >= 0x200B && code_point <= 0x200F) ||
+         (code_point >= 0x202A && code_point <= 0x202E) ||
+         (code_point >= 0x2066 && code_point <= 0x2069) || code_point == 0xFEFF;
+}
+
+void AppendCodePoint(uint32_t code_point, std::string* out) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  *out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    *out += kHex[(code_point >> shift) & 15];
+  }
+}
+
 }  // namespace
 
 std::string EscapeControlCharacters(const std::string& text) {
@@ -53,7 +80,10 @@ std::string EscapeControlCharacters(const std::string& text) {
       continue;
     }
     const size_t length = byte >= 0x80 ? PrintableSequenceLength(text, i) : 0;
-    if (length > 0) {
+    if (length == 3 && IsInvisibleFormat(ThreeByteCodePoint(text, i))) {
+      AppendCodePoint(ThreeByteCodePoint(text, i), &escaped);
+      i += length;
+    } else if (length > 0) {
       escaped.append(text, i, length);
       i += length;
     } else {

@@ -404,6 +404,19 @@ bool HasOtherWeight(const std::map<std::string, std::pair<double, int>>& seen,
   return true;
 }
 
+// The first line of a scene (and method) and its spelling there.
+struct SceneLine {
+  int number;
+  std::string name;
+  std::string method;
+};
+
+std::string SceneLineName(const std::string& name, const std::string& method,
+                          bool has_methods) {
+  return has_methods ? "scene \"" + name + "\" of method \"" + method + "\""
+                     : "scene \"" + name + "\"";
+}
+
 bool ReadManifestLines(TextSource* source, const std::string& path,
                        std::vector<BatchScene>* scenes, std::string* error) {
   std::vector<int> slots;
@@ -414,7 +427,7 @@ bool ReadManifestLines(TextSource* source, const std::string& path,
   const boost::filesystem::path folder =
       NamesStandardInput(path) ? boost::filesystem::path()
                                : boost::filesystem::path(path).parent_path();
-  std::map<std::string, int> lines_by_name;
+  std::map<std::string, SceneLine> lines_by_name;
   std::vector<std::string> fields(kColumnCount +
                                   manifest_columns.region_names.size());
   for (;;) {
@@ -443,15 +456,24 @@ bool ReadManifestLines(TextSource* source, const std::string& path,
       return false;
     }
     // A tab cannot be in a field, so it keeps scene and method apart.
-    const auto first =
-        lines_by_name.insert({scene.name + '\t' + scene.method, number});
+    const auto first = lines_by_name.insert(
+        {NfcName(scene.name) + '\t' + NfcName(scene.method),
+         {number, scene.name, scene.method}});
     if (!first.second) {
-      const std::string what = manifest_columns.has_methods
-                                   ? "scene \"" + scene.name +
-                                         "\" of method \"" + scene.method + "\""
-                                   : "scene \"" + scene.name + "\"";
-      *error = LineError(number, what + " appears twice (first on line " +
-                                     std::to_string(first.first->second) + ")");
+      const SceneLine& earlier = first.first->second;
+      const bool has_methods = manifest_columns.has_methods;
+      const bool is_same_spelling =
+          earlier.name == scene.name && earlier.method == scene.method;
+      *error = LineError(
+          number, SceneLineName(scene.name, scene.method, has_methods) +
+                      " appears twice (first on line " +
+                      std::to_string(earlier.number) +
+                      (is_same_spelling
+                           ? ")"
+                           : " as " +
+                                 SceneLineName(earlier.name, earlier.method,
+                                               has_methods) +
+                                 ", " + kOneNameInNfc + ")"));
       return false;
     }
     if (HasOtherWeight(weights_by_name, scene, number, error)) return false;
@@ -826,9 +848,16 @@ bool FindFolderScenes(const std::string& root,
             [](const FolderEntry& a, const FolderEntry& b) {
               return a.name < b.name;
             });
+  std::map<std::string, std::string> names_by_form;
   for (const FolderEntry& entry : entries) {
     *error = FolderNameProblem(entry.name);
     if (!error->empty()) return false;
+    const auto first = names_by_form.insert({NfcName(entry.name), entry.name});
+    if (!first.second) {
+      *error = "folder names \"" + first.first->second + "\" and \"" +
+               entry.name + "\" are " + kOneNameInNfc;
+      return false;
+    }
   }
   for (const FolderEntry& entry : entries) {
     const size_t first = scenes->size();

@@ -1,5 +1,9 @@
 #include "batch/scene_text.h"
 
+#include <utf8proc.h>
+
+#include <cstdlib>
+
 #include "batch/utf8_text.h"
 
 namespace {
@@ -36,4 +40,17 @@ bool IsSceneTextValid(const BatchScene& scene, std::string* reason) {
     return false;
   }
   return true;
+}
+
+std::string NfcName(const std::string& name) {
+  utf8proc_uint8_t* normalized = nullptr;
+  const utf8proc_ssize_t length = utf8proc_map(
+      reinterpret_cast<const utf8proc_uint8_t*>(name.data()),
+      static_cast<utf8proc_ssize_t>(name.size()), &normalized,
+      static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  if (length < 0) return name;
+  std::string text(reinterpret_cast<const char*>(normalized),
+                   static_cast<size_t>(length));
+  std::free(normalized);
+  return text;
 }

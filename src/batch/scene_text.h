@@ -14,4 +14,14 @@
 // the stray bytes show as \xHH.
 bool IsSceneTextValid(const BatchScene& scene, std::string* reason);
 
+// The Unicode NFC form of `name`, by which names are compared: "e" and a
+// combining acute accent is the one name "\u00e9" too, so that two rows of a
+// table never show one name. A name that is not valid UTF-8 is returned as
+// it is.
+std::string NfcName(const std::string& name);
+
+// The words that close a refusal of two spellings of one name:
+// "one name in Unicode NFC".
+constexpr char kOneNameInNfc[] = "one name in Unicode NFC";
+
 #endif  // BATCH_SCENE_TEXT_H_

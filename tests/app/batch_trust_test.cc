@@ -369,7 +369,47 @@ TEST(BatchTrustTest, RefusesSceneNamesThatBreakTheTables) {
                 "means' row)\n";
        },
        {}},
+      // "e" with a combining acute accent (NFD), then the one character
+      // (NFC): the rows would show one name twice.
+      {"two spellings of one name in a manifest",
+       [](Bench* b) {
+         b->AddScene("cafe\xcc\x81");
+         b->AddScene("caf\xc3\xa9");
+       },
+       manifest,
+       2,
+       [](const Bench& b) {
+         return "Cannot read the manifest: " + b.manifest +
+                " (line 5: scene \"caf\xc3\xa9\" appears twice (first on "
+                "line 4 as scene \"cafe\xcc\x81\", one name in Unicode "
+                "NFC))\n";
+       },
+       {}},
+      {"two spellings of one name as folders",
+       [](Bench* b) {
+         b->AddScene("caf\xc3\xa9");
+         b->AddScene("cafe\xcc\x81");
+       },
+       folder,
+       2,
+       [](const Bench& b) {
+         return "Cannot read the benchmark folder: " + b.root +
+                " (folder names \"cafe\xcc\x81\" and \"caf\xc3\xa9\" are one "
+                "name in Unicode NFC)\n";
+       },
+       {}},
   });
+  // Methods are names of rows too.
+  Bench bench;
+  const RunResult methods =
+      RunBatchTool({bench.root, "--ground-truth", "ground_truth.pfm", "--mask",
+                    "mask.png", "--method", "cafe\xcc\x81=reconstruction.pfm",
+                    "--method", "caf\xc3\xa9=reconstruction.pfm"});
+  EXPECT_EQ(2, methods.exit_status);
+  EXPECT_EQ(
+      "disparity-eval-batch: method \"caf\xc3\xa9\" is given twice (as "
+      "\"cafe\xcc\x81\", one name in Unicode NFC)\n",
+      FirstLine(methods.standard_error));
 }
 
 TEST(BatchTrustTest, WeightsAreTakenAsWritten) {
@@ -926,7 +966,9 @@ TEST(BatchTrustTest, OutsideTextReachesTheTerminalEscaped) {
   // A name that would set the terminal's title, and one with a carriage
   // return, which would hide what the line held before it.
   const std::string title = "e\x1b]0;owned\x07";
-  Bench bench({title, "t\rx"});
+  // And one with a right-to-left override, which would turn the rest of its
+  // row around.
+  Bench bench({title, "t\rx", "r\xe2\x80\xaeol"});
   ASSERT_EQ(0, unlink(bench.Path(title, "mask.png").c_str()));
   const RunResult run = RunBatchTool(bench.Manifest());
   EXPECT_EQ(1, run.exit_status);
@@ -934,8 +976,9 @@ TEST(BatchTrustTest, OutsideTextReachesTheTerminalEscaped) {
       "e\\x1b]0;owned\\x07: Cannot open or parse the non-occluded mask file: " +
           bench.root + "/e\\x1b]0;owned\\x07/mask.png\n",
       run.standard_error);
-  EXPECT_EQ(std::vector<std::string>{"t\\x0dx"},
+  EXPECT_EQ((std::vector<std::string>{"t\\x0dx", "r\\u202Eol"}),
             TableRows(run.standard_output));
+  EXPECT_EQ(std::string::npos, run.standard_output.find("\xe2\x80\xae"));
   // script(1) gives the run a terminal, so it draws its progress line.
   const std::string command = std::string(DISPARITY_EVAL_BATCH_BINARY) +
                               " --manifest '" + bench.manifest +
@@ -943,8 +986,10 @@ TEST(BatchTrustTest, OutsideTextReachesTheTerminalEscaped) {
   const RunResult terminal =
       RunProgram("script", {"-qec", command, "/dev/null"});
   EXPECT_NE(std::string::npos,
-            terminal.standard_output.find("[0/2] e\\x1b]0;owned\\x07"));
+            terminal.standard_output.find("[0/3] e\\x1b]0;owned\\x07"));
   EXPECT_EQ(std::string::npos, terminal.standard_output.find("\x1b]0;"));
+  EXPECT_NE(std::string::npos, terminal.standard_output.find("r\\u202Eol"));
+  EXPECT_EQ(std::string::npos, terminal.standard_output.find("\xe2\x80\xae"));
 }
 
 TEST(BatchTrustTest, CsvNamesStayTextInASpreadsheet) {

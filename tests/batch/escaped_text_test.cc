@@ -36,6 +36,18 @@ TEST(EscapeControlCharactersTest, EscapesWhatATerminalWouldObey) {
        "a\\xffb"},
       {"a stray continuation after a whole sequence", "caf\xc3\xa9\x80",
        "caf\xc3\xa9\\x80"},
+      {"a right-to-left override",
+       "ab\xe2\x80\xae"
+       "cd",
+       "ab\\u202Ecd"},
+      {"the first and last embeddings", "\xe2\x80\xaa\xe2\x80\xac",
+       "\\u202A\\u202C"},
+      {"the isolates", "\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},
+      {"zero-width space and marks", "a\xe2\x80\x8b\xe2\x80\x8f",
+       "a\\u200B\\u200F"},
+      {"a byte-order mark within", "a\xef\xbb\xbf", "a\\uFEFF"},
+      {"neighbours stay", "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xaf",
+       "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xaf"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
