@@ -128,37 +128,30 @@ or more; an infinite value is never marked. The text is that of
 disparity-eval-batch --table for the same run. Raises ValueError for a key
 that is not in the results or a method name with a control character.)doc";
 
+// to_latex or to_markdown, whose help starts with `summary`.
+void DefineTable(py::module_& module, const char* name, TableFormat format,
+                 const std::string& summary) {
+  module.def(
+      name,
+      [format](py::handle results, py::handle table_keys,
+               py::handle table_digits, py::handle rank_by, bool pooled) {
+        return Table(results, format, table_keys, table_digits, rank_by,
+                     pooled);
+      },
+      py::arg("results"), py::kw_only(), py::arg("table_keys") = py::none(),
+      py::arg("table_digits") = 2, py::arg("rank_by") = py::none(),
+      py::arg("pooled") = false, (summary + kTableDoc).c_str());
+}
+
 }  // namespace
 
 void BindTables(py::module_& module) {
-  module.def(
-      "to_latex",
-      [](py::handle results, py::handle table_keys, py::handle table_digits,
-         py::handle rank_by, bool pooled) {
-        return Table(results, TableFormat::kLatex, table_keys, table_digits,
-                     rank_by, pooled);
-      },
-      py::arg("results"), py::kw_only(), py::arg("table_keys") = py::none(),
-      py::arg("table_digits") = 2, py::arg("rank_by") = py::none(),
-      py::arg("pooled") = false,
-      (std::string("The benchmark's table as LaTeX: a tabular with booktabs "
-                   "rules (\\toprule, \\midrule, \\bottomrule), \\textbf and "
-                   "\\underline; the LaTeX specials of method names are "
-                   "escaped and other text is UTF-8.") +
-       kTableDoc)
-          .c_str());
-  module.def(
-      "to_markdown",
-      [](py::handle results, py::handle table_keys, py::handle table_digits,
-         py::handle rank_by, bool pooled) {
-        return Table(results, TableFormat::kMarkdown, table_keys, table_digits,
-                     rank_by, pooled);
-      },
-      py::arg("results"), py::kw_only(), py::arg("table_keys") = py::none(),
-      py::arg("table_digits") = 2, py::arg("rank_by") = py::none(),
-      py::arg("pooled") = false,
-      (std::string("The benchmark's table as a Markdown pipe table, marked "
-                   "with ** and <u>.") +
-       kTableDoc)
-          .c_str());
+  DefineTable(module, "to_latex", TableFormat::kLatex,
+              "The benchmark's table as LaTeX: a tabular with booktabs rules "
+              "(\\toprule, \\midrule, \\bottomrule), \\textbf and "
+              "\\underline; the LaTeX specials of method names are escaped "
+              "and other text is UTF-8.");
+  DefineTable(module, "to_markdown", TableFormat::kMarkdown,
+              "The benchmark's table as a Markdown pipe table, marked with ** "
+              "and <u>.");
 }
