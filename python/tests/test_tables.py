@@ -64,7 +64,7 @@ def test_results_a_table_cannot_show_are_refused():
     results = de.evaluate_benchmark(EXAMPLE / "manifest.tsv")
     named = dict(results, methods=["a\x1b[2J"],
                  weighted_mean={"a\x1b[2J": results["weighted_mean"]})
-    with pytest.raises(ValueError, match="holds a control character"):
+    with pytest.raises(ValueError, match="holds a control or invisible character"):
         de.to_latex(named)
     with pytest.raises(ValueError, match="no \"options\""):
         de.to_latex({"weighted_mean": None})

@@ -300,7 +300,7 @@ std::string TableNameProblem(const std::string& name) {
     return "";
   }
   return "method name \"" + name +
-         "\" holds a control character or is not valid UTF-8";
+         "\" holds a control or invisible character, or is not valid UTF-8";
 }
 
 bool FormatTable(const ResultTable& table, TableFormat format, int digits,

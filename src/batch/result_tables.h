@@ -42,9 +42,10 @@ struct ResultTable {
 constexpr int kMaxTableDigits = 9;
 
 // Why a row name cannot go into a table, or "" when it can: a control
-// character (see EscapeControlCharacters) or a byte that is not UTF-8
-// would reach the page as it is, so 'method name "NAME" holds a control
-// character or is not valid UTF-8'.
+// character, one that shows nothing but reorders or hides text (see
+// EscapeControlCharacters) or a byte that is not UTF-8 would reach the
+// page as it is, so 'method name "NAME" holds a control or invisible
+// character, or is not valid UTF-8'.
 std::string TableNameProblem(const std::string& name);
 
 // The table as text. Fractions (the keys coverage, bad_*, d1 and dense_*)

@@ -225,7 +225,7 @@ TEST(PaperOutputsTest, RefusesATableOverAnInputOrOfAnUnshowableName) {
   EXPECT_EQ("", name.standard_output);
   EXPECT_EQ(
       "The table cannot show a method: method name \"a\\x01\" holds a "
-      "control character or is not valid UTF-8\n",
+      "control or invisible character, or is not valid UTF-8\n",
       name.standard_error);
   EXPECT_FALSE(FileExists(scratch.File("t.md")));
   // The same name is fine without a table.

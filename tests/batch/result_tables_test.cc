@@ -163,19 +163,22 @@ TEST(FormatTableTest, RefusesWhatATableCannotShow) {
     int digits;
     std::string error;
   };
+  auto refused = [](const std::string& name) {
+    return "method name \"" + name +
+           "\" holds a control or invisible character, or is not valid UTF-8";
+  };
   const Case kCases[] = {
-      {"a tab", "a\tb", 2,
-       "method name \"a\tb\" holds a control character or is not valid "
-       "UTF-8"},
-      {"an escape", "a\x1b[31m", 2,
-       "method name \"a\x1b[31m\" holds a control character or is not "
-       "valid UTF-8"},
-      {"a C1 control", "a\xc2\x9b", 2,
-       "method name \"a\xc2\x9b\" holds a control character or is not "
-       "valid UTF-8"},
-      {"not UTF-8", "a\xff", 2,
-       "method name \"a\xff\" holds a control character or is not valid "
-       "UTF-8"},
+      {"a tab", "a\tb", 2, refused("a\tb")},
+      {"an escape", "a\x1b[31m", 2, refused("a\x1b[31m")},
+      {"a C1 control", "a\xc2\x9b", 2, refused("a\xc2\x9b")},
+      // U+202E, which would show the rest of the name reversed.
+      {"a reordering character",
+       "a\xe2\x80\xae"
+       "b",
+       2,
+       refused("a\xe2\x80\xae"
+               "b")},
+      {"not UTF-8", "a\xff", 2, refused("a\xff")},
       {"too many decimals", "a", 10, "a table takes 0 to 9 decimals, not 10"},
       {"negative decimals", "a", -1, "a table takes 0 to 9 decimals, not -1"},
   };
