@@ -6,6 +6,7 @@
 #include "python/gil.h"
 #include "python/metric_arguments.h"
 #include "python/results.h"
+#include "python/whole_numbers.h"
 #include "scene/scene_blocks.h"
 
 namespace py = pybind11;
@@ -130,16 +131,15 @@ EvaluationBlocks EvaluateBlocks(const SceneRequest& request, int32_t scale,
 
 EvaluationBlocks Evaluate(py::handle reconstruction_object,
                           py::handle ground_truth_object,
-                          py::handle mask_object, int threads,
+                          py::handle mask_object, py::handle threads_object,
                           py::handle thresholds, py::handle percentiles,
                           bool outlier_rate, py::handle max_disparity,
                           bool fill_holes, py::handle regions,
                           py::handle disparity_bins,
                           bool scaled_reconstruction) {
-  if (threads < 1) {
-    throw py::value_error("threads must be 1 or more, not " +
-                          std::to_string(threads));
-  }
+  // More threads than kMaxEvaluationThreads split the pass as many.
+  const int threads =
+      static_cast<int>(ToWholeNumber(threads_object, "threads", INT32_MAX));
   SceneRequest request;
   request.metrics =
       ToMetricOptions(thresholds, percentiles, outlier_rate, max_disparity);

@@ -1,8 +1,8 @@
 """Type stubs of disparity_eval: exact evaluation of stereo disparity maps."""
 
 import os
-from typing import (Any, Dict, Iterable, List, Mapping, Optional, Sequence,
-                    Tuple, Union)
+from typing import (Any, Callable, Dict, Iterable, List, Mapping, Optional,
+                    Sequence, Tuple, Union)
 
 import numpy as np
 import numpy.typing as npt
@@ -161,4 +161,7 @@ def evaluate_benchmark(
     scaled_reconstructions: bool = False,
     fill_holes: bool = False,
     disparity_bins: Optional[Numbers] = None,
+    error_curves: bool = False,
+    max_pixels: Optional[int] = None,
+    progress: Optional[Callable[[int, int, str], Any]] = None,
 ) -> Dict[str, Any]: ...

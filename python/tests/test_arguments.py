@@ -106,9 +106,11 @@ def test_thread_counts():
     expected = de.evaluate(r, g, m)
     for threads in (2, 7, 64, 1000):
         assert same(de.evaluate(r, g, m, threads=threads), expected), threads
-    for threads in (0, -3):
-        with pytest.raises(ValueError, match=f"threads must be 1 or more, not {threads}"):
+    for threads in (0, -3, 2**40, True, 2.0):
+        with pytest.raises(ValueError) as error:
             de.evaluate(r, g, m, threads=threads)
+        assert str(error.value) == \
+            f"threads takes a whole number from 1 to 2147483647, not {threads!r}"
 
 
 def test_result_access():

@@ -258,7 +258,10 @@ def test_defaults_are_unchanged():
     for result in same:
         for block in ("non_occluded", "all"):
             assert block_bits(result[block]) == block_bits(default[block])
-    assert de.evaluate_benchmark([])["options"]["fill_holes"] is False
+    # A scene that fails to read still gives the options.
+    missing = {"scene": "a", "reconstruction": "missing.pfm",
+               "ground_truth": "missing.pfm", "mask": "missing.png"}
+    assert de.evaluate_benchmark([missing])["options"]["fill_holes"] is False
 
 
 BINS_TAKE = ("disparity_bins takes 1 to 16 finite numbers of at least 0, "
@@ -323,32 +326,3 @@ def test_refused_scaled_sizes(shape):
         f"reconstruction has shape {shape} but ground_truth has shape (4, 8): "
         "scaled_reconstruction takes the same shape or exactly 1/2 or 1/4 of "
         "it in both directions")
-
-
-def test_refused_scene_regions_and_run_times():
-    good = {"scene": "a", "reconstruction": "r.pfm", "ground_truth": "g.pfm",
-            "mask": "m.png"}
-    sky = {**good, "regions": {"sky": "sky.png"}}
-    cases = [
-        ([{**good, "regions": ["sky.png"]}],
-         'scene 0: "regions" must be a dict of region names to paths'),
-        ([{**good, "regions": {1: "sky.png"}}],
-         'scene 0: "regions" must be a dict of region names to paths'),
-        ([{**good, "regions": {"all": "sky.png"}}],
-         'scene 0: region name "all" is reserved'),
-        ([{**good, "regions": {"sky": ""}}],
-         "scene 0: the region:sky path is empty"),
-        ([{**good, "runtime": ""}], "scene 0: the runtime path is empty"),
-        ([sky, good], "scene 1: the regions (none) must be those of scene 0, "
-                      "in its order (sky)"),
-        ([{**good, "regions": {"sky": "s", "road": "r"}},
-          {**good, "regions": {"road": "r", "sky": "s"}}],
-         "scene 1: the regions (road, sky) must be those of scene 0, in its "
-         "order (sky, road)"),
-        ([good, {**good, "runtime": "t.txt"}],
-         'scene 1: every scene has a "runtime", or none has'),
-    ]
-    for scenes, message in cases:
-        with pytest.raises(ValueError) as error:
-            de.evaluate_benchmark(scenes)
-        assert str(error.value) == message

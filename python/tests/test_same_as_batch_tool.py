@@ -181,22 +181,7 @@ def test_regions_and_run_times_are_as_in_the_json(tmp_path, batch_binary):
         assert de.evaluate_benchmark(manifest, **options) == expected, name
 
 
-def test_scene_lists_and_manifests_that_are_refused(tmp_path):
-    good = {"scene": "a", "reconstruction": "r.pfm", "ground_truth": "g.pfm",
-            "mask": "m.png"}
-    cases = [
-        ([("a", "r.pfm")], "scene 0 must be a dict"),
-        ([{k: v for k, v in good.items() if k != "mask"}], 'scene 0 has no "mask"'),
-        ([good, {k: v for k, v in good.items() if k != "scene"}],
-         'scene 1 has no "scene"'),
-        ([{**good, "weight": -1}], "scene 0: the weight must be a finite number"),
-        ([{**good, "weight": float("nan")}], "scene 0: the weight must be"),
-    ]
-    for scenes, message in cases:
-        with pytest.raises(ValueError, match=message):
-            de.evaluate_benchmark(scenes)
-    with pytest.raises(ValueError, match="jobs must be 1 or more, not 0"):
-        de.evaluate_benchmark([good], jobs=0)
+def test_manifests_that_are_refused(tmp_path):
     (tmp_path / "m.tsv").write_text("scene\treconstruction\n")
     with pytest.raises(ValueError) as error:
         de.evaluate_benchmark(tmp_path / "m.tsv")

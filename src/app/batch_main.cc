@@ -28,8 +28,8 @@
 #include "batch/paired_tests.h"
 #include "batch/ranking.h"
 #include "batch/result_tables.h"
+#include "batch/scene_check.h"
 #include "batch/scene_list.h"
-#include "batch/scene_text.h"
 #include "batch/text_tables.h"
 #include "batch/weighted_means.h"
 #include "io/directories.h"
@@ -425,8 +425,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         c.report = optarg;
         break;
       case kJobs:
-        if (!ParseWholeNumber(optarg, 1024, &number)) {
-          *error = "--jobs takes a whole number from 1 to 1024";
+        if (!ParseWholeNumber(optarg, kMaxJobs, &number)) {
+          *error = WholeNumberRule("--jobs", kMaxJobs);
           return false;
         }
         c.options.jobs = static_cast<int>(number);
@@ -439,8 +439,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         }
         break;
       case kMaxPixels:
-        if (!ParseWholeNumber(optarg, INT32_MAX, &number)) {
-          *error = "--max-pixels takes a whole number from 1 to 2147483647";
+        if (!ParseWholeNumber(optarg, kMaxPixelLimit, &number)) {
+          *error = WholeNumberRule("--max-pixels", kMaxPixelLimit);
           return false;
         }
         c.options.max_pixels = number;

@@ -129,16 +129,31 @@ struct WorkQueue {
   size_t next_scene = 0;
   size_t scenes_under_way = 0;
   std::deque<ImageTask> images;
-  std::atomic<bool> is_stopped{false};
+  std::atomic<bool> is_stopped{false};  // a thread could not be started
+  bool is_declined = false;  // may_start_scene said no, under the lock
 };
 
-// Takes the next scene, if any is left and the run goes on.
-bool TakeScene(size_t scene_count, WorkQueue* queue, size_t* scene) {
+// Takes the next scene, if any is left and the run goes on: `starts` holds
+// the first entry of each scene, then the end.
+bool TakeScene(const std::vector<size_t>& starts, const BatchOptions& options,
+               WorkQueue* queue, size_t* scene) {
+  {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    if (queue->is_stopped || queue->is_declined ||
+        queue->next_scene + 1 >= starts.size()) {
+      return false;
+    }
+    *scene = queue->next_scene++;
+    ++queue->scenes_under_way;
+  }
+  // Asked outside the lock, which the other threads' images need.
+  if (!options.may_start_scene || options.may_start_scene(starts[*scene])) {
+    return true;
+  }
   std::lock_guard<std::mutex> lock(queue->mutex);
-  if (queue->is_stopped || queue->next_scene >= scene_count) return false;
-  *scene = queue->next_scene++;
-  ++queue->scenes_under_way;
-  return true;
+  queue->is_declined = true;
+  if (--queue->scenes_under_way == 0) queue->changed.notify_all();
+  return false;
 }
 
 void RunImageTask(const ImageTask& task, WorkQueue* queue, RgbImage* image) {
@@ -336,6 +351,10 @@ RunLayout LayoutOfRun(const std::vector<BatchScene>& scenes,
   return LayoutOf(RequestOf(first, options), !first.runtime_path.empty());
 }
 
+std::string WholeNumberRule(const std::string& name, int64_t highest) {
+  return name + " takes a whole number from 1 to " + std::to_string(highest);
+}
+
 std::string SceneImageFolder(const std::string& directory,
                              const BatchScene& scene, bool has_method_folders) {
   const std::string folder = JoinOutputPath(directory, scene.name);
@@ -361,7 +380,7 @@ bool RunScenes(const std::vector<BatchScene>& scenes,
   std::atomic<bool>& is_stopped = queue.is_stopped;
   auto work = [&] {
     WorkerBuffers buffers;
-    for (size_t u = 0; TakeScene(units, &queue, &u);) {
+    for (size_t u = 0; TakeScene(starts, options, &queue, &u);) {
       progress.Started(scenes[starts[u]].name);
       RunSceneMethods(scenes, starts[u], starts[u + 1], options, &buffers,
                       &queue, outcomes);

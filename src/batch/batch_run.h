@@ -2,6 +2,7 @@
 #define BATCH_BATCH_RUN_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,15 @@ struct SceneOutcome {
   double time_per_mp = 0;
 };
 
+// The ranges of BatchOptions::jobs and ::max_pixels that the tool's --jobs
+// and --max-pixels and the module's jobs and max_pixels take, 1 to each.
+constexpr int kMaxJobs = 1024;
+constexpr int64_t kMaxPixelLimit = INT32_MAX;
+
+// The rule of such a number, for the messages that refuse one: "NAME
+// takes a whole number from 1 to HIGHEST".
+std::string WholeNumberRule(const std::string& name, int64_t highest);
+
 struct BatchOptions {
   // When not empty, each scene's images go into visualization_directory/
   // <scene name>/, the training images too when
@@ -82,6 +92,13 @@ struct BatchOptions {
   bool scales_reconstructions = false;
   bool fills_holes = false;
   std::vector<float> disparity_bins;
+  // When set, the thread about to start a scene asks it first, with the
+  // index in `scenes` of the scene's first entry; when it answers false,
+  // no scene starts any more: the scenes under way finish, and those not
+  // started keep an outcome that is not evaluated and has no message. It
+  // is asked from several threads at once. The Python module stops a run
+  // this way on Ctrl-C.
+  std::function<bool(size_t)> may_start_scene;
 };
 
 // The layout of a run of `scenes` (whose regions and run-time files are
@@ -101,7 +118,8 @@ std::string SceneImageFolder(const std::string& directory,
 // for the next one, so at most `jobs` scenes' maps are in memory; a thread
 // that finds no scene left draws and writes images of the scenes still
 // under way. Returns false when a thread cannot be started; the scenes
-// under way are finished first and no other is begun.
+// under way are finished first and no other is begun (as when
+// options.may_start_scene says no, which is no failure).
 bool RunScenes(const std::vector<BatchScene>& scenes,
                const BatchOptions& options,
                std::vector<SceneOutcome>* outcomes);

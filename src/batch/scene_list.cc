@@ -10,7 +10,7 @@
 #include <set>
 #include <string_view>
 
-#include "batch/scene_text.h"
+#include "batch/scene_check.h"
 #include "batch/utf8_text.h"
 
 namespace {
@@ -194,15 +194,8 @@ enum ManifestColumn {
   kMethod,
   kRuntime,
 };
-constexpr const char* kColumnNames[] = {"scene",
-                                        "reconstruction",
-                                        "ground_truth",
-                                        "mask",
-                                        "non_occluded_ground_truth",
-                                        "weight",
-                                        "method",
-                                        "runtime"};
-constexpr int kColumnCount = 8;
+constexpr const char* const* kColumnNames = kManifestColumnNames;
+constexpr int kColumnCount = kManifestColumnCount;
 
 // The columns of the regions' masks are "region:NAME"; the slot of the
 // region i is kColumnCount + i.
@@ -296,20 +289,6 @@ bool ReadHeader(TextSource* source, std::vector<int>* slots,
   return true;
 }
 
-// Why a scene name cannot be one, or "" when it can. Scene names become
-// folder names under the visualization directory, so they must not lead
-// out of it, and the tables' last row has a name of its own.
-std::string SceneNameProblem(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find('/') != std::string::npos) {
-    return "scene name \"" + name + "\" is empty, \".\", \"..\" or has a /";
-  }
-  if (name == kWeightedMeanName) {
-    return "scene name \"" + name + "\" is the name of the means' row";
-  }
-  return "";
-}
-
 std::string Resolve(const boost::filesystem::path& folder,
                     const std::string& path) {
   const boost::filesystem::path given(path);
@@ -327,14 +306,14 @@ bool AddOptionalPaths(const std::vector<std::string>& fields,
   for (size_t r = 0; r < columns.region_names.size(); ++r) {
     const std::string& field = fields[kColumnCount + r];
     if (field.empty()) {
-      *reason = "the region:" + columns.region_names[r] + " path is empty";
+      *reason = EmptyPathReason("region:" + columns.region_names[r]);
       return false;
     }
     scene->regions.push_back({columns.region_names[r], Resolve(folder, field)});
   }
   if (columns.has_runtimes) {
     if (fields[kRuntime].empty()) {
-      *reason = "the runtime path is empty";
+      *reason = EmptyPathReason("runtime");
       return false;
     }
     scene->runtime_path = Resolve(folder, fields[kRuntime]);
@@ -348,13 +327,7 @@ bool MakeScene(const std::vector<std::string>& fields,
                const boost::filesystem::path& folder, BatchScene* scene,
                std::string* reason) {
   scene->name = fields[kScene];
-  *reason = SceneNameProblem(scene->name);
-  if (!reason->empty()) return false;
-  if (columns.has_methods) {
-    scene->method = fields[kMethod];
-    *reason = MethodNameProblem(scene->method);
-    if (!reason->empty()) return false;
-  }
+  if (columns.has_methods) scene->method = fields[kMethod];
   scene->reconstruction_path = Resolve(folder, fields[kReconstruction]);
   scene->ground_truth_path = Resolve(folder, fields[kGroundTruth]);
   if (columns.has_non_occluded_ground_truth) {
@@ -364,57 +337,14 @@ bool MakeScene(const std::vector<std::string>& fields,
     scene->mask_path = Resolve(folder, fields[kMask]);
   }
   if (!AddOptionalPaths(fields, columns, folder, scene, reason)) return false;
-  if (!IsSceneTextValid(*scene, reason)) return false;
+  if (!CheckSceneEntry(*scene, columns.has_methods, reason)) return false;
   std::string weight_reason;
   if (columns.has_weights &&
       !ParseWeight(fields[kWeight], &scene->weight, &weight_reason)) {
-    *reason = "weight \"" + fields[kWeight] + "\" " + weight_reason;
+    *reason = WeightReason(fields[kWeight], weight_reason);
     return false;
   }
   return true;
-}
-
-// Puts the entries of each scene next to each other, scenes in the order
-// they first appear and methods likewise; one entry per scene stays as it
-// was.
-void OrderByScene(std::vector<BatchScene>* scenes) {
-  std::map<std::string, size_t> scene_order;
-  std::map<std::string, size_t> method_order;
-  for (const BatchScene& scene : *scenes) {
-    scene_order.insert({scene.name, scene_order.size()});
-    method_order.insert({scene.method, method_order.size()});
-  }
-  std::stable_sort(scenes->begin(), scenes->end(),
-                   [&](const BatchScene& a, const BatchScene& b) {
-                     const size_t sa = scene_order[a.name];
-                     const size_t sb = scene_order[b.name];
-                     if (sa != sb) return sa < sb;
-                     return method_order[a.method] < method_order[b.method];
-                   });
-}
-
-// A scene's lines must agree on its weight, which is the scene's.
-bool HasOtherWeight(const std::map<std::string, std::pair<double, int>>& seen,
-                    const BatchScene& scene, int number, std::string* error) {
-  const auto first = seen.find(scene.name);
-  if (first == seen.end() || first->second.first == scene.weight) return false;
-  *error = LineError(number, "scene \"" + scene.name +
-                                 "\" has another weight on line " +
-                                 std::to_string(first->second.second));
-  return true;
-}
-
-// The first line of a scene (and method) and its spelling there.
-struct SceneLine {
-  int number;
-  std::string name;
-  std::string method;
-};
-
-std::string SceneLineName(const std::string& name, const std::string& method,
-                          bool has_methods) {
-  return has_methods ? "scene \"" + name + "\" of method \"" + method + "\""
-                     : "scene \"" + name + "\"";
 }
 
 bool ReadManifestLines(TextSource* source, const std::string& path,
@@ -422,12 +352,13 @@ bool ReadManifestLines(TextSource* source, const std::string& path,
   std::vector<int> slots;
   ManifestColumns manifest_columns;
   if (!ReadHeader(source, &slots, &manifest_columns, error)) return false;
-  std::map<std::string, std::pair<double, int>> weights_by_name;
+  SceneListCheck check;
+  check.unit = "line";
+  check.has_methods = manifest_columns.has_methods;
   const std::string columns = std::to_string(slots.size());
   const boost::filesystem::path folder =
       NamesStandardInput(path) ? boost::filesystem::path()
                                : boost::filesystem::path(path).parent_path();
-  std::map<std::string, SceneLine> lines_by_name;
   std::vector<std::string> fields(kColumnCount +
                                   manifest_columns.region_names.size());
   for (;;) {
@@ -455,29 +386,10 @@ bool ReadManifestLines(TextSource* source, const std::string& path,
       *error = LineError(number, reason);
       return false;
     }
-    // A tab cannot be in a field, so it keeps scene and method apart.
-    const auto first = lines_by_name.insert(
-        {NfcName(scene.name) + '\t' + NfcName(scene.method),
-         {number, scene.name, scene.method}});
-    if (!first.second) {
-      const SceneLine& earlier = first.first->second;
-      const bool has_methods = manifest_columns.has_methods;
-      const bool is_same_spelling =
-          earlier.name == scene.name && earlier.method == scene.method;
-      *error = LineError(
-          number, SceneLineName(scene.name, scene.method, has_methods) +
-                      " appears twice (first on line " +
-                      std::to_string(earlier.number) +
-                      (is_same_spelling
-                           ? ")"
-                           : " as " +
-                                 SceneLineName(earlier.name, earlier.method,
-                                               has_methods) +
-                                 ", " + kOneNameInNfc + ")"));
+    if (!AddCheckedEntry(scene, number, &check, &reason)) {
+      *error = LineError(number, reason);
       return false;
     }
-    if (HasOtherWeight(weights_by_name, scene, number, error)) return false;
-    weights_by_name.insert({scene.name, {scene.weight, number}});
     scenes->push_back(scene);
   }
   if (manifest_columns.has_methods) OrderByScene(scenes);
@@ -528,7 +440,7 @@ bool ReadWeightLines(TextSource* source, std::vector<BatchScene>* scenes,
     std::string reason;
     double weight = 1;
     if (!ParseWeight(fields[1], &weight, &reason)) {
-      *error = LineError(number, "weight \"" + fields[1] + "\" " + reason);
+      *error = LineError(number, WeightReason(fields[1], reason));
       return false;
     }
     for (BatchScene* method : scene->second) method->weight = weight;
@@ -540,88 +452,7 @@ bool ReadWeightLines(TextSource* source, std::vector<BatchScene>* scenes,
   return true;
 }
 
-// Where the first significant digit of a plain decimal number stands, as a
-// power of ten, saturated far beyond the range of a double. Tells an
-// overflow from an underflow.
-long DecimalMagnitude(const std::string& number) {
-  long magnitude = 0;
-  bool is_fraction = false;
-  bool has_digit = false;
-  size_t i = 0;
-  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
-    if (number[i] == '.') {
-      is_fraction = true;
-    } else if (number[i] != '0' || has_digit) {
-      has_digit = true;
-      if (!is_fraction) ++magnitude;
-    } else if (is_fraction) {
-      --magnitude;
-    }
-  }
-  long exponent = 0;
-  if (i < number.size()) {
-    const bool is_negative = number[i + 1] == '-';
-    for (size_t k = i + 1; k < number.size(); ++k) {
-      if (number[k] >= '0' && number[k] <= '9') {
-        exponent = std::min(exponent * 10 + (number[k] - '0'), 100000L);
-      }
-    }
-    if (is_negative) exponent = -exponent;
-  }
-  return magnitude + exponent;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Digits with an optional fraction, at least one digit, and an optional
-// exponent of at least one digit.
-bool IsPlainDecimal(const std::string& number) {
-  size_t i = 0;
-  size_t digits = 0;
-  for (; i < number.size() && IsDigit(number[i]); ++i) ++digits;
-  if (i < number.size() && number[i] == '.') {
-    for (++i; i < number.size() && IsDigit(number[i]); ++i) ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
-    ++i;
-    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
-    size_t exponent_digits = 0;
-    for (; i < number.size() && IsDigit(number[i]); ++i) ++exponent_digits;
-    if (exponent_digits == 0) return false;
-  }
-  return i == number.size();
-}
-
 }  // namespace
-
-bool ParseWeight(const std::string& text, double* weight, std::string* reason) {
-  const size_t begin = text.find_first_not_of(' ');
-  const std::string number =
-      begin == std::string::npos
-          ? std::string()
-          : text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-  if (!IsPlainDecimal(number)) {
-    *reason = "is not a plain decimal number such as 2, 0.5 or 1e-3";
-    return false;
-  }
-  // from_chars reads the same in every locale, and says when the number is
-  // beyond a double at either end.
-  double value = 0;
-  const std::from_chars_result result =
-      std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    *reason = DecimalMagnitude(number) > 0 ? "is too large"
-                                           : "is too small to be told from 0";
-    return false;
-  }
-  if (result.ec != std::errc() || !std::isfinite(value)) {
-    *reason = "is not a plain decimal number such as 2, 0.5 or 1e-3";
-    return false;
-  }
-  *weight = value;
-  return true;
-}
 
 bool NamesStandardInput(const std::string& path) {
   return path == "-" || path == "/dev/stdin";
@@ -863,9 +694,8 @@ bool FindFolderScenes(const std::string& root,
     const size_t first = scenes->size();
     AddSceneFolder(entry, boost::filesystem::path(root) / entry.name, methods,
                    files, scenes);
-    // The JSON gives every name and path back as it is.
     for (size_t i = first; i < scenes->size(); ++i) {
-      if (!IsSceneTextValid((*scenes)[i], error)) return false;
+      if (!CheckSceneEntry((*scenes)[i], false, error)) return false;
     }
   }
   const bool has_whole_scene = std::any_of(
@@ -906,17 +736,6 @@ constexpr const char* kReservedRegionNames[] = {
 constexpr size_t kMaxRegionNameBytes = 64;
 
 }  // namespace
-
-std::string MethodNameProblem(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find('/') != std::string::npos) {
-    return "method name \"" + name + "\" is empty, \".\", \"..\" or has a /";
-  }
-  if (!IsValidUtf8(name)) {
-    return "method name \"" + name + "\" is not valid UTF-8";
-  }
-  return "";
-}
 
 std::string RegionNameProblem(const std::string& name) {
   const std::string quoted = "region name \"" + name + "\"";

@@ -34,6 +34,21 @@ struct BatchScene {
 // The name of the tables' last row, which no scene may take.
 constexpr char kWeightedMeanName[] = "weighted mean";
 
+// The columns a manifest reads, in this order of their slots: "scene",
+// "reconstruction", "ground_truth", "mask", "non_occluded_ground_truth",
+// "weight", "method" and "runtime"; beside them any number of
+// "region:NAME". The Python module's scene dicts take the same keys, with
+// the regions as one dict.
+constexpr const char* kManifestColumnNames[] = {"scene",
+                                                "reconstruction",
+                                                "ground_truth",
+                                                "mask",
+                                                "non_occluded_ground_truth",
+                                                "weight",
+                                                "method",
+                                                "runtime"};
+constexpr int kManifestColumnCount = 8;
+
 // The longest file name a folder can hold, which a scene's folder of images
 // must fit in.
 constexpr size_t kMaxFolderNameBytes = 255;
@@ -66,10 +81,10 @@ bool NamesStandardInput(const std::string& path);
 // Scene names (with a method column: scene and method pairs) must be
 // unique, and scene and method names usable as a folder name: not empty, not
 // "." or "..", without "/" or a NUL byte, and not "weighted mean". Names
-// and paths must be valid UTF-8 (see IsSceneTextValid). Weights are plain
-// decimal numbers of at least 0 (see ParseWeight). Returns false with a
-// one-line reason in `error` on the first problem; there must be at least
-// one scene.
+// and paths must be valid UTF-8. Weights are plain decimal numbers of at
+// least 0 (see ParseWeight). Each line is checked as scene_check.h says.
+// Returns false with a one-line reason in `error` on the first problem; there
+// must be at least one scene.
 bool ReadManifest(const std::string& path, std::vector<BatchScene>* scenes,
                   std::string* error);
 
@@ -133,24 +148,12 @@ bool FindMethodScenes(const std::string& root,
 // "scale", "time", "time_per_mp", "filled" or "estimated".
 std::string RegionNameProblem(const std::string& name);
 
-// Why a name cannot be a method's, or "" when it can: it names a folder of
-// images, so it must not be empty, "." or "..", nor hold a "/", and it must
-// be valid UTF-8.
-std::string MethodNameProblem(const std::string& name);
-
 // Sets the weights of `scenes` from a tab-separated file of scene names and
 // weights (an optional header line "scene<TAB>weight" first), for every
 // method of a scene; scenes it does not name keep the weight 1. Read like a
 // manifest. A name that is no scene, or that has a weight already, is an error.
 bool ReadWeights(const std::string& path, std::vector<BatchScene>* scenes,
                  std::string* error);
-
-// Reads a weight: a plain decimal number (digits with an optional fraction
-// and an optional exponent, such as 2, 0.25, 1e3 or 5E-2) with spaces on
-// either side allowed. Refuses anything else (signs, hexadecimal, "inf",
-// "nan"), a number too large for a double and one so small that it would
-// be read as 0, with a reason for "weight \"TEXT\" ...".
-bool ParseWeight(const std::string& text, double* weight, std::string* reason);
 
 // The input files of `scene` under the names the JSON gives them:
 // "reconstruction", "ground_truth", then "mask" or

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -72,6 +74,45 @@ std::string PrintedBlocks(const SceneOutcome& outcome) {
   PrintEvaluationResult(ResultOf(outcome.blocks[1]), printed);
   printed << "\n";
   return printed.str();
+}
+
+TEST(RunScenesTest, ASceneRefusedAStartIsNotEvaluated) {
+  Benchmark benchmark;
+  std::vector<BatchScene> scenes;
+  std::string error;
+  ASSERT_TRUE(ReadManifest(benchmark.manifest, &scenes, &error)) << error;
+  for (const int jobs : {1, 3}) {
+    SCOPED_TRACE(jobs);
+    // Two scenes may start; the third is refused, and none starts after.
+    std::mutex mutex;
+    std::vector<size_t> asked;
+    BatchOptions options;
+    options.jobs = jobs;
+    options.may_start_scene = [&](size_t entry) {
+      std::lock_guard<std::mutex> lock(mutex);
+      asked.push_back(entry);
+      return asked.size() <= 2;
+    };
+    std::vector<SceneOutcome> outcomes;
+    ASSERT_TRUE(RunScenes(scenes, options, &outcomes));
+    ASSERT_EQ(scenes.size(), outcomes.size());
+    ASSERT_GE(asked.size(), 3u);
+    ASSERT_LE(asked.size(), static_cast<size_t>(2 + jobs));
+    size_t started = 0;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+      const bool is_allowed =
+          std::find(asked.begin(), asked.begin() + 2, i) != asked.begin() + 2;
+      if (is_allowed) {
+        ++started;
+        // "broken" fails as it always does.
+        EXPECT_EQ(scenes[i].name != "broken", outcomes[i].is_evaluated);
+      } else {
+        EXPECT_FALSE(outcomes[i].is_evaluated) << scenes[i].name;
+        EXPECT_TRUE(outcomes[i].messages.empty()) << scenes[i].name;
+      }
+    }
+    EXPECT_EQ(2u, started);
+  }
 }
 
 TEST(BatchTest, ManifestRunMatchesTheLibraryAndTheSingleTool) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "batch/scene_check.h"
 #include "util/file_util.h"
 
 namespace {

@@ -1,0 +1,25 @@
+#ifndef PYTHON_SCENE_DICTS_H_
+#define PYTHON_SCENE_DICTS_H_
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/scene_list.h"
+
+// The scenes of evaluate_benchmark's list: an iterable of mappings whose
+// keys are a manifest's columns (kManifestColumnNames), with the regions'
+// masks as one mapping "regions" ({name: path}) in place of the
+// region:NAME columns. Paths are str, bytes or os.PathLike, names str, a
+// weight a number or a decimal text as a manifest writes it. The list is
+// then checked as the batch tool checks a manifest (CheckSceneList) and
+// ordered by scene. Every refusal is a ValueError of one line, "scene N:
+// REASON" (N the index from 0), shown as the tool shows text from outside
+// (EscapeControlCharacters), raised before any scene is evaluated.
+std::vector<BatchScene> ToSceneList(pybind11::handle list);
+
+// Raises ValueError with `text` as the tool would print it.
+[[noreturn]] void ThrowEscapedValueError(const std::string& text);
+
+#endif  // PYTHON_SCENE_DICTS_H_
