@@ -111,21 +111,22 @@ EvaluationBlocks EvaluateBlocks(const SceneRequest& request, int32_t scale,
       scale > 1 ? FloatImageView{enlarged.width, enlarged.height,
                                  enlarged.pixels.data()}
                 : reconstruction.view;
-  EvaluateTwoBlocks(view, ground_truth, mask, request,
-                    &blocks.non_occluded.values, &blocks.all.values);
+  SceneEvaluation scene;
+  EvaluateTwoBlocks(view, ground_truth, mask, request, &scene.non_occluded,
+                    &scene.all);
+  // Only the further blocks need the maps in the library's records.
   if (HasFurtherBlocks(request)) {
     if (scale == 1) enlarged = ToFloatImage(reconstruction);
-    blocks.values = EvaluateFurtherBlocks(
-        request, std::move(enlarged), ground_truth, mask, regions,
-        blocks.non_occluded.values, blocks.all.values);
-  } else {
-    blocks.values = {blocks.non_occluded.values, blocks.all.values};
+    CopySceneMaps(std::move(enlarged), ground_truth, mask, regions, &scene);
   }
+  EvaluateSceneBlocks(request, &scene);
+  blocks.non_occluded.values = scene.non_occluded;
+  blocks.all.values = scene.all;
+  blocks.values = std::move(scene.blocks);
   blocks.has_scale = request.scales_reconstruction;
   blocks.scale = scale;
   blocks.has_density = request.fills_holes;
-  // The batch tool's density: the coverage of the map as given.
-  blocks.density = blocks.all.values.front();
+  blocks.density = scene.density;
   return blocks;
 }
 

@@ -82,20 +82,14 @@ FloatImage EnlargedMap(const MapArgument& reconstruction, int32_t scale) {
   return enlarged;
 }
 
-std::vector<MetricValues> EvaluateFurtherBlocks(
-    const SceneRequest& request, FloatImage&& reconstruction,
-    const MapArgument& ground_truth, const MaskArgument& mask,
-    const std::vector<MaskArgument>& regions, const MetricValues& non_occluded,
-    const MetricValues& all) {
-  SceneEvaluation scene;
-  scene.reconstruction = std::move(reconstruction);
-  scene.ground_truth = ToFloatImage(ground_truth);
-  scene.mask = ToGrayImage(mask, ground_truth);
+void CopySceneMaps(FloatImage&& reconstruction, const MapArgument& ground_truth,
+                   const MaskArgument& mask,
+                   const std::vector<MaskArgument>& regions,
+                   SceneEvaluation* scene) {
+  scene->reconstruction = std::move(reconstruction);
+  scene->ground_truth = ToFloatImage(ground_truth);
+  scene->mask = ToGrayImage(mask, ground_truth);
   for (const MaskArgument& region : regions) {
-    scene.region_masks.push_back(ToGrayImage(region, ground_truth));
+    scene->region_masks.push_back(ToGrayImage(region, ground_truth));
   }
-  scene.non_occluded = non_occluded;
-  scene.all = all;
-  EvaluateSceneBlocks(request, &scene);
-  return std::move(scene.blocks);
 }

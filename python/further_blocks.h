@@ -12,8 +12,8 @@
 #include "scene/scene_run.h"
 
 // evaluate()'s share of the batch tool's further blocks: the arguments that
-// ask for them, and their values, computed by the library's own
-// EvaluateSceneBlocks, so that they are disparity-eval-batch's to the bit.
+// ask for them, and the maps the library's own EvaluateSceneBlocks
+// evaluates them on, so that they are disparity-eval-batch's to the bit.
 
 // The masks of `regions`: None (no region) or a mapping of names to masks
 // of the ground truth's shape, taken as ToMask takes the mask. Each name,
@@ -32,14 +32,12 @@ int32_t ScaleOf(const MapArgument& reconstruction,
 // `reconstruction` enlarged `scale` times, as the batch tool enlarges it.
 FloatImage EnlargedMap(const MapArgument& reconstruction, int32_t scale);
 
-// The values of every block of SceneBlockNames(request), in its order,
-// from the maps (`reconstruction` already enlarged) and the two blocks of
-// the reconstruction over the whole ground truth. The maps and masks are
-// copied into the library's records. Touches no Python object.
-std::vector<MetricValues> EvaluateFurtherBlocks(
-    const SceneRequest& request, FloatImage&& reconstruction,
-    const MapArgument& ground_truth, const MaskArgument& mask,
-    const std::vector<MaskArgument>& regions, const MetricValues& non_occluded,
-    const MetricValues& all);
+// The maps of a scene as EvaluateSceneBlocks takes them: `reconstruction`
+// (already enlarged), and copies of the ground truth, the mask and the
+// regions' masks in the library's records. Touches no Python object.
+void CopySceneMaps(FloatImage&& reconstruction, const MapArgument& ground_truth,
+                   const MaskArgument& mask,
+                   const std::vector<MaskArgument>& regions,
+                   SceneEvaluation* scene);
 
 #endif  // PYTHON_FURTHER_BLOCKS_H_

@@ -248,8 +248,7 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
   outcome.is_evaluated = true;
   outcome.blocks = evaluation.blocks;
   outcome.scale = evaluation.scale;
-  // The coverage, the first value of a block, of the map as estimated.
-  outcome.density = evaluation.all.front();
+  outcome.density = evaluation.density;
   const double megapixels = static_cast<double>(evaluation.ground_truth.width) *
                             evaluation.ground_truth.height / 1e6;
   // A map without pixels has no megapixel to share the time out on; like

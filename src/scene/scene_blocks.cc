@@ -172,6 +172,8 @@ SceneFailure ReadRegionMasks(const SceneRequest& request,
 
 void EvaluateSceneBlocks(const SceneRequest& request,
                          SceneEvaluation* evaluation) {
+  // The coverage is the first value of a block.
+  evaluation->density = evaluation->all.front();
   std::vector<MetricValues>& blocks = evaluation->blocks;
   blocks.clear();
   if (!HasFurtherBlocks(request)) {

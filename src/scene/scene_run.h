@@ -122,6 +122,10 @@ struct SceneEvaluation {
   // The values of every block of SceneBlockNames(request), in its order;
   // without further blocks, `non_occluded` and `all`.
   std::vector<MetricValues> blocks;
+  // The share of evaluated pixels the method estimated: the coverage of
+  // `all`, the map as given (before any hole is filled), which the batch
+  // tool reports with filled holes.
+  double density = 0;
   // The regions' masks, in the order of the request.
   std::vector<GrayImage> region_masks;
 };
