@@ -158,6 +158,9 @@ def without(key):
 # were taken.
 REFUSED = [
     ([entry(), entry()], 'scene 1: scene "a" appears twice (first on scene 0)'),
+    ([entry(scene="\u00e9"), entry(scene="e\u0301")],
+     'scene 1: scene "e\u0301" appears twice (first on scene 0 as scene '
+     '"\u00e9", one name in Unicode NFC)'),
     ([entry(method="m"), entry(method="m")],
      'scene 1: scene "a" of method "m" appears twice (first on scene 0)'),
     ([entry(method="m"), entry(method="n", weight=2)],

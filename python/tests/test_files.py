@@ -240,8 +240,14 @@ def test_a_path_with_a_nul_is_refused_as_open_refuses_it(tmp_path, call,
     text = str(tmp_path / "a.pfm") + "\0/x"
     path = Path(text) if kind is Path else os.fsencode(text) \
         if kind is bytes else text
-    with pytest.raises(ValueError, match="^embedded null byte$"):
+    with pytest.raises(ValueError) as error:
         call(path)
+    # A scene list's refusals name the scene and the path, as a manifest's
+    # name the line.
+    assert str(error.value) in (
+        "embedded null byte",
+        f'scene 0: the reconstruction path "{tmp_path / "a.pfm"}\\x00/x" '
+        "holds a NUL byte")
     with pytest.raises(ValueError, match="embedded null byte"):
         open(path)
     assert sorted(tmp_path.iterdir()) == before
