@@ -6,6 +6,8 @@
 #include "batch/batch_run.h"
 #include "batch/json_document.h"
 #include "batch/methods.h"
+#include "batch/paired_tests.h"
+#include "batch/ranking.h"
 #include "batch/run_layout.h"
 #include "batch/scene_list.h"
 #include "python/arrays.h"
@@ -47,6 +49,10 @@ scaled_reconstructions, fill_holes, disparity_bins: the further blocks
 error_curves: each block's error curve, as --error-curves adds them.
 max_pixels: a scene whose maps declare more pixels fails before they are
   read, as with --max-pixels (1 to 2147483647).
+rank_by: the key of the paired tests, "BLOCK.KEY" as --rank-by takes it
+  (default non_occluded.bad_2_0, or the first threshold's key).
+paired: with several methods, the paired tests between them, as --paired
+  adds them to the JSON ("paired").
 progress: None, or a function called as progress(started, total, scene)
   before each scene starts (started counts it, total the scenes); the
   scene starts when it returns, and an exception it raises stops the run
@@ -84,12 +90,31 @@ bool IsManifestPath(py::handle scenes) {
          py::hasattr(scenes, "__fspath__");
 }
 
+// The key of rank_by (as --rank-by reads it) for the paired tests, which
+// need two methods; refused before any scene runs.
+BlockKey PairedKey(const std::vector<BatchScene>& scenes,
+                   const RunLayout& layout, py::handle rank_by, bool paired) {
+  BlockKey key = DefaultRankKey(layout);
+  if (!rank_by.is_none() &&
+      (!py::isinstance<py::str>(rank_by) ||
+       !ParseBlockKey(rank_by.cast<std::string>(), layout, &key))) {
+    throw py::value_error("rank_by takes BLOCK.KEY, such as " +
+                          BlockKeyName(DefaultRankKey(layout), layout) + ": " +
+                          py::str(rank_by).cast<std::string>());
+  }
+  if (paired && CountMethods(scenes) < 2) {
+    throw py::value_error("paired needs two methods or more");
+  }
+  return key;
+}
+
 py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
                              py::handle thresholds, py::handle percentiles,
                              bool outlier_rate, py::handle max_disparity,
                              bool scaled_reconstructions, bool fill_holes,
                              py::handle disparity_bins, bool error_curves,
-                             py::handle max_pixels, py::handle progress) {
+                             py::handle max_pixels, py::handle progress,
+                             py::handle rank_by, bool paired) {
   BatchOptions options;
   options.jobs =
       jobs.is_none()
@@ -114,14 +139,21 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
   const std::vector<BatchScene> scenes =
       IsManifestPath(scenes_object) ? ReadManifestArgument(scenes_object)
                                     : ToSceneList(scenes_object);
+  const RunLayout layout = LayoutOfRun(scenes, options);
+  const BlockKey rank_key = PairedKey(scenes, layout, rank_by, paired);
   const std::vector<SceneOutcome> outcomes =
       RunScenesInterruptibly(scenes, options, progress);
   JsonContent content;
   content.has_error_curves = error_curves;
+  PairedTests tests;
   const nlohmann::json document = WithoutGil([&] {
-    return RunJsonDocument(scenes, outcomes, SplitByMethod(scenes, outcomes),
-                           RunMetadata(scenes, LayoutOfRun(scenes, options),
-                                       DISPARITY_EVAL_VERSION),
+    const std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
+    if (paired) {
+      tests = ComparePairs(methods, layout, rank_key);
+      content.paired = &tests;
+    }
+    return RunJsonDocument(scenes, outcomes, methods,
+                           RunMetadata(scenes, layout, DISPARITY_EVAL_VERSION),
                            content);
   });
   return ToPythonObject(document);
@@ -138,5 +170,6 @@ void BindBenchmark(py::module_& module) {
       py::arg("scaled_reconstructions") = false, py::arg("fill_holes") = false,
       py::arg("disparity_bins") = py::none(), py::arg("error_curves") = false,
       py::arg("max_pixels") = py::none(), py::arg("progress") = py::none(),
+      py::arg("rank_by") = py::none(), py::arg("paired") = false,
       kEvaluateBenchmarkDoc);
 }

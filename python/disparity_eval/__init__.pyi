@@ -164,4 +164,6 @@ def evaluate_benchmark(
     error_curves: bool = False,
     max_pixels: Optional[int] = None,
     progress: Optional[Callable[[int, int, str], Any]] = None,
+    rank_by: Optional[str] = None,
+    paired: bool = False,
 ) -> Dict[str, Any]: ...

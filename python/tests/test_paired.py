@@ -7,9 +7,10 @@ from fractions import Fraction
 from math import comb, isfinite
 
 import numpy as np
+import pytest
 
 import disparity_eval as de
-from conftest import bits, read_json, run_batch
+from conftest import SOURCE, bits, read_json, run_batch
 
 MASK64 = (1 << 64) - 1
 
@@ -113,3 +114,30 @@ def test_paired_tests_follow_their_definition(tmp_path, batch_binary):
         assert paired["p_value"] == sign_test(wins_a, wins_b)
     # m0-m1: s3 weighs 0, s7 failed; m0-m2: s3, s5 infinite; m1-m2: all three.
     assert left_out == [2, 2, 3]
+
+
+def test_the_module_gives_the_tools_paired_tests(tmp_path, batch_binary):
+    manifest = write_benchmark(tmp_path, np.random.default_rng(31))
+    out = tmp_path / "r.json"
+    run_batch(batch_binary, "--manifest", manifest, "--paired", "--rank-by",
+              "all.rms", "--json", out)
+    results = de.evaluate_benchmark(manifest, paired=True, rank_by="all.rms")
+    tool = read_json(out)["paired"]
+    assert len(results["paired"]) == 3
+    for ours, theirs in zip(results["paired"], tool):
+        assert ours.keys() == theirs.keys()
+        for key in ours:
+            if isinstance(ours[key], float):
+                assert bits(ours[key]) == bits(theirs[key]), key
+            else:
+                assert ours[key] == theirs[key], key
+    assert "paired" not in de.evaluate_benchmark(manifest)
+
+
+def test_the_module_refuses_paired_tests_it_cannot_make(tmp_path):
+    one = SOURCE / "examples" / "benchmark" / "manifest.tsv"
+    with pytest.raises(ValueError, match="^paired needs two methods or more$"):
+        de.evaluate_benchmark(one, paired=True)
+    with pytest.raises(ValueError, match="^rank_by takes BLOCK.KEY, such as "
+                       "non_occluded.bad_2_0: all$"):
+        de.evaluate_benchmark(one, rank_by="all")

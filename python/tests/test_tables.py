@@ -31,14 +31,17 @@ def test_the_module_writes_the_tools_table(tmp_path, batch_binary, name, write):
         batch_binary, tmp_path, manifest, name, "--rank-by", "all.rms")
 
 
-def test_the_tools_json_of_two_methods_gives_its_table(tmp_path, batch_binary):
+def test_two_methods_give_the_tools_table(tmp_path, batch_binary):
     manifest = EXAMPLE / "methods.tsv"
     json_path = tmp_path / "r.json"
     assert run_batch(batch_binary, "--manifest", manifest, "--json",
                      json_path).returncode == 0
-    results = read_json(json_path)
-    assert de.to_latex(results) == (EXAMPLE / "expected_table.tex").read_text()
-    assert de.to_markdown(results) == (EXAMPLE / "expected_table.md").read_text()
+    # The module's results and the tool's JSON read back alike.
+    for results in [read_json(json_path), de.evaluate_benchmark(manifest)]:
+        assert de.to_latex(results) == (
+            EXAMPLE / "expected_table.tex").read_text()
+        assert de.to_markdown(results) == (
+            EXAMPLE / "expected_table.md").read_text()
 
 
 @pytest.mark.parametrize("arguments, message", [
