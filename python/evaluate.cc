@@ -56,10 +56,12 @@ disparity_bins: 1 to 16 bounds of true disparity, read as thresholds are,
   as --disparity-bins: with (10, 40) the blocks disparity_below_10,
   disparity_10_to_40 and disparity_from_40; a true disparity at a bound
   belongs to the range above it.
-scaled_reconstruction: a reconstruction of exactly 1/2 or 1/4 of the
-  ground truth's shape in both directions is enlarged first, each value
-  times the factor, as --scaled-reconstructions does; result.scale is the
-  factor (1, 2 or 4).
+scaled_reconstruction: a reconstruction of 1/2 or 1/4 of the ground
+  truth's shape (the same factor in both directions, each rounded down or
+  up: 347 or 348 columns for a quarter of 1390) is enlarged first, each
+  value times the factor, its last rows and columns cut or repeated to the
+  ground truth's shape, as --scaled-reconstructions does; result.scale is
+  the factor (1, 2 or 4).
 With these options the values are those of disparity-eval-batch --json
 with the same options; metric_keys() gives the keys of the blocks, and
 result.keys() the names of the blocks in the tool's order. The further
@@ -106,7 +108,7 @@ EvaluationBlocks EvaluateBlocks(const SceneRequest& request, int32_t scale,
   blocks.all.keys = blocks.non_occluded.keys;
   blocks.names = SceneBlockNames(request);
   FloatImage enlarged;
-  if (scale > 1) enlarged = EnlargedMap(reconstruction, scale);
+  if (scale > 1) enlarged = EnlargedMap(reconstruction, scale, ground_truth);
   const FloatImageView view =
       scale > 1 ? FloatImageView{enlarged.width, enlarged.height,
                                  enlarged.pixels.data()}

@@ -70,15 +70,18 @@ int32_t ScaleOf(const MapArgument& reconstruction,
     throw py::value_error(
         "reconstruction has shape " + ShapeText(reconstruction) +
         " but ground_truth has shape " + ShapeText(ground_truth) +
-        ": scaled_reconstruction takes the same shape or exactly 1/2 or 1/4 "
-        "of it in both directions");
+        ": scaled_reconstruction takes the same shape, or 1/2 or 1/4 of it "
+        "(the same factor in both directions), each rounded down or up");
   }
   return factor;
 }
 
-FloatImage EnlargedMap(const MapArgument& reconstruction, int32_t scale) {
+FloatImage EnlargedMap(const MapArgument& reconstruction, int32_t scale,
+                       const MapArgument& ground_truth) {
   FloatImage enlarged;
-  EnlargeReconstruction(ToFloatImage(reconstruction), scale, &enlarged);
+  EnlargeReconstruction(ToFloatImage(reconstruction), scale,
+                        ground_truth.view.width, ground_truth.view.height,
+                        &enlarged);
   return enlarged;
 }
 

@@ -24,13 +24,16 @@ std::vector<MaskArgument> ToRegions(pybind11::handle regions,
                                     SceneRequest* request);
 
 // How many times scaled_reconstruction=True enlarges `reconstruction`: 1
-// for the ground truth's shape, 2 or 4 for exactly 1/2 or 1/4 of it in
-// both directions; ValueError naming both shapes for any other.
+// for the ground truth's shape, 2 or 4 for 1/2 or 1/4 of it as
+// FindReconstructionScale takes them; ValueError naming both shapes for any
+// other.
 int32_t ScaleOf(const MapArgument& reconstruction,
                 const MapArgument& ground_truth);
 
-// `reconstruction` enlarged `scale` times, as the batch tool enlarges it.
-FloatImage EnlargedMap(const MapArgument& reconstruction, int32_t scale);
+// `reconstruction` enlarged `scale` times to the shape of `ground_truth`,
+// as the batch tool enlarges it.
+FloatImage EnlargedMap(const MapArgument& reconstruction, int32_t scale,
+                       const MapArgument& ground_truth);
 
 // The maps of a scene as EvaluateSceneBlocks takes them: `reconstruction`
 // (already enlarged), and copies of the ground truth, the mask and the

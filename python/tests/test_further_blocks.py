@@ -324,5 +324,25 @@ def test_refused_scaled_sizes(shape):
                     scaled_reconstruction=True)
     assert str(error.value) == (
         f"reconstruction has shape {shape} but ground_truth has shape (4, 8): "
-        "scaled_reconstruction takes the same shape or exactly 1/2 or 1/4 of "
-        "it in both directions")
+        "scaled_reconstruction takes the same shape, or 1/2 or 1/4 of it "
+        "(the same factor in both directions), each rounded down or up")
+
+
+@pytest.mark.parametrize("shape", [(2, 3), (1, 2), (2, 2), (1, 3)])
+def test_scaled_sizes_rounded_down_or_up(shape):
+    # A ground truth of 3 × 5 has the halves 1 or 2 by 2 or 3; the map is
+    # enlarged to blocks of its doubled values, the last rows and columns
+    # cut or repeated to 3 × 5: each pixel (y, x) takes the value at
+    # (min(y // 2, h - 1), min(x // 2, w - 1)).
+    small = np.arange(1, 1 + shape[0] * shape[1], dtype=np.float32)
+    small = small.reshape(shape) / 4
+    rows = np.minimum(np.arange(3) // 2, shape[0] - 1)
+    columns = np.minimum(np.arange(5) // 2, shape[1] - 1)
+    enlarged = 2 * small[np.ix_(rows, columns)]
+    truth = np.linspace(0, 3, 15, dtype=np.float32).reshape(3, 5)
+    mask = np.full((3, 5), 255, np.uint8)
+    scaled = de.evaluate(small, truth, mask, scaled_reconstruction=True)
+    assert scaled.scale == 2
+    full = de.evaluate(enlarged, truth, mask)
+    for block in ("non_occluded", "all"):
+        assert scaled[block].to_dict() == full[block].to_dict()

@@ -5,22 +5,35 @@
 
 namespace {
 
-// Whether the ground truth's size is exactly `factor` times the
-// reconstruction's in both directions. In 64 bits, so that a width near
-// the int32_t limit cannot wrap around to a match.
-bool IsScaledBy(const FloatImage& reconstruction, int64_t factor,
+// In 64 bits, so that a size near the int32_t limit cannot wrap around to
+// a match.
+bool FitsScaledSize(int64_t size, int32_t full, int32_t factor) {
+  const ScaledSize accepted = ScaledSizeOf(full, factor);
+  return size == accepted.lowest || size == accepted.highest;
+}
+
+bool IsScaledBy(const FloatImage& reconstruction, int32_t factor,
                 int32_t ground_truth_width, int32_t ground_truth_height) {
-  return reconstruction.width * factor == ground_truth_width &&
-         reconstruction.height * factor == ground_truth_height;
+  return FitsScaledSize(reconstruction.width, ground_truth_width, factor) &&
+         FitsScaledSize(reconstruction.height, ground_truth_height, factor);
 }
 
 }  // namespace
+
+ScaledSize ScaledSizeOf(int32_t full, int32_t factor) {
+  ScaledSize size;
+  size.lowest = static_cast<int64_t>(full) / factor;
+  size.highest = (static_cast<int64_t>(full) + factor - 1) / factor;
+  if (size.lowest == 0) size.lowest = size.highest;
+  return size;
+}
 
 ReconstructionScale FindReconstructionScale(const FloatImage& reconstruction,
                                             int32_t ground_truth_width,
                                             int32_t ground_truth_height) {
   // Equal sizes first: an empty map is also "half" of an empty one.
-  if (IsScaledBy(reconstruction, 1, ground_truth_width, ground_truth_height)) {
+  if (reconstruction.width == ground_truth_width &&
+      reconstruction.height == ground_truth_height) {
     return ReconstructionScale::kFull;
   }
   if (IsScaledBy(reconstruction, 2, ground_truth_width, ground_truth_height)) {
@@ -47,27 +60,40 @@ int32_t ScaleFactor(ReconstructionScale scale) {
 }
 
 void EnlargeReconstruction(const FloatImage& reconstruction, int32_t factor,
+                           int32_t width, int32_t height,
                            FloatImage* enlarged) {
-  const size_t width = static_cast<size_t>(reconstruction.width);
-  const size_t height = static_cast<size_t>(reconstruction.height);
+  const size_t source_width = static_cast<size_t>(reconstruction.width);
   const size_t block = static_cast<size_t>(factor);
-  const size_t enlarged_width = width * block;
-  enlarged->width = reconstruction.width * factor;
-  enlarged->height = reconstruction.height * factor;
-  enlarged->pixels.resize(enlarged_width * (height * block));
+  const size_t enlarged_width = static_cast<size_t>(width);
+  const size_t enlarged_height = static_cast<size_t>(height);
+  enlarged->width = width;
+  enlarged->height = height;
+  enlarged->pixels.resize(enlarged_width * enlarged_height);
   // For the factors 2 and 4 the product is exact unless it overflows; for
   // any factor it is one rounded float operation, as every per-pixel step.
   const float scale = static_cast<float>(factor);
-  for (size_t y = 0; y < height; ++y) {
-    const float* source = reconstruction.pixels.data() + y * width;
-    float* first_row = enlarged->pixels.data() + y * block * enlarged_width;
-    for (size_t x = 0; x < width; ++x) {
-      std::fill_n(first_row + x * block, block, source[x] * scale);
+  size_t filled_source_row = SIZE_MAX;
+  for (size_t y = 0; y < enlarged_height; ++y) {
+    // Rows past the last block repeat the reconstruction's last row.
+    const size_t source_y =
+        std::min(y / block, static_cast<size_t>(reconstruction.height) - 1);
+    float* row = enlarged->pixels.data() + y * enlarged_width;
+    if (source_y == filled_source_row) {
+      std::copy(row - enlarged_width, row, row);
+      continue;
     }
-    // The other rows of the blocks repeat the first one.
-    for (size_t copy = 1; copy < block; ++copy) {
-      std::copy(first_row, first_row + enlarged_width,
-                first_row + copy * enlarged_width);
+    filled_source_row = source_y;
+    const float* source =
+        reconstruction.pixels.data() + source_y * source_width;
+    for (size_t x = 0; x < source_width; ++x) {
+      const size_t first = x * block;
+      if (first >= enlarged_width) break;
+      // The last column's block reaches to the end of the row, which may
+      // be shorter or longer than one block.
+      const size_t end = x + 1 == source_width
+                             ? enlarged_width
+                             : std::min(first + block, enlarged_width);
+      std::fill(row + first, row + end, source[x] * scale);
     }
   }
 }

@@ -27,6 +27,37 @@ std::string SizeMismatch(const std::string& what, int64_t width, int64_t height,
          SizeText(ground_truth.width, ground_truth.height) + ".";
 }
 
+// "347" or "347 or 348".
+std::string ScaledSizeText(const ScaledSize& size) {
+  const std::string lowest = std::to_string(size.lowest);
+  return size.lowest == size.highest
+             ? lowest
+             : lowest + " or " + std::to_string(size.highest);
+}
+
+// The sizes FindReconstructionScale takes at `factor`: "(695x555)" when
+// each direction has one, else "(347 or 348 by 277 or 278)".
+std::string ScaledSizesText(const FloatImage& ground_truth, int32_t factor) {
+  const ScaledSize width = ScaledSizeOf(ground_truth.width, factor);
+  const ScaledSize height = ScaledSizeOf(ground_truth.height, factor);
+  if (width.lowest == width.highest && height.lowest == height.highest) {
+    return SizeText(width.lowest, height.lowest);
+  }
+  return "(" + ScaledSizeText(width) + " by " + ScaledSizeText(height) + ")";
+}
+
+// With --scaled-reconstructions the message names every size it takes.
+std::string ReconstructionSizeMismatch(const SceneRequest& request,
+                                       const FloatImage& reconstruction,
+                                       const FloatImage& ground_truth) {
+  std::string text = SizeMismatch("Reconstruction image", reconstruction.width,
+                                  reconstruction.height, ground_truth);
+  if (!request.scales_reconstruction) return text;
+  text.pop_back();
+  return text + ", nor its half " + ScaledSizesText(ground_truth, 2) +
+         " or its quarter " + ScaledSizesText(ground_truth, 4) + ".";
+}
+
 // Reads one map of the scene, refusing one that declares more than
 // `max_pixels` pixels; `role` names it in the message.
 bool ReadMap(const std::string& role, const std::string& path,
@@ -62,17 +93,18 @@ SceneFailure ReadMapsOfEveryFormat(const SceneRequest& request,
         reconstruction, ground_truth.width, ground_truth.height));
     if (factor > 1) {
       FloatImage enlarged;
-      EnlargeReconstruction(reconstruction, factor, &enlarged);
+      EnlargeReconstruction(reconstruction, factor, ground_truth.width,
+                            ground_truth.height, &enlarged);
       evaluation->reconstruction = std::move(enlarged);
       evaluation->scale = factor;
     }
   }
   if (reconstruction.width != ground_truth.width ||
       reconstruction.height != ground_truth.height) {
-    return Fail(SceneFailure::kSizes,
-                SizeMismatch("Reconstruction image", reconstruction.width,
-                             reconstruction.height, ground_truth),
-                message);
+    return Fail(
+        SceneFailure::kSizes,
+        ReconstructionSizeMismatch(request, reconstruction, ground_truth),
+        message);
   }
   return SceneFailure::kNone;
 }

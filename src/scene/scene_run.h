@@ -90,7 +90,8 @@ struct SceneRequest {
   MetricOptions metrics;
   // The batch tool's further blocks (see scene_blocks.h); disparity-eval
   // has none of them. A reconstruction of 1/2 or 1/4 of the ground truth's
-  // width and height is enlarged when `scales_reconstruction` is set, the
+  // width and height (see FindReconstructionScale) is enlarged to its size
+  // when `scales_reconstruction` is set, the
   // holes of the reconstruction are filled for blocks of their own when
   // `fills_holes` is, and each region and range of true disparities
   // between `disparity_bins` (strictly ascending) adds blocks.

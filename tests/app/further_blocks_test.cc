@@ -155,7 +155,7 @@ TEST(BatchScaledReconstructionsTest, HalfAndQuarterSizesAreScoredEnlarged) {
   EXPECT_EQ(1, run.exit_status);
   EXPECT_EQ(
       "odd: Reconstruction image size (3x3) does not fit the ground truth "
-      "image size (8x6).\n",
+      "image size (8x6), nor its half (4x3) or its quarter (2 by 1 or 2).\n",
       run.standard_error);
   // half: 40 of 48 covered, errors 24 × 0, 4 × 0.5, 8 × 1, 4 × 14 (mean
   // 66/40, RMS √(793/40) = 4.45253); quarter: 48 of 64, 16 × 0, 16 × 1,
@@ -200,6 +200,120 @@ TEST(BatchScaledReconstructionsTest, HalfAndQuarterSizesAreScoredEnlarged) {
   EXPECT_FALSE(report["scenes"][2].contains("scale"));
   EXPECT_EQ(4, report["scenes"][3]["scale"]);  // quarter
   EXPECT_FALSE(report["weighted_mean"].contains("scale"));
+}
+
+// A reconstruction of `width` × `height` whose last column and last row
+// hold `edge` and every other pixel `inner`.
+std::vector<float> EdgedMap(int32_t width, int32_t height, float inner,
+                            float edge) {
+  std::vector<float> pixels(static_cast<size_t>(width) * height, inner);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      if (x == width - 1 || y == height - 1) {
+        pixels[static_cast<size_t>(y) * width + x] = edge;
+      }
+    }
+  }
+  return pixels;
+}
+
+TEST(BatchScaledReconstructionsTest, MiddleburySizesRoundedDownOrUp) {
+  // Two ground truths of 8 everywhere, of ArtL's full size 1390 × 1110 and
+  // of 741 × 497, shared by a manifest's scenes. Each reconstruction holds
+  // the true disparity over the factor but for its last column and row,
+  // whose values enlarge to 12 (error 4: bad at 2, not at 4) or, for the
+  // half of ArtL, to 10 (error 2: bad at 1 only). The enlarged last column
+  // and row span the columns and rows from f × (w - 1) or f × (h - 1) to
+  // the ground truth's last, so the bad pixels are c × H + r × W - c × r
+  // for c such columns and r such rows:
+  //   347 × 277 at 1/4: 1390 - 1384 = 6 columns, 1110 - 1104 = 6 rows:
+  //     6 × 1110 + 6 × 1390 - 36 = 14964 (the last ones repeated);
+  //   348 × 278 at 1/4: 2 and 2 (cut): 2 × 1110 + 2 × 1390 - 4 = 4996;
+  //   347 × 278 at 1/4: 6 and 2: 6660 + 2780 - 12 = 9428;
+  //   695 × 555 at 1/2: 2 and 2: 4996 (exact);
+  //   370 × 248 at 1/2 of 741 × 497: 3 and 3: 1491 + 2223 - 9 = 3705;
+  //   371 × 249: 1 and 1: 497 + 741 - 1 = 1237;
+  //   370 × 249: 3 and 1: 1491 + 741 - 3 = 2229.
+  ScratchDirectory scratch;
+  const std::string art = scratch.File("art.pfm");
+  const std::string small = scratch.File("small.pfm");
+  ASSERT_TRUE(
+      WriteFile(art, PfmFile(1390, 1110, std::vector<float>(1390 * 1110, 8))));
+  ASSERT_TRUE(WriteGrayPng(scratch.File("art_mask.png"), 1390, 1110,
+                           std::vector<uint8_t>(1390 * 1110, 255)));
+  ASSERT_TRUE(
+      WriteFile(small, PfmFile(741, 497, std::vector<float>(741 * 497, 8))));
+  ASSERT_TRUE(WriteGrayPng(scratch.File("small_mask.png"), 741, 497,
+                           std::vector<uint8_t>(741 * 497, 255)));
+  struct Case {
+    const char* scene;
+    int32_t width;
+    int32_t height;
+    bool is_art;
+    int32_t factor;
+    uint64_t bad;
+  };
+  const Case kCases[] = {
+      {"art_quarter_down", 347, 277, true, 4, 14964},
+      {"art_quarter_up", 348, 278, true, 4, 4996},
+      {"art_quarter_mixed", 347, 278, true, 4, 9428},
+      {"art_half", 695, 555, true, 2, 4996},
+      {"small_half_down", 370, 248, false, 2, 3705},
+      {"small_half_up", 371, 249, false, 2, 1237},
+      {"small_half_mixed", 370, 249, false, 2, 2229},
+      {"art_half_short", 694, 555, true, 2, 0},
+      {"art_quarter_short", 346, 277, true, 4, 0},
+  };
+  std::string manifest = "scene\treconstruction\tground_truth\tmask\n";
+  for (const Case& c : kCases) {
+    const float factor = static_cast<float>(c.factor);
+    const float edge = c.factor == 2 && c.is_art ? 5 : 12 / factor;
+    const std::string path = scratch.File(std::string(c.scene) + ".pfm");
+    ASSERT_TRUE(WriteFile(
+        path, PfmFile(c.width, c.height,
+                      EdgedMap(c.width, c.height, 8 / factor, edge))));
+    const std::string truth = c.is_art ? "art" : "small";
+    manifest += std::string(c.scene) + "\t" + path + "\t" +
+                scratch.File(truth + ".pfm") + "\t" +
+                scratch.File(truth + "_mask.png") + "\n";
+  }
+  ASSERT_TRUE(WriteFile(scratch.File("manifest.tsv"), manifest));
+  const std::string json = scratch.File("r.json");
+  const RunResult run =
+      RunBatchTool({"--manifest", scratch.File("manifest.tsv"),
+                    "--scaled-reconstructions", "--json", json, "--jobs", "2"});
+  EXPECT_EQ(1, run.exit_status);
+  EXPECT_EQ(
+      "art_half_short: Reconstruction image size (694x555) does not fit the "
+      "ground truth image size (1390x1110), nor its half (695x555) or its "
+      "quarter (347 or 348 by 277 or 278).\n"
+      "art_quarter_short: Reconstruction image size (346x277) does not fit "
+      "the ground truth image size (1390x1110), nor its half (695x555) or "
+      "its quarter (347 or 348 by 277 or 278).\n",
+      run.standard_error);
+  const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+  ASSERT_EQ(9u, report["scenes"].size());
+  for (size_t i = 0; i < 9; ++i) {
+    const Case& c = kCases[i];
+    SCOPED_TRACE(c.scene);
+    const nlohmann::json& scene = report["scenes"][i];
+    if (c.bad == 0) {
+      EXPECT_FALSE(scene["evaluated"].get<bool>());
+      continue;
+    }
+    const double pixels = c.is_art ? 1390.0 * 1110 : 741.0 * 497;
+    const double fraction = static_cast<double>(c.bad) / pixels;
+    const bool is_error_two = c.factor == 2 && c.is_art;
+    EXPECT_EQ(c.factor, scene["scale"]);
+    const nlohmann::json& all = scene["all"];
+    EXPECT_EQ(1, all["coverage"].get<double>());
+    EXPECT_EQ(fraction, all["bad_1_0"].get<double>());
+    EXPECT_EQ(is_error_two ? 0 : fraction, all["bad_2_0"].get<double>());
+    EXPECT_EQ(0, all["bad_4_0"].get<double>());
+    EXPECT_EQ((is_error_two ? 2.0 : 4.0) * c.bad / pixels,
+              all["avgerr"].get<double>());
+    EXPECT_EQ(scene["all"], scene["non_occluded"]);
+  }
 }
 
 TEST(BatchScaledReconstructionsTest, WithoutTheOptionSmallerMapsAreRefused) {

@@ -170,10 +170,12 @@ TEST(ScaledReconstructionSceneTest, RefusesEveryOtherSizeNamingBoth) {
       {"half the width only", 4, 6, true},
       {"half the height only", 8, 3, true},
       {"a quarter of the width, half the height", 2, 3, true},
-      {"a quarter of the width, a sixth of the height", 2, 1, true},
+      {"a quarter of the width, the whole height", 2, 6, true},
       {"a third", 3, 2, true},
       {"twice the size", 16, 12, true},
       {"one column short", 7, 6, true},
+      {"half, one column short", 3, 3, true},
+      {"half, one row too many", 4, 4, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -185,9 +187,14 @@ TEST(ScaledReconstructionSceneTest, RefusesEveryOtherSizeNamingBoth) {
     std::string message;
     EXPECT_EQ(SceneFailure::kSizes,
               EvaluateSceneInputs(scene.request, &evaluation, &message));
+    // The half of 8 × 6 is exact; its quarter is 2 by 6 / 4 = 1.5 rounded
+    // down or up.
     EXPECT_EQ("Reconstruction image size (" + std::to_string(c.width) + "x" +
                   std::to_string(c.height) +
-                  ") does not fit the ground truth image size (8x6).",
+                  ") does not fit the ground truth image size (8x6)" +
+                  (c.scales ? ", nor its half (4x3) or its quarter (2 by 1 "
+                              "or 2)."
+                            : "."),
               message);
   }
 }
