@@ -102,6 +102,7 @@ MaskArgument ToMask(py::handle object, const char* name,
     const py::ssize_t count = flags.size();
     for (py::ssize_t i = 0; i < count; ++i) target[i] = source[i] ? 255 : 0;
     mask.array = converted;
+    mask.is_from_bool = true;
   } else if (kind == 'u' && array.itemsize() == 1) {
     mask.array =
         py::array_t<uint8_t, py::array::c_style | py::array::forcecast>::ensure(

@@ -35,6 +35,7 @@ MapArgument ToMap(pybind11::handle object, const char* name);
 struct MaskArgument {
   pybind11::array array;
   const uint8_t* pixels = nullptr;
+  bool is_from_bool = false;
 };
 
 MaskArgument ToMask(pybind11::handle object, const char* name,

@@ -7,6 +7,7 @@
 #include "python/metric_arguments.h"
 #include "python/results.h"
 #include "python/whole_numbers.h"
+#include "scene/mask_warnings.h"
 #include "scene/scene_blocks.h"
 
 namespace py = pybind11;
@@ -26,7 +27,9 @@ reconstruction, ground_truth: 2-D arrays of the same shape (rows top first,
   value holds inf or NaN.
 mask: uint8 of the same shape, 255 marking a non-occluded pixel, read in
   place when in C order; or bool, where True means 255 (converted into a new
-  array).
+  array). A uint8 mask (or region mask) without any 255 is evaluated with a
+  UserWarning, as the batch tool warns of such a file, which says so when
+  it holds only 0 and 1 (a boolean mask saved as bytes).
 threads: split the pass over this many threads (at most 64); every value
   stays the same bit for bit.
 thresholds: the bad-pixel thresholds instead of THRESHOLDS, 1 to 12,
@@ -79,6 +82,22 @@ other values inf.
 
 The GIL is released while the pixels are evaluated.
 Raises ValueError for a wrong shape, dtype, thread count or option.)doc";
+
+// Warns with UserWarning, as the batch tool warns of a mask file, when a
+// uint8 mask marks no pixel 255; `text` makes the warning from what the
+// mask holds. A bool mask says what it marks.
+template <typename Text>
+void WarnOfEmptyMask(const MaskArgument& mask, const MapArgument& shape_of,
+                     Text text) {
+  if (mask.is_from_bool) return;
+  const std::string warning = text(FindMaskMarks(
+      mask.pixels, static_cast<size_t>(shape_of.width) * shape_of.height));
+  if (warning.empty()) return;
+  // A warnings filter may turn the warning into an exception.
+  if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) {
+    throw py::error_already_set();
+  }
+}
 
 // The two blocks of `reconstruction` (the map as given, or enlarged).
 void EvaluateTwoBlocks(const FloatImageView& reconstruction,
@@ -165,6 +184,13 @@ EvaluationBlocks Evaluate(py::handle reconstruction_object,
   const MaskArgument mask = ToMask(mask_object, "mask", ground_truth);
   const std::vector<MaskArgument> region_masks =
       ToRegions(regions, ground_truth, &request);
+  WarnOfEmptyMask(mask, ground_truth,
+                  [](MaskMarks marks) { return MaskWarning(marks, ""); });
+  for (size_t r = 0; r < region_masks.size(); ++r) {
+    WarnOfEmptyMask(region_masks[r], ground_truth, [&](MaskMarks marks) {
+      return RegionMaskWarning(marks, request.regions[r].name, "");
+    });
+  }
   return WithoutGil([&] {
     return EvaluateBlocks(request, scale, reconstruction, ground_truth, mask,
                           region_masks);

@@ -9,6 +9,11 @@ import disparity_eval as de
 from conftest import (block_bits, read_json, run_batch, write_manifest,
                       write_scene)
 
+# Masks without a 255 are among the cases, and the module warns of them as
+# the tool does.
+pytestmark = pytest.mark.filterwarnings(
+    "ignore:the (region [a-z_0-9]+ )?mask marks no pixel:UserWarning")
+
 Scene = namedtuple("Scene", "reconstruction ground_truth mask big_endian")
 
 MASK_VALUES = np.array([0, 1, 128, 254, 255, 255, 255], np.uint8)

@@ -769,16 +769,25 @@ bool PrepareReportFolder(const std::string& report) {
 
 // Prints every scene's warnings and messages, in the order of the scenes;
 // returns whether there was any message.
-// With several methods a line names the scene and the method.
+// With several methods a line names the scene and the method. The methods
+// of a scene share its masks, so a warning about one is printed once, with
+// the first method that gave it.
 bool PrintSceneLines(const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,
                      bool has_methods) {
   bool has_messages = false;
+  std::vector<std::string> scene_warnings;
   for (size_t i = 0; i < scenes.size(); ++i) {
     const std::string who = has_methods
                                 ? scenes[i].name + " (" + scenes[i].method + ")"
                                 : scenes[i].name;
+    if (i == 0 || scenes[i].name != scenes[i - 1].name) scene_warnings.clear();
     for (const std::string& warning : outcomes[i].warnings) {
+      if (std::find(scene_warnings.begin(), scene_warnings.end(), warning) !=
+          scene_warnings.end()) {
+        continue;
+      }
+      scene_warnings.push_back(warning);
       PrintError(who + ": " + warning);
     }
     for (const std::string& message : outcomes[i].messages) {

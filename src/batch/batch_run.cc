@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include "batch/escaped_text.h"
 #include "io/output_path.h"
 #include "io/runtime_file.h"
+#include "scene/mask_warnings.h"
 #include "scene/scene_run.h"
 #include "visualization/comparison_image.h"
 
@@ -66,10 +66,26 @@ class ProgressLine {
   std::string current_;
 };
 
-// An empty mask (of a map without pixels) may have no memory at all, which
-// memchr must not be given.
-bool HasNonOccludedPixel(const GrayImage& mask) {
-  return !mask.empty() && std::memchr(mask.data(), 255, mask.size()) != nullptr;
+// A line for each mask of the scene without a pixel of 255, in the order
+// the masks are read.
+void AddMaskWarnings(const SceneRequest& request,
+                     const SceneEvaluation& evaluation,
+                     std::vector<std::string>* warnings) {
+  const MaskMarks marks = FindMaskMarks(evaluation.mask);
+  if (marks != MaskMarks::kSomePixel) {
+    warnings->push_back(
+        request.has_non_occluded_ground_truth
+            ? "Warning: the non-occluded ground truth has no value at any "
+              "pixel: " +
+                  request.non_occluded_ground_truth_path
+            : "Warning: " + MaskWarning(marks, request.mask_path));
+  }
+  for (size_t r = 0; r < request.regions.size(); ++r) {
+    const std::string warning =
+        RegionMaskWarning(FindMaskMarks(evaluation.region_masks[r]),
+                          request.regions[r].name, request.regions[r].path);
+    if (!warning.empty()) warnings->push_back("Warning: " + warning);
+  }
 }
 
 bool IsLink(const std::string& path) {
@@ -262,15 +278,7 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
   outcome.all_curve = ComputeErrorCurve(evaluation.all_errors);
   outcome.width = evaluation.ground_truth.width;
   outcome.height = evaluation.ground_truth.height;
-  if (!HasNonOccludedPixel(evaluation.mask)) {
-    outcome.warnings.push_back(
-        request.has_non_occluded_ground_truth
-            ? "Warning: the non-occluded ground truth has no value at any "
-              "pixel: " +
-                  scene.non_occluded_ground_truth_path
-            : "Warning: the mask marks no pixel non-occluded (255): " +
-                  scene.mask_path);
-  }
+  AddMaskWarnings(request, evaluation, &outcome.warnings);
   if (!request.has_visualization_directory) return outcome;
   // Images that cannot be written are reported; the numbers stand. A link
   // planted at the scene's folder above a method's folder would lead the

@@ -227,7 +227,8 @@ TEST(BatchTrustTest, NoSceneIsDroppedInSilence) {
        0,
        [](const Bench& b) {
          return "s2: Warning: the mask marks no pixel non-occluded (255): " +
-                b.Path("s2", "mask.png") + "\n";
+                b.Path("s2", "mask.png") +
+                " (it holds only the values 0 and 1; 255 marks a pixel)\n";
        },
        {"s1", "s2"}},
   });

@@ -461,7 +461,9 @@ TEST(BatchRegionTest, EachRegionAddsItsTwoBlocksInTheOrderGiven) {
       {"--region", "checks=checks.png", "--region", "nothing=nothing.png",
        "--region", "everything=everything.png", "--json", json, "--csv", csv});
   EXPECT_EQ(1, run.exit_status);
-  EXPECT_EQ("b: The scene folder " + bench.root + "/b lacks checks.png\n",
+  EXPECT_EQ("a: Warning: the region nothing mask marks no pixel (255): " +
+                bench.Path("a", "nothing.png") + "\nb: The scene folder " +
+                bench.root + "/b lacks checks.png\n",
             run.standard_error);
   const std::string& out = run.standard_output;
   EXPECT_EQ(
@@ -526,6 +528,37 @@ TEST(BatchRegionTest, EachRegionAddsItsTwoBlocksInTheOrderGiven) {
   const RunResult listed = RunBatchTool({"--manifest", manifest});
   EXPECT_EQ(0, listed.exit_status) << listed.standard_error;
   EXPECT_EQ(out, listed.standard_output);
+}
+
+TEST(BatchRegionTest, AMaskOfZeroesAndOnesWarnsOnceWithAHint) {
+  // Scene "a" has a region mask of 0 and 1 (a boolean mask saved as
+  // bytes), scene "z" such a mask of its non-occluded pixels. Both methods
+  // of a scene read the same masks; each file gets one line, with the first
+  // method. The scenes are evaluated all the same.
+  Benchmark bench;
+  AddRegionScene(&bench, "a");
+  bench.AddScene("z", 2, {1, 2}, 2, {1, 2}, {1, 0});
+  for (const char* scene : {"a", "z"}) {
+    bench.AddMask(scene, "flags.png", scene[0] == 'a' ? 4 : 2,
+                  scene[0] == 'a' ? std::vector<uint8_t>{0, 1, 1, 0, 0, 0, 1, 1}
+                                  : std::vector<uint8_t>{255, 0});
+    ASSERT_TRUE(WriteFile(bench.Path(scene, "r2.pfm"),
+                          ReadFile(bench.Path(scene, "r.pfm"))));
+  }
+  const RunResult run =
+      RunBatchTool({bench.root, "--method", "one=r.pfm", "--method",
+                    "two=r2.pfm", "--ground-truth", "gt.pfm", "--mask", "m.png",
+                    "--region", "flags=flags.png"});
+  EXPECT_EQ(0, run.exit_status);
+  const std::string hint =
+      " (it holds only the values 0 and 1; 255 marks a pixel)\n";
+  EXPECT_EQ("a (one): Warning: the region flags mask marks no pixel (255): " +
+                bench.Path("a", "flags.png") + hint +
+                "z (one): Warning: the mask marks no pixel non-occluded "
+                "(255): " +
+                bench.Path("z", "m.png") + hint,
+            run.standard_error);
+  EXPECT_NE(std::string::npos, run.standard_output.find("Ranking:"));
 }
 
 TEST(BatchDisparityBinsTest, AValueOnABoundBelongsToTheRangeAboveIt) {
