@@ -57,6 +57,8 @@ progress: None, or a function called as progress(started, total, scene)
   before each scene starts (started counts it, total the scenes); the
   scene starts when it returns, and an exception it raises stops the run
   as Ctrl-C does.
+ground_truth_invalid: a ground-truth value taken for no value, as
+  --ground-truth-invalid takes it and evaluate() does.
 
 Returns what disparity-eval-batch --json writes for the same scenes and
 options, as json.load gives it, but with inf where the file has null for
@@ -114,7 +116,8 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
                              bool scaled_reconstructions, bool fill_holes,
                              py::handle disparity_bins, bool error_curves,
                              py::handle max_pixels, py::handle progress,
-                             py::handle rank_by, bool paired) {
+                             py::handle rank_by, bool paired,
+                             py::handle ground_truth_invalid) {
   BatchOptions options;
   options.jobs =
       jobs.is_none()
@@ -131,6 +134,10 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
   options.fills_holes = fill_holes;
   if (!disparity_bins.is_none()) {
     options.disparity_bins = ToDisparityBins(disparity_bins);
+  }
+  if (!ground_truth_invalid.is_none()) {
+    options.has_ground_truth_invalid = true;
+    options.ground_truth_invalid = ToGroundTruthInvalid(ground_truth_invalid);
   }
   if (!progress.is_none() && !PyCallable_Check(progress.ptr())) {
     throw py::value_error("progress takes a function or None, not " +
@@ -171,5 +178,5 @@ void BindBenchmark(py::module_& module) {
       py::arg("disparity_bins") = py::none(), py::arg("error_curves") = false,
       py::arg("max_pixels") = py::none(), py::arg("progress") = py::none(),
       py::arg("rank_by") = py::none(), py::arg("paired") = false,
-      kEvaluateBenchmarkDoc);
+      py::arg("ground_truth_invalid") = py::none(), kEvaluateBenchmarkDoc);
 }

@@ -1,5 +1,6 @@
 #include "evaluation/disparity_evaluation.h"
 #include "evaluation/threaded_evaluation.h"
+#include "io/missing_values.h"
 #include "python/arrays.h"
 #include "python/bindings.h"
 #include "python/further_blocks.h"
@@ -65,6 +66,11 @@ scaled_reconstruction: a reconstruction of 1/2 or 1/4 of the ground
   value times the factor, its last rows and columns cut or repeated to the
   ground truth's shape, as --scaled-reconstructions does; result.scale is
   the factor (1, 2 or 4).
+ground_truth_invalid: a ground-truth value of exactly this (as the nearest
+  float; 0 and -0 alike) counts as no value, as --ground-truth-invalid
+  does: most data loaders mark a missing ground truth with 0, which would
+  otherwise be scored as a true disparity of 0. None (the default) for no
+  such value. The reconstruction's values stay as they are.
 With these options the values are those of disparity-eval-batch --json
 with the same options; metric_keys() gives the keys of the blocks, and
 result.keys() the names of the blocks in the tool's order. The further
@@ -97,6 +103,19 @@ void WarnOfEmptyMask(const MaskArgument& mask, const MapArgument& shape_of,
   if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) {
     throw py::error_already_set();
   }
+}
+
+// A copy of `map` whose values of exactly `missing` are no value (see
+// MarkMissingValues): the caller's array keeps its values.
+MapArgument WithMissingValuesMarked(const MapArgument& map, float missing) {
+  MapArgument marked = map;
+  py::array_t<float> copy({map.height, map.width});
+  const size_t count = static_cast<size_t>(map.width) * map.height;
+  std::copy(map.view.pixels, map.view.pixels + count, copy.mutable_data());
+  MarkMissingValues(missing, copy.mutable_data(), count);
+  marked.view.pixels = copy.data();
+  marked.array = std::move(copy);
+  return marked;
 }
 
 // The two blocks of `reconstruction` (the map as given, or enlarged).
@@ -157,8 +176,8 @@ EvaluationBlocks Evaluate(py::handle reconstruction_object,
                           py::handle thresholds, py::handle percentiles,
                           bool outlier_rate, py::handle max_disparity,
                           bool fill_holes, py::handle regions,
-                          py::handle disparity_bins,
-                          bool scaled_reconstruction) {
+                          py::handle disparity_bins, bool scaled_reconstruction,
+                          py::handle ground_truth_invalid) {
   // More threads than kMaxEvaluationThreads split the pass as many.
   const int threads =
       static_cast<int>(ToWholeNumber(threads_object, "threads", INT32_MAX));
@@ -173,7 +192,11 @@ EvaluationBlocks Evaluate(py::handle reconstruction_object,
   }
   const MapArgument reconstruction =
       ToMap(reconstruction_object, "reconstruction");
-  const MapArgument ground_truth = ToMap(ground_truth_object, "ground_truth");
+  MapArgument ground_truth = ToMap(ground_truth_object, "ground_truth");
+  if (!ground_truth_invalid.is_none()) {
+    ground_truth = WithMissingValuesMarked(
+        ground_truth, ToGroundTruthInvalid(ground_truth_invalid));
+  }
   int32_t scale = 1;
   if (scaled_reconstruction) {
     scale = ScaleOf(reconstruction, ground_truth);
@@ -207,5 +230,6 @@ void BindEvaluate(py::module_& module) {
       py::arg("outlier_rate") = false, py::arg("max_disparity") = py::none(),
       py::arg("fill_holes") = false, py::arg("regions") = py::none(),
       py::arg("disparity_bins") = py::none(),
-      py::arg("scaled_reconstruction") = false, kEvaluateDoc);
+      py::arg("scaled_reconstruction") = false,
+      py::arg("ground_truth_invalid") = py::none(), kEvaluateDoc);
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,21 @@ MetricOptions ToMetricOptions(py::handle thresholds, py::handle percentiles,
     options.max_disparity = ToMaxDisparity(max_disparity);
   }
   return options;
+}
+
+float ToGroundTruthInvalid(py::handle value) {
+  double number = 0;
+  const bool is_read = ToDouble(value, &number);
+  const float mark = InCLocale([&] {
+    return is_read ? NearestFloat(number)
+                   : std::numeric_limits<float>::infinity();
+  });
+  if (!std::isfinite(mark)) {
+    throw py::value_error(
+        "ground_truth_invalid takes a finite number, such as 0, or None: " +
+        OneLineRepr(value));
+  }
+  return mark;
 }
 
 float ToThreshold(py::handle threshold) {

@@ -27,6 +27,11 @@ MetricOptions ToMetricOptions(pybind11::handle thresholds,
 // for any other value.
 std::vector<float> ToDisparityBins(pybind11::handle bins);
 
+// ground_truth_invalid, as the batch tool's --ground-truth-invalid takes
+// it: a finite number, the float nearest to its shortest decimal;
+// ValueError for any other value.
+float ToGroundTruthInvalid(pybind11::handle value);
+
 // The one threshold of bad_pixel_image, read as a threshold of
 // ToMetricOptions; ValueError for one it refuses.
 float ToThreshold(pybind11::handle threshold);

@@ -89,6 +89,7 @@ def evaluate(
     regions: Optional[Mapping[str, MaskLike]] = None,
     disparity_bins: Optional[Numbers] = None,
     scaled_reconstruction: bool = False,
+    ground_truth_invalid: Optional[float] = None,
 ) -> Result: ...
 def metric_keys(
     thresholds: Optional[Numbers] = None,
@@ -166,4 +167,5 @@ def evaluate_benchmark(
     progress: Optional[Callable[[int, int, str], Any]] = None,
     rank_by: Optional[str] = None,
     paired: bool = False,
+    ground_truth_invalid: Optional[float] = None,
 ) -> Dict[str, Any]: ...

@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import disparity_eval as de
+from conftest import read_json, run_batch
 
 HINT = " (it holds only the values 0 and 1; 255 marks a pixel)"
 
@@ -49,3 +50,69 @@ def test_a_warning_turned_into_an_error_raises():
         warnings.simplefilter("error")
         with pytest.raises(UserWarning):
             de.evaluate(reconstruction, truth, np.ones((2, 2), np.uint8))
+
+
+def scene_with_zeros():
+    random = np.random.default_rng(27)
+    reconstruction = random.uniform(0, 8, (5, 7)).astype(np.float32)
+    truth = random.uniform(0, 8, (5, 7)).astype(np.float32)
+    truth[random.random(truth.shape) < 0.3] = 0
+    truth[0, 0] = -0.0
+    mask = random.choice(np.array([0, 128, 255], np.uint8), truth.shape)
+    mask[0, 1] = 255
+    return reconstruction, truth, mask
+
+
+@pytest.mark.parametrize("options", [
+    {}, {"fill_holes": True, "disparity_bins": [2, 5], "outlier_rate": True},
+    {"threads": 3}])
+def test_ground_truth_invalid_is_the_same_as_infinity(options):
+    reconstruction, truth, mask = scene_with_zeros()
+    given = truth.copy()
+    holes = np.where(truth == 0, np.inf, truth).astype(np.float32)
+    marked = de.evaluate(reconstruction, truth, mask, ground_truth_invalid=0,
+                         **options)
+    assert marked.to_dict() == de.evaluate(reconstruction, holes, mask,
+                                           **options).to_dict()
+    # The caller's array keeps its zeros.
+    assert np.array_equal(truth, given) and np.signbit(truth[0, 0])
+    plain = de.evaluate(reconstruction, truth, mask, **options)
+    assert plain.all.avgerr != marked.all.avgerr
+
+
+def test_ground_truth_invalid_of_a_benchmark(tmp_path, batch_binary):
+    reconstruction, truth, mask = scene_with_zeros()
+    de.write_pfm(tmp_path / "r.pfm", reconstruction)
+    de.write_pfm(tmp_path / "g.pfm", truth)
+    de.write_png(tmp_path / "m.png", mask)
+    scenes = [{"scene": "s", "reconstruction": str(tmp_path / "r.pfm"),
+               "ground_truth": str(tmp_path / "g.pfm"),
+               "mask": str(tmp_path / "m.png")}]
+    report = de.evaluate_benchmark(scenes, ground_truth_invalid=-0.0)
+    assert report["options"]["ground_truth_invalid"] == 0
+    assert de.evaluate_benchmark(scenes)["options"]["ground_truth_invalid"] is None
+    single = de.evaluate(reconstruction, truth, mask, ground_truth_invalid=0)
+    assert report["scenes"][0]["all"] == single.all.to_dict()
+    assert report["scenes"][0]["non_occluded"] == single.non_occluded.to_dict()
+    # The tool's JSON of the same scene and option.
+    manifest = tmp_path / "manifest.tsv"
+    manifest.write_text("scene\treconstruction\tground_truth\tmask\n"
+                        "s\tr.pfm\tg.pfm\tm.png\n")
+    run = run_batch(batch_binary, "--manifest", manifest, "--json",
+                    tmp_path / "r.json", "--ground-truth-invalid", "-0")
+    assert run.returncode == 0, run.stderr
+    tool = read_json(tmp_path / "r.json")
+    assert tool["options"] == report["options"]
+    assert tool["scenes"][0]["all"] == report["scenes"][0]["all"]
+
+
+@pytest.mark.parametrize("value", [float("nan"), float("inf"), "0", [0], 1e39])
+def test_ground_truth_invalid_takes_a_finite_number(value):
+    reconstruction, truth, mask = scene_with_zeros()
+    with pytest.raises(ValueError) as error:
+        de.evaluate(reconstruction, truth, mask, ground_truth_invalid=value)
+    assert str(error.value) == (
+        "ground_truth_invalid takes a finite number, such as 0, or None: "
+        + repr(value))
+    with pytest.raises(ValueError):
+        de.evaluate_benchmark([], ground_truth_invalid=value)

@@ -67,7 +67,8 @@ SCENES = {
 # the midpoint of two floats, which its double is: read as text it is the
 # upper one, 1.0000001192092896, where float32(1.0000000596046448) is 1.
 NO_FURTHER_BLOCKS = {"scaled_reconstructions": False, "fill_holes": False,
-                     "regions": [], "disparity_bins": [], "runtime": False}
+                     "regions": [], "disparity_bins": [], "runtime": False,
+                     "ground_truth_invalid": None}
 OPTIONS = {
     "default options": (
         {}, [],

@@ -114,6 +114,10 @@ constexpr char kUsage[] =
     "  --outlier-rate        also d1: the covered pixels whose error is\n"
     "                        above 3 and above 5 % of the true disparity\n"
     "  --max-disparity D     a true disparity of D or more counts as none\n"
+    "  --ground-truth-invalid V\n"
+    "                        a ground-truth value of exactly V counts as\n"
+    "                        none, such as 0 (also in the non-occluded\n"
+    "                        ground truth)\n"
     "  --scaled-reconstructions\n"
     "                        a reconstruction of 1/2 or 1/4 of the ground\n"
     "                        truth's size (rounded down or up) is enlarged\n"
@@ -343,6 +347,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kTableKeys,
     kTableDigits,
     kPaired,
+    kGroundTruthInvalid,
   };
   const option kOptions[] = {
       {"manifest", required_argument, nullptr, kManifest},
@@ -380,6 +385,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"table-keys", required_argument, nullptr, kTableKeys},
       {"table-digits", required_argument, nullptr, kTableDigits},
       {"paired", no_argument, nullptr, kPaired},
+      {"ground-truth-invalid", required_argument, nullptr, kGroundTruthInvalid},
       {nullptr, 0, nullptr, 0},
   };
   BatchCommandLine& c = *command_line;
@@ -499,6 +505,13 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         break;
       case kRuntime:
         c.runtimes.push_back(optarg);
+        break;
+      case kGroundTruthInvalid:
+        if (!ParseGroundTruthInvalid(optarg, &c.options.ground_truth_invalid,
+                                     error)) {
+          return false;
+        }
+        c.options.has_ground_truth_invalid = true;
         break;
       case kErrorCurves:
         c.has_error_curves = true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -92,6 +93,21 @@ bool ParseMaxDisparity(const std::string& text, float* max_disparity,
     return false;
   }
   *max_disparity = value;
+  return true;
+}
+
+bool ParseGroundTruthInvalid(const std::string& text, float* value,
+                             std::string* error) {
+  const bool is_negative = !text.empty() && text[0] == '-';
+  const std::string digits = is_negative ? text.substr(1) : text;
+  const float number = IsPlainDecimal(digits)
+                           ? std::strtof(text.c_str(), nullptr)
+                           : std::numeric_limits<float>::infinity();
+  if (!std::isfinite(number)) {
+    *error = "--ground-truth-invalid takes a number, such as 0 or -1: " + text;
+    return false;
+  }
+  *value = number;
   return true;
 }
 

@@ -119,6 +119,8 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.fills_holes = options.fills_holes;
   request.regions = scene.regions;
   request.disparity_bins = options.disparity_bins;
+  request.has_ground_truth_invalid = options.has_ground_truth_invalid;
+  request.ground_truth_invalid = options.ground_truth_invalid;
   // The scene folders are the tool's to make; a link planted among them
   // would send the images elsewhere.
   request.folder_link = FolderLink::kRefuse;

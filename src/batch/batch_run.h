@@ -99,6 +99,9 @@ struct BatchOptions {
   // is asked from several threads at once. The Python module stops a run
   // this way on Ctrl-C.
   std::function<bool(size_t)> may_start_scene;
+  // The ground truth's mark of a missing value (see SceneRequest).
+  bool has_ground_truth_invalid = false;
+  float ground_truth_invalid = 0;
 };
 
 // The layout of a run of `scenes` (whose regions and run-time files are

@@ -41,7 +41,7 @@ json CurvesJson(const ErrorCurve& non_occluded, const ErrorCurve& all) {
 }
 
 // The options that change the numbers. No maximum disparity is null, not
-// an infinite one.
+// an infinite one, and so is no mark of a missing ground-truth value.
 json OptionsJson(const JsonMetadata& metadata) {
   const RunLayout& layout = metadata.layout;
   const MetricOptions& metrics = layout.metrics;
@@ -67,6 +67,9 @@ json OptionsJson(const JsonMetadata& metadata) {
   for (const float bound : layout.disparity_bins) bins.push_back(bound);
   options["disparity_bins"] = bins;
   options["runtime"] = layout.has_time;
+  options["ground_truth_invalid"] = layout.has_ground_truth_invalid
+                                        ? json(layout.ground_truth_invalid)
+                                        : json(nullptr);
   return options;
 }
 

@@ -12,6 +12,8 @@ RunLayout LayoutOf(const SceneRequest& request, bool has_time) {
     layout.region_names.push_back(region.name);
   }
   layout.disparity_bins = request.disparity_bins;
+  layout.has_ground_truth_invalid = request.has_ground_truth_invalid;
+  layout.ground_truth_invalid = request.ground_truth_invalid;
   return layout;
 }
 

@@ -24,6 +24,9 @@ struct RunLayout {
   // The request's regions (names only) and bounds of true disparity.
   std::vector<std::string> region_names;
   std::vector<float> disparity_bins;
+  // The ground truth's mark of a missing value, when there is one.
+  bool has_ground_truth_invalid = false;
+  float ground_truth_invalid = 0;
 };
 
 // The layout of a run whose scenes are evaluated as `request` says (its

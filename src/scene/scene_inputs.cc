@@ -6,6 +6,7 @@
 #include "io/file_format.h"
 #include "io/file_reading.h"
 #include "io/map_reader.h"
+#include "io/missing_values.h"
 #include "io/png_reader.h"
 
 namespace {
@@ -87,6 +88,11 @@ SceneFailure ReadMapsOfEveryFormat(const SceneRequest& request,
                &evaluation->ground_truth, message)) {
     return SceneFailure::kGroundTruth;
   }
+  // Once here, the mark of a missing value is what every later step,
+  // images included, takes for no ground truth.
+  if (request.has_ground_truth_invalid) {
+    MarkMissingValues(request.ground_truth_invalid, &evaluation->ground_truth);
+  }
   evaluation->scale = 1;
   if (request.scales_reconstruction) {
     const int32_t factor = ScaleFactor(FindReconstructionScale(
@@ -159,6 +165,9 @@ SceneFailure ReadNonOccludedGroundTruth(const SceneRequest& request,
                 SizeMismatch("Non-occluded ground truth", non_occluded.width,
                              non_occluded.height, ground_truth),
                 message);
+  }
+  if (request.has_ground_truth_invalid) {
+    MarkMissingValues(request.ground_truth_invalid, &non_occluded);
   }
   GrayImage& mask = evaluation->mask;
   mask.resize(non_occluded.pixels.size());

@@ -97,6 +97,12 @@ struct SceneRequest {
   // between `disparity_bins` (strictly ascending) adds blocks.
   bool scales_reconstruction = false;
   bool fills_holes = false;
+  // When set, a value of exactly `ground_truth_invalid` in the ground truth
+  // and in the non-occluded ground truth counts as no value (see
+  // MarkMissingValues), as many data sets store their holes; the
+  // reconstruction's values stay as they are. Read by kEveryFormat only.
+  bool has_ground_truth_invalid = false;
+  float ground_truth_invalid = 0;
   std::vector<SceneRegion> regions;
   std::vector<float> disparity_bins;
 };

@@ -561,6 +561,90 @@ TEST(BatchRegionTest, AMaskOfZeroesAndOnesWarnsOnceWithAHint) {
   EXPECT_NE(std::string::npos, run.standard_output.find("Ranking:"));
 }
 
+TEST(BatchGroundTruthInvalidTest, ZeroIsNoValueInEveryNumberAndImage) {
+  // Two benchmarks alike but for the ground truth: one marks its missing
+  // values with 0 (and -0), the other holds infinity there. With
+  // --ground-truth-invalid 0 the first gives the second's numbers and
+  // every image of the report byte for byte; a 0 of the reconstruction
+  // stays an estimate of 0.
+  const std::vector<float> reconstruction = {0,    1.5f, 2, 3, H, 1,
+                                             2.5f, 0,    4, 1, 2, 0.5f};
+  const std::vector<uint8_t> mask = {255, 255, 128, 255, 0,   255,
+                                     255, 128, 255, 255, 255, 128};
+  const std::vector<float> zeros = {0, 1, 2, 3, -0.0f, 1.5f, 2, 0, 4, 0, 2, 1};
+  std::vector<float> holes = zeros;
+  for (float& value : holes) {
+    if (value == 0) value = H;
+  }
+  Benchmark marked;
+  Benchmark infinite;
+  marked.AddScene("s", 6, reconstruction, 6, zeros, mask);
+  infinite.AddScene("s", 6, reconstruction, 6, holes, mask);
+  const std::string marked_report = marked.scratch.File("report");
+  const std::string infinite_report = infinite.scratch.File("report");
+  const std::string marked_json = marked.scratch.File("r.json");
+  const std::string infinite_json = infinite.scratch.File("r.json");
+  const RunResult with_mark =
+      marked.Run({"--ground-truth-invalid", "0", "--report", marked_report,
+                  "--json", marked_json, "--region", "all_of_it=m.png"});
+  const RunResult without =
+      infinite.Run({"--report", infinite_report, "--json", infinite_json,
+                    "--region", "all_of_it=m.png"});
+  ASSERT_EQ(0, with_mark.exit_status) << with_mark.standard_error;
+  ASSERT_EQ(0, without.exit_status) << without.standard_error;
+  EXPECT_EQ(without.standard_output, with_mark.standard_output);
+  nlohmann::json a = nlohmann::json::parse(ReadFile(marked_json));
+  nlohmann::json b = nlohmann::json::parse(ReadFile(infinite_json));
+  EXPECT_EQ(0.0, a["options"]["ground_truth_invalid"].get<double>());
+  EXPECT_TRUE(b["options"]["ground_truth_invalid"].is_null());
+  a["scenes"][0].erase("inputs");
+  b["scenes"][0].erase("inputs");
+  EXPECT_EQ(b["scenes"], a["scenes"]);
+  EXPECT_EQ(b["weighted_mean"], a["weighted_mean"]);
+  const std::vector<std::string> images = ListDirectory(infinite_report + "/s");
+  EXPECT_EQ(images, ListDirectory(marked_report + "/s"));
+  EXPECT_LE(9u, images.size());
+  for (const std::string& image : images) {
+    SCOPED_TRACE(image);
+    EXPECT_EQ(ReadFile(infinite_report + "/s/" + image),
+              ReadFile(marked_report + "/s/" + image));
+  }
+  // Without the option the four 0s are true disparities, and pixel 4, the
+  // -0, has no estimate: All's coverage is 11 / 12 where it was 8 / 8.
+  const RunResult as_zero = marked.Run({});
+  EXPECT_NE(std::string::npos,
+            Table(as_zero.standard_output, "All").find("\ns\t0.916667\t"));
+  EXPECT_NE(std::string::npos,
+            Table(without.standard_output, "All").find("\ns\t1\t"));
+}
+
+TEST(BatchGroundTruthInvalidTest, TakesAPlainDecimalWithAMinus) {
+  Benchmark bench;
+  bench.AddScene("s", 2, {1, 2}, 2, {-1, 1.5f}, {255, 255});
+  // -1 marks pixel 0: only the error 0.5 at pixel 1 is left.
+  const RunResult run = bench.Run({"--ground-truth-invalid", "-1"});
+  EXPECT_EQ(0, run.exit_status) << run.standard_error;
+  EXPECT_NE(std::string::npos,
+            Table(run.standard_output, "All")
+                .find("\ns\t1\t0\t0\t0\t0\t0.5\t0.5\t0.5\t0.5\t0.5\t0.5\n"));
+  for (const char* text :
+       {"", "x", "+1", "--1", "-", "1e3", "1.2.3", "0x10", " 0", "inf", "nan",
+        "-.", "1,2", "1000000000000000000000000000000000000000"}) {
+    SCOPED_TRACE(text);
+    const RunResult refused = bench.Run({"--ground-truth-invalid", text});
+    EXPECT_EQ(2, refused.exit_status);
+    EXPECT_EQ("", refused.standard_output);
+    const std::string line =
+        *text
+            ? std::string(
+                  "disparity-eval-batch: --ground-truth-invalid "
+                  "takes a number, such as 0 or -1: ") +
+                  text + "\n"
+            : "disparity-eval-batch: empty value for --ground-truth-invalid\n";
+    EXPECT_EQ(0u, refused.standard_error.find(line)) << refused.standard_error;
+  }
+}
+
 TEST(BatchDisparityBinsTest, AValueOnABoundBelongsToTheRangeAboveIt) {
   Benchmark bench;
   // 48 pixels in a row, wide enough for the disparities; only the first

@@ -52,7 +52,8 @@ TEST(JsonMetadataTest, RecordsTheToolTheOptionsAndTheInputs) {
                                       "fill_holes": false,
                                       "regions": [],
                                       "disparity_bins": [],
-                                      "runtime": false})"),
+                                      "runtime": false,
+                                      "ground_truth_invalid": null})"),
             report["options"]);
   EXPECT_EQ(name, report["scenes"][0]["scene"]);
   EXPECT_EQ((nlohmann::json{{"reconstruction", folder + "/r.pfm"},

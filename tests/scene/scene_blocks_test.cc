@@ -214,6 +214,75 @@ TEST(ScaledReconstructionSceneTest, FullSizeIsScoredAsRead) {
   EXPECT_EQ(plain.non_occluded, scaled.non_occluded);
 }
 
+TEST(GroundTruthInvalidSceneTest, TheMarkIsNoValueAsInfinityIs) {
+  // A 4 × 3 scene with every further block; the ground truth marks its
+  // missing values with `mark`, which the option must make exactly the
+  // scene whose ground truth holds infinity there. A 0 where the mark is
+  // -1 stays a true disparity of 0.
+  struct Case {
+    const char* name;
+    float mark;
+    std::vector<float> truth;
+  };
+  const Case kCases[] = {
+      {"0, and -0 with it", 0, {0, 1, 2, 3, -0.0f, 2, 0, 1, 3, 0, 2, 2}},
+      {"-1", -1, {-1, 1, 0, 3, 2, -1, 0, 1, 3, 0, 2, -1}},
+      {"a fraction", 2.5f, {2.5f, 1, 2, 3, 2, 2.5f, 0, 1, 3, 0, 2, 2}},
+  };
+  const std::vector<float> reconstruction = {0.5f, 1, 3, H,  2, 2.5f,
+                                             0,    4, 3, -1, 1, 2.25f};
+  const std::vector<uint8_t> mask = {255, 255, 128, 255, 0,   255,
+                                     255, 128, 255, 255, 255, 128};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> holes = c.truth;
+    for (float& value : holes) {
+      if (value == c.mark) value = H;
+    }
+    SceneEvaluation marked;
+    SceneEvaluation infinite;
+    for (SceneEvaluation* evaluation : {&marked, &infinite}) {
+      Scene scene;
+      const bool is_marked = evaluation == &marked;
+      scene.Write(4, reconstruction, 4, is_marked ? c.truth : holes, mask);
+      scene.AddRegion("left", 4, 3,
+                      {255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0});
+      scene.request.disparity_bins = {1.5f};
+      scene.request.fills_holes = true;
+      scene.request.has_ground_truth_invalid = is_marked;
+      scene.request.ground_truth_invalid = c.mark;
+      KeepReconstruction(&scene);
+      *evaluation = Evaluate(scene.request);
+    }
+    EXPECT_EQ(infinite.blocks, marked.blocks);
+    EXPECT_EQ(std::vector<float>(infinite.ground_truth.pixels.begin(),
+                                 infinite.ground_truth.pixels.end()),
+              std::vector<float>(marked.ground_truth.pixels.begin(),
+                                 marked.ground_truth.pixels.end()));
+    EXPECT_EQ(infinite.mask, marked.mask);
+  }
+}
+
+TEST(GroundTruthInvalidSceneTest, ZeroScoredAsATrueDisparityAndAsNone) {
+  // 2 × 2, all non-occluded: the truth 0 at pixel 3 has no value in the
+  // loader's convention. Scored as 0, the estimate 1.5 there is an error
+  // of 1.5 (bad at 1); as no value, the pixel is left out.
+  Scene scene;
+  scene.Write(2, {1, 2, 1.5f, 1.5f}, 2, {1, 2.25f, 2, 0}, {255, 255, 255, 255});
+  const SceneEvaluation as_zero = Evaluate(scene.request);
+  scene.request.has_ground_truth_invalid = true;
+  scene.request.ground_truth_invalid = 0;
+  const SceneEvaluation as_none = Evaluate(scene.request);
+  // Errors 0, 0.25, 0.5, 1.5: bad_0_5 1/4, bad_1_0 1/4, mean 2.25/4.
+  EXPECT_EQ(MetricValues({1, 0.25, 0.25, 0, 0, 2.25 / 4,
+                          Rms(0.0625 + 0.25 + 2.25, 4), 0.5, 1.5, 1.5, 1.5}),
+            as_zero.all);
+  // Errors 0, 0.25, 0.5: no pixel bad, mean 0.75/3.
+  EXPECT_EQ(MetricValues({1, 0, 0, 0, 0, 0.25, Rms(0.0625 + 0.25, 3), 0.25, 0.5,
+                          0.5, 0.5}),
+            as_none.all);
+}
+
 // A 5 × 6 reconstruction with holes at both ends of a row, between covered
 // pixels and beyond the bound of ±5, and four rows without any covered
 // pixel. The ground truth is 2 everywhere but at the bottom left, which has

@@ -63,6 +63,30 @@ TEST(ReadNonOccludedGroundTruthTest, MarksPixelsWithAValueAsNonOccluded) {
   EXPECT_EQ(ResultOf(with_mask.all).rms, ResultOf(evaluation.all).rms);
 }
 
+TEST(ReadNonOccludedGroundTruthTest, TheGroundTruthsMarkIsNoValueThereToo) {
+  // Both ground truths mark a missing value with 0: pixel 2 has none in
+  // the ground truth, pixel 3 none in the non-occluded one.
+  Scene scene;
+  ASSERT_TRUE(WriteFile(scene.request.ground_truth_path,
+                        PfmFile(2, 2, {1, kInfinity, 0, 3})));
+  ASSERT_TRUE(WriteFile(scene.request.non_occluded_ground_truth_path,
+                        NpyMapFile({}, 2, 2, {1, 5, 2, 0})));
+  scene.request.has_non_occluded_ground_truth = true;
+  scene.request.has_ground_truth_invalid = true;
+  scene.request.ground_truth_invalid = 0;
+  SceneEvaluation evaluation;
+  std::string message;
+  ASSERT_EQ(SceneFailure::kNone,
+            EvaluateScene(scene.request, &evaluation, &message))
+      << message;
+  // 255 where the second has a value, 128 where only the first has one.
+  EXPECT_EQ(GrayImage({255, 255, 255, 128}), evaluation.mask);
+  EXPECT_EQ(kInfinity, evaluation.ground_truth.pixels[2]);
+  // Non-occluded: pixel 0 (error 0.25); all: pixels 0 and 3 (error 3).
+  EXPECT_EQ(0.25, ResultOf(evaluation.non_occluded).avgerr);
+  EXPECT_EQ((0.25 + 3) / 2, ResultOf(evaluation.all).avgerr);
+}
+
 TEST(EvaluateSceneTest, EachInputFailureHasItsKindAndMessage) {
   Scene scene;
   const std::string& directory = scene.scratch.path();
