@@ -238,6 +238,13 @@ def test_a_list_the_tool_would_refuse_is_refused_before_any_scene(scenes, messag
     assert str(error.value) == message
 
 
+def test_scene_and_method_stay_apart():
+    # A tab in a name would join "a\tb" of "c" and "a" of "b\tc".
+    result = de.evaluate_benchmark([entry(scene="a\tb", method="c"),
+                                    entry(scene="a", method="b\tc")], jobs=1)
+    assert len(result["scenes"]) == 2
+
+
 def test_weights_as_a_manifest_writes_them(tmp_path):
     scenes = [entry(scene="a", weight="0.25"), entry(scene="b", weight=2),
               entry(scene="c", weight=1.5), entry(scene="d", weight=" 1e3 "),

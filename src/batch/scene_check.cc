@@ -248,10 +248,10 @@ std::string WeightReason(const std::string& text, const std::string& reason) {
 
 bool AddCheckedEntry(const BatchScene& scene, size_t place,
                      SceneListCheck* check, std::string* reason) {
-  // A tab cannot be in a manifest's field, so it keeps scene and method
-  // apart there; the module's names are checked for the same pair.
+  // CheckSceneEntry has refused a NUL in either name (a module's name may
+  // hold a tab), so a NUL keeps scene and method apart.
   const auto first = check->entries_by_form.insert(
-      {NfcName(scene.name) + '\t' + NfcName(scene.method),
+      {NfcName(scene.name) + '\0' + NfcName(scene.method),
        {place, scene.name, scene.method}});
   if (!first.second) {
     const CheckedEntry& earlier = first.first->second;

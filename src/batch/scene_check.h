@@ -87,7 +87,8 @@ struct SceneListCheck {
   std::map<std::string, std::pair<double, size_t>> weights_by_scene;
 };
 
-// Adds the entry at `place` (a line number, an index) to `check`; false
+// Adds the entry at `place` (a line number, an index), which
+// CheckSceneEntry has taken, to `check`; false
 // with the reason when it came before, in any spelling of the same NFC
 // form ('scene "a" appears twice (first on line 2)', with methods 'scene
 // "a" of method "m" appears twice ...', another spelling '... (first on
