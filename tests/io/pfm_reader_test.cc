@@ -71,9 +71,10 @@ TEST(ReadPfmImageTest, FlipsRowsToTopFirst) {
   }
 }
 
-// The samples are read in blocks of rows, each flipped in place: shapes with
-// one row per block, many rows per block, several blocks and a last one
-// part full, in both byte orders.
+// The samples are read in blocks of rows, each row into its place: shapes
+// with one row per block, many rows per block, several blocks and a last one
+// part full, rows of a length that is no multiple of four samples, in both
+// byte orders.
 TEST(ReadPfmImageTest, FlipsMapsOfManyBlocks) {
   struct Case {
     int32_t width;
