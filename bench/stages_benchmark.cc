@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -101,7 +102,8 @@ void BM_EvaluateMetricsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateMetricsOnly)->Unit(benchmark::kMillisecond);
 
-// The same, split over the argument's number of threads.
+// The same, split over the argument's number of threads (1: the one
+// fused pass of a metrics run).
 void BM_EvaluateMetricsOnThreads(benchmark::State& state) {
   const SceneEvaluation& scene = Loaded().evaluation;
   const FloatImageView reconstruction{scene.reconstruction.width,
@@ -121,11 +123,41 @@ void BM_EvaluateMetricsOnThreads(benchmark::State& state) {
   SetPixels(state);
 }
 BENCHMARK(BM_EvaluateMetricsOnThreads)
+    ->Arg(1)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The evaluation of a metrics run: one thread, the errors kept in a copy of
+// the reconstruction (made outside the timing), as the run keeps them in
+// the reconstruction it needs no more.
+void BM_EvaluateMetricsInPlace(benchmark::State& state) {
+  const SceneEvaluation& scene = Loaded().evaluation;
+  const FloatImageView ground_truth{scene.ground_truth.width,
+                                    scene.ground_truth.height,
+                                    scene.ground_truth.pixels.data()};
+  FloatPixels scratch = scene.reconstruction.pixels;
+  EvaluationResult non_occluded;
+  EvaluationResult all;
+  ErrorHistogram non_occluded_errors;
+  ErrorHistogram all_errors;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(scene.reconstruction.pixels.begin(),
+              scene.reconstruction.pixels.end(), scratch.begin());
+    state.ResumeTiming();
+    EvaluateDisparityOnThreads({scene.reconstruction.width,
+                                scene.reconstruction.height, scratch.data()},
+                               ground_truth, scene.mask.data(), 1,
+                               &non_occluded, &all, &non_occluded_errors,
+                               &all_errors, scratch.data());
+    benchmark::DoNotOptimize(all);
+  }
+  SetPixels(state);
+}
+BENCHMARK(BM_EvaluateMetricsInPlace)->Unit(benchmark::kMillisecond);
 
 void BM_EvaluateWithPerPixelOutputs(benchmark::State& state) {
   const SceneEvaluation& scene = Loaded().evaluation;

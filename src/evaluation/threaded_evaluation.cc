@@ -59,9 +59,20 @@ struct Split {
   EvaluationTotals all;
 };
 
-// The pass of EvaluateDisparity over one chunk, without the sums.
-template <bool kWithOutliers>
-void CountChunk(const Split& split, Chunk* chunk, ThreadCounts* counts) {
+// The four sums of the two evaluations.
+struct Sums {
+  double all_absolute = 0;
+  double all_squared = 0;
+  double non_occluded_absolute = 0;
+  double non_occluded_squared = 0;
+};
+
+// The pass of EvaluateDisparity over one chunk. The sums are formed here
+// only when `kWithSums` (one thread, one chunk: pixel order is the chunk's
+// order); otherwise they follow over the collected errors.
+template <bool kWithOutliers, bool kWithSums>
+void CountChunk(const Split& split, Chunk* chunk, ThreadCounts* counts,
+                Sums* sums) {
   const float max_disparity = split.options->max_disparity;
   const float upper_bound = static_cast<float>(split.width);
   const float lower_bound = -upper_bound;
@@ -74,6 +85,11 @@ void CountChunk(const Split& split, Chunk* chunk, ThreadCounts* counts) {
   uint64_t non_occluded_evaluated = 0;
   uint64_t all_outliers = 0;
   uint64_t non_occluded_outliers = 0;
+  // Locals, so that the sums stay in registers.
+  double all_absolute = 0;
+  double all_squared = 0;
+  double non_occluded_absolute = 0;
+  double non_occluded_squared = 0;
   for (size_t i = chunk->begin; i < chunk->end; ++i) {
     const float g = split.ground_truth[i];
     if (!IsEvaluatedTruth(g, max_disparity)) continue;
@@ -87,11 +103,26 @@ void CountChunk(const Split& split, Chunk* chunk, ThreadCounts* counts) {
     ++upper[BitPattern(a) >> 16];
     errors[covered++] = is_non_occluded ? a : -a;
     covered_non_occluded += is_non_occluded;
+    if constexpr (kWithSums) {
+      // a × a is the float e × e of the one pass: the same product.
+      const double absolute = a;
+      const double squared = a * a;
+      all_absolute += absolute;
+      all_squared += squared;
+      non_occluded_absolute += is_non_occluded ? absolute : 0.0;
+      non_occluded_squared += is_non_occluded ? squared : 0.0;
+    }
     if constexpr (kWithOutliers) {
       const bool is_outlier = IsOutlier(a, g);
       all_outliers += is_outlier;
       non_occluded_outliers += is_outlier && is_non_occluded;
     }
+  }
+  if constexpr (kWithSums) {
+    sums->all_absolute = all_absolute;
+    sums->all_squared = all_squared;
+    sums->non_occluded_absolute = non_occluded_absolute;
+    sums->non_occluded_squared = non_occluded_squared;
   }
   chunk->all_outliers = all_outliers;
   chunk->non_occluded_outliers = non_occluded_outliers;
@@ -110,20 +141,12 @@ bool CountNextChunk(Split* split, ThreadCounts* counts) {
   const size_t c = split->next_chunk.fetch_add(1);
   if (c >= split->chunk_count) return false;
   if (split->options->has_outlier_rate) {
-    CountChunk<true>(*split, &split->chunks[c], counts);
+    CountChunk<true, false>(*split, &split->chunks[c], counts, nullptr);
   } else {
-    CountChunk<false>(*split, &split->chunks[c], counts);
+    CountChunk<false, false>(*split, &split->chunks[c], counts, nullptr);
   }
   return true;
 }
-
-// The four sums of the two evaluations.
-struct Sums {
-  double all_absolute = 0;
-  double all_squared = 0;
-  double non_occluded_absolute = 0;
-  double non_occluded_squared = 0;
-};
 
 // Adds the terms of `count` marked errors to `sums` in their order, as the
 // one pass of EvaluateDisparity adds them: 0 to the non-occluded sums for
@@ -153,6 +176,13 @@ __attribute__((noinline)) void AddInOrder(const float* errors, size_t count,
   sums->non_occluded_squared = non_occluded_squared;
 }
 
+void SetSums(const Sums& sums, Split* split) {
+  split->all.sum_of_absolute_errors = sums.all_absolute;
+  split->all.sum_of_squared_errors = sums.all_squared;
+  split->non_occluded.sum_of_absolute_errors = sums.non_occluded_absolute;
+  split->non_occluded.sum_of_squared_errors = sums.non_occluded_squared;
+}
+
 // The sums in pixel order. Double addition is not associative, so they
 // cannot be split; they follow the counting threads chunk by chunk,
 // reading four bytes per covered pixel, and count a chunk themselves
@@ -166,10 +196,7 @@ void SumInPixelOrder(Split* split, ThreadCounts* counts) {
     }
     AddInOrder(split->errors + chunk.begin, chunk.covered, &sums);
   }
-  split->all.sum_of_absolute_errors = sums.all_absolute;
-  split->all.sum_of_squared_errors = sums.all_squared;
-  split->non_occluded.sum_of_absolute_errors = sums.non_occluded_absolute;
-  split->non_occluded.sum_of_squared_errors = sums.non_occluded_squared;
+  SetSums(sums, split);
 }
 
 // Adds up what the chunks and threads counted, which comes out the same in
@@ -263,6 +290,31 @@ void RunPass(Split* split, int index, int) {
 
 void RunKeepErrors(Split* split, int, int) { KeepErrorsToCount(split); }
 
+// One thread: a single chunk of every pixel, counted and summed in one pass,
+// and then one scan of its errors by lower bit half. Shortening the list
+// first would be a scan of its own, which only pays off on threads.
+void CountInOnePass(Split* split) {
+  Chunk& chunk = split->chunks[0];
+  Sums sums;
+  if (split->options->has_outlier_rate) {
+    CountChunk<true, true>(*split, &chunk, &split->threads[0], &sums);
+  } else {
+    CountChunk<false, true>(*split, &chunk, &split->threads[0], &sums);
+  }
+  SetSums(sums, split);
+  PrepareOrders(split);
+  chunk.kept = chunk.covered;
+  CountLowerHalvesOfChunks(split);
+}
+
+void CountOnThreads(int threads, Split* split) {
+  RunOnThreads(threads, RunPass, split);
+  PrepareOrders(split);
+  split->next_chunk = 0;
+  RunOnThreads(threads, RunKeepErrors, split);
+  CountLowerHalvesOfChunks(split);
+}
+
 }  // namespace
 
 void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
@@ -301,15 +353,17 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   const size_t pixel_count =
       static_cast<size_t>(reconstruction.width) * reconstruction.height;
   const int wanted = std::min(thread_count, kMaxEvaluationThreads);
-  const size_t chunk_pixels = std::clamp<size_t>(
-      pixel_count / (4 * static_cast<size_t>(std::max(wanted, 1))), 1,
-      kMaxChunkPixels);
+  // One thread counts every pixel as one chunk.
+  const size_t chunk_pixels =
+      wanted <= 1
+          ? std::max<size_t>(pixel_count, 1)
+          : std::clamp<size_t>(pixel_count / (4 * static_cast<size_t>(wanted)),
+                               1, kMaxChunkPixels);
   const size_t chunk_count = (pixel_count + chunk_pixels - 1) / chunk_pixels;
   const int threads =
       static_cast<int>(std::min<size_t>(std::max(wanted, 1), chunk_count));
-  // The counts come from the split pass: with no pixel, they are all 0.
-  const bool wants_counts = non_occluded_errors || all_errors;
-  if (chunk_count == 0 || (threads <= 1 && !wants_counts && !scratch)) {
+  if (chunk_count == 0) {
+    // No pixel: the values of an empty evaluation, and counts of 0.
     EvaluateDisparity(reconstruction, ground_truth, mask, options, non_occluded,
                       all, nullptr, nullptr, nullptr, nullptr);
     for (ErrorHistogram* errors : {non_occluded_errors, all_errors}) {
@@ -341,11 +395,11 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
     counts.non_occluded_upper.assign(ErrorOrder::kHalves, 0);
     counts.other_upper.assign(ErrorOrder::kHalves, 0);
   }
-  RunOnThreads(threads, RunPass, &split);
-  PrepareOrders(&split);
-  split.next_chunk = 0;
-  RunOnThreads(threads, RunKeepErrors, &split);
-  CountLowerHalvesOfChunks(&split);
+  if (threads <= 1) {
+    CountInOnePass(&split);
+  } else {
+    CountOnThreads(threads, &split);
+  }
   FillMetricValues(split.non_occluded, options, non_occluded);
   FillMetricValues(split.all, options, all);
   // The counts are handed over, not copied: the results are complete.

@@ -11,10 +11,11 @@ constexpr int kMaxEvaluationThreads = 64;
 
 // The metrics of EvaluateDisparity over views (no per-pixel outputs), with
 // the pass split over up to `thread_count` threads, at most
-// kMaxEvaluationThreads; 1 or less runs EvaluateDisparity itself. Every
-// field is the same, bit for bit, as EvaluateDisparity gives: the threads
-// count and collect the errors of their parts of the pixels, and the sums
-// are then formed over the errors in pixel order, as one pass forms them.
+// kMaxEvaluationThreads; 1 or less counts and sums in one pass on the
+// calling thread. Every field is the same, bit for bit, as
+// EvaluateDisparity gives: the threads count and collect the errors of
+// their parts of the pixels, and the sums are then formed over the errors in
+// pixel order, as one pass forms them.
 //
 // A thread that cannot be started is no failure: the calling thread does
 // its part.
@@ -26,13 +27,12 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
 
 // The same, which also hands over the counts of each block's errors, as
 // EvaluateDisparity does, when `non_occluded_errors` or `all_errors` is not
-// null; with either, the split pass runs also on one thread.
+// null.
 //
 // `scratch`, which may be null, holds width × height floats where the
 // errors are kept instead of in a buffer of the call's own, and may be the
 // reconstruction's own pixels, which are then overwritten: the pass writes
-// each error no further on than the pixel it has just read. Given one, the
-// split pass runs also on one thread.
+// each error no further on than the pixel it has just read.
 void EvaluateDisparityOnThreads(
     const FloatImageView& reconstruction, const FloatImageView& ground_truth,
     const uint8_t* mask, int thread_count, EvaluationResult* non_occluded,
