@@ -146,11 +146,66 @@ SceneFailure ReadNonOccludedPixels(const SceneRequest& request,
   return ReadMaskNamingItsFormat(request, evaluation, message);
 }
 
-// Reads the reconstruction on a thread of its own while this one reads the
-// ground truth and then the mask, whose size is checked against the ground
-// truth's before its pixels are decoded, as in one thread. The failure
-// reported is the one a single thread meets first, in the same order:
-// reconstruction, ground truth, sizes, mask.
+// The mask as read before the ground truth's size is known: its header's
+// size, when the header can be read, and the outcome of decoding it at that
+// size, which is tried only where it may be the maps' size.
+struct MaskOfAnySize {
+  bool has_header = false;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  PngReadResult decoded = PngReadResult::kUnreadable;
+};
+
+void ReadMaskOfAnySize(const SceneRequest& request, GrayImage* mask,
+                       MaskOfAnySize* read) {
+  // No PNG is 0 wide, so this read stops at the header with its size.
+  read->has_header =
+      ReadPngGrayImage(request.mask_path, 0, 0, mask, &read->width,
+                       &read->height) == PngReadResult::kOtherSize;
+  const uint64_t pixels = uint64_t{read->width} * read->height;
+  if (!read->has_header || pixels > static_cast<uint64_t>(request.max_pixels)) {
+    return;
+  }
+  read->decoded =
+      ReadPngGrayImage(request.mask_path, static_cast<int32_t>(read->width),
+                       static_cast<int32_t>(read->height), mask);
+}
+
+// What ReadMask gives for a mask read by ReadMaskOfAnySize: the header's
+// size is checked against the ground truth's first, as there.
+SceneFailure CheckMaskOfAnySize(const SceneRequest& request,
+                                const MaskOfAnySize& read,
+                                const FloatImage& ground_truth,
+                                std::string* message) {
+  if (read.has_header &&
+      (read.width != static_cast<uint32_t>(ground_truth.width) ||
+       read.height != static_cast<uint32_t>(ground_truth.height))) {
+    return Fail(SceneFailure::kMaskSize,
+                "Non-occluded mask size does not fit the ground truth "
+                "image size.",
+                message);
+  }
+  if (read.decoded == PngReadResult::kRead) return SceneFailure::kNone;
+  return Fail(
+      SceneFailure::kMask,
+      "Cannot open or parse the non-occluded mask file: " + request.mask_path,
+      message);
+}
+
+// Starts `work` on a thread of its own, or runs it here when no thread can
+// be started; true when it was started.
+template <typename Work>
+bool StartWork(Work& work, pthread_t* thread) {
+  if (pthread_create(thread, nullptr, RunWork<Work>, &work) == 0) return true;
+  work();
+  return false;
+}
+
+// Reads the reconstruction and the mask on threads of their own while this
+// one reads the ground truth. The mask's size is checked against the ground
+// truth's once both are read, before its pixels count, as in one thread.
+// The failure reported is the one a single thread meets first, in the same
+// order: reconstruction, ground truth, sizes, mask.
 SceneFailure ReadInputsAtOnce(const SceneRequest& request,
                               SceneEvaluation* evaluation,
                               std::string* message) {
@@ -161,28 +216,28 @@ SceneFailure ReadInputsAtOnce(const SceneRequest& request,
         ReadPfmImage(request.reconstruction_path, request.max_pixels,
                      &evaluation->reconstruction, &reconstruction_error);
   };
-  pthread_t reader;
-  const bool is_started =
-      pthread_create(&reader, nullptr, RunWork<decltype(read_reconstruction)>,
-                     &read_reconstruction) == 0;
-  if (!is_started) read_reconstruction();
+  MaskOfAnySize mask;
+  auto read_mask = [&] {
+    ReadMaskOfAnySize(request, &evaluation->mask, &mask);
+  };
+  pthread_t reconstruction_reader;
+  pthread_t mask_reader;
+  const bool is_reconstruction_started =
+      StartWork(read_reconstruction, &reconstruction_reader);
+  const bool is_mask_started = StartWork(read_mask, &mask_reader);
   std::string truth_error;
   const bool is_truth_read =
       ReadPfmImage(request.ground_truth_path, request.max_pixels,
                    &evaluation->ground_truth, &truth_error);
-  std::string mask_message;
-  const SceneFailure mask_failure =
-      is_truth_read ? ReadMask(request, evaluation, &mask_message)
-                    : SceneFailure::kNone;
-  if (is_started) pthread_join(reader, nullptr);
+  if (is_reconstruction_started) pthread_join(reconstruction_reader, nullptr);
+  if (is_mask_started) pthread_join(mask_reader, nullptr);
   if (!is_reconstruction_read) {
     return ReconstructionFailure(request, reconstruction_error, message);
   }
   if (!is_truth_read) return GroundTruthFailure(request, truth_error, message);
   const SceneFailure failure = CheckSizes(*evaluation, message);
   if (failure != SceneFailure::kNone) return failure;
-  if (mask_failure != SceneFailure::kNone) *message = mask_message;
-  return mask_failure;
+  return CheckMaskOfAnySize(request, mask, evaluation->ground_truth, message);
 }
 
 // disparity-eval's three files are read at once on more than one thread;

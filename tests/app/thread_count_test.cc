@@ -144,6 +144,15 @@ TEST(ThreadCountTest, FailuresAreReportedAsByOneThread) {
   ASSERT_TRUE(WriteGrayPng(good_mask, 3, 2, {255, 255, 0, 255, 128, 255}));
   ASSERT_TRUE(WriteGrayPng(small_mask, 2, 2, {255, 255, 255, 255}));
   ASSERT_TRUE(WriteFile(bad_mask, "not a PNG"));
+  // The mask is read beside the ground truth, before its size is known:
+  // neither a header far larger than the maps nor one of another size in
+  // front of damaged pixels may be reported as anything but the size.
+  const std::string vast_mask = scratch.File("vast.png");
+  const std::string short_mask = scratch.File("short.png");
+  const std::string small_bytes = ReadFile(small_mask);
+  ASSERT_TRUE(
+      WriteFile(vast_mask, WithPngHeaderSize(small_bytes, 100000, 100000)));
+  ASSERT_TRUE(WriteFile(short_mask, small_bytes.substr(0, 40)));
   struct Case {
     const char* name;
     std::vector<std::string> inputs;
@@ -155,6 +164,8 @@ TEST(ThreadCountTest, FailuresAreReportedAsByOneThread) {
       {"ground truth and mask", {good_map, bad_map, missing}, 1},
       {"sizes and mask", {wide_map, good_map, bad_mask}, 2},
       {"mask size", {good_map, good_map, small_mask}, 1},
+      {"vast mask", {good_map, good_map, vast_mask}, 1},
+      {"mask size, cut short", {good_map, good_map, short_mask}, 1},
       {"mask", {good_map, good_map, bad_mask}, 1},
   };
   for (const Case& c : kCases) {
