@@ -34,6 +34,12 @@ struct PixelAllocator {
     void* memory = ::operator new (bytes, std::align_val_t{kHugePageBytes});
     // Only advice: without it the buffer works the same, on small pages.
     madvise(memory, bytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    // The pages are faulted in here, in one call, rather than one by one
+    // while a read copies into them: there, each fault of one thread waits
+    // for any other thread's change of the process's mappings.
+    madvise(memory, bytes, MADV_POPULATE_WRITE);
+#endif
     return static_cast<T*>(memory);
   }
 
