@@ -16,6 +16,7 @@ namespace {
 // skipped, and so is one in use.
 std::atomic<unsigned long> temporary_counter{0};
 constexpr int kNameAttempts = 64;
+constexpr size_t kBufferBytes = size_t{1} << 20;
 
 std::string TemporaryName(const std::string& final_name) {
   // The start of the final name tells a user what the file was; the name
@@ -125,6 +126,8 @@ bool OpenWholeFile(const std::string& path, FolderLink folder_link,
     CloseFolder(whole);
     return false;
   }
+  whole->buffer.reset(new char[kBufferBytes]);
+  setvbuf(whole->file, whole->buffer.get(), _IOFBF, kBufferBytes);
   return true;
 }
 
@@ -136,6 +139,7 @@ bool CommitWholeFile(WholeFile* whole) {
   is_written = is_written && fsync(fileno(whole->file)) == 0;
   const bool is_closed = std::fclose(whole->file) == 0;
   whole->file = nullptr;
+  whole->buffer.reset();
   const bool is_renamed =
       is_written && is_closed &&
       renameat(whole->folder, whole->temporary_name.c_str(), whole->folder,
@@ -148,6 +152,7 @@ bool CommitWholeFile(WholeFile* whole) {
 void AbandonWholeFile(WholeFile* whole) {
   if (whole->file) std::fclose(whole->file);
   whole->file = nullptr;
+  whole->buffer.reset();
   if (whole->folder >= 0) {
     unlinkat(whole->folder, whole->temporary_name.c_str(), 0);
   }

@@ -2,6 +2,7 @@
 #define IO_WHOLE_FILE_H_
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // Whether the folder a file is written into may be reached through a
@@ -19,6 +20,9 @@ struct WholeFile {
   std::string temporary_name;
   std::string final_name;
   int slot = -1;  // the temporary's entry in the table of temporary files
+  // The stream's buffer: writes reach the file a MiB at a time, not in the
+  // 4 KiB that stdio would choose.
+  std::unique_ptr<char[]> buffer;
 };
 
 // Creates the temporary file for `path`, with the permission bits of the
