@@ -71,13 +71,11 @@ struct Sums {
 // only when `kWithSums` (one thread, one chunk: pixel order is the chunk's
 // order); otherwise they follow over the collected errors.
 template <bool kWithOutliers, bool kWithSums>
-void CountChunk(const Split& split, Chunk* chunk, ThreadCounts* counts,
-                Sums* sums) {
+void CountChunk(const Split& split, Chunk* chunk, uint32_t* non_occluded_upper,
+                uint32_t* other_upper, Sums* sums) {
   const float max_disparity = split.options->max_disparity;
   const float upper_bound = static_cast<float>(split.width);
   const float lower_bound = -upper_bound;
-  uint32_t* const non_occluded_upper = counts->non_occluded_upper.data();
-  uint32_t* const other_upper = counts->other_upper.data();
   float* const errors = split.errors + chunk->begin;
   size_t covered = 0;
   size_t covered_non_occluded = 0;
@@ -141,9 +139,13 @@ bool CountNextChunk(Split* split, ThreadCounts* counts) {
   const size_t c = split->next_chunk.fetch_add(1);
   if (c >= split->chunk_count) return false;
   if (split->options->has_outlier_rate) {
-    CountChunk<true, false>(*split, &split->chunks[c], counts, nullptr);
+    CountChunk<true, false>(*split, &split->chunks[c],
+                            counts->non_occluded_upper.data(),
+                            counts->other_upper.data(), nullptr);
   } else {
-    CountChunk<false, false>(*split, &split->chunks[c], counts, nullptr);
+    CountChunk<false, false>(*split, &split->chunks[c],
+                             counts->non_occluded_upper.data(),
+                             counts->other_upper.data(), nullptr);
   }
   return true;
 }
@@ -293,13 +295,23 @@ void RunKeepErrors(Split* split, int, int) { KeepErrorsToCount(split); }
 // One thread: a single chunk of every pixel, counted and summed in one pass,
 // and then one scan of its errors by lower bit half. Shortening the list
 // first would be a scan of its own, which only pays off on threads.
+// The errors are counted straight into the two orders' histograms, the
+// occluded ones into that of all pixels, which then gets the others added.
 void CountInOnePass(Split* split) {
   Chunk& chunk = split->chunks[0];
+  uint32_t* const non_occluded_upper =
+      split->non_occluded.order.upper_counts.data();
+  uint32_t* const all_upper = split->all.order.upper_counts.data();
   Sums sums;
   if (split->options->has_outlier_rate) {
-    CountChunk<true, true>(*split, &chunk, &split->threads[0], &sums);
+    CountChunk<true, true>(*split, &chunk, non_occluded_upper, all_upper,
+                           &sums);
   } else {
-    CountChunk<false, true>(*split, &chunk, &split->threads[0], &sums);
+    CountChunk<false, true>(*split, &chunk, non_occluded_upper, all_upper,
+                            &sums);
+  }
+  for (size_t h = 0; h < ErrorOrder::kHalves; ++h) {
+    all_upper[h] += non_occluded_upper[h];
   }
   SetSums(sums, split);
   PrepareOrders(split);
@@ -390,7 +402,8 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
     split.chunks[c].begin = c * chunk_pixels;
     split.chunks[c].end = std::min(pixel_count, (c + 1) * chunk_pixels);
   }
-  split.threads.resize(threads);
+  // One thread counts into the totals themselves.
+  split.threads.resize(threads <= 1 ? 0 : threads);
   for (ThreadCounts& counts : split.threads) {
     counts.non_occluded_upper.assign(ErrorOrder::kHalves, 0);
     counts.other_upper.assign(ErrorOrder::kHalves, 0);
