@@ -246,8 +246,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(image.size() == 3 * count);
   }
 
-  // Asked for the counts, the split pass runs also on one thread, which
-  // keeps the fuzzer to the calling thread.
+  // On one thread, the one pass of a metrics run, which keeps the fuzzer to
+  // the calling thread.
   if (!(flags & kSplitPass)) return 0;
   MetricValues split_non_occluded;
   MetricValues split_all;

@@ -31,8 +31,10 @@ mask: uint8 of the same shape, 255 marking a non-occluded pixel, read in
   array). A uint8 mask (or region mask) without any 255 is evaluated with a
   UserWarning, as the batch tool warns of such a file, which says so when
   it holds only 0 and 1 (a boolean mask saved as bytes).
-threads: split the pass over this many threads (at most 64); every value
-  stays the same bit for bit.
+threads: split the pass over up to this many threads (at most 64), one per
+  262144 pixels (2^18) at most, as fewer pixels per thread take longer than
+  one thread; every value stays the same bit for bit. The buffer of errors
+  (4 bytes per pixel) is kept for the calling thread's next call.
 thresholds: the bad-pixel thresholds instead of THRESHOLDS, 1 to 12,
   strictly ascending, each finite, at least 0 and read as the float nearest
   to its shortest decimal, as disparity-eval-batch --thresholds reads it;
@@ -123,15 +125,14 @@ void EvaluateTwoBlocks(const FloatImageView& reconstruction,
                        const MapArgument& ground_truth,
                        const MaskArgument& mask, const SceneRequest& request,
                        MetricValues* non_occluded, MetricValues* all) {
-  if (request.threads == 1) {
-    EvaluateDisparity(reconstruction, ground_truth.view, mask.pixels,
-                      request.metrics, non_occluded, all, nullptr, nullptr,
-                      nullptr, nullptr);
-  } else {
-    EvaluateDisparityOnThreads(reconstruction, ground_truth.view, mask.pixels,
-                               request.metrics, request.threads, non_occluded,
-                               all, nullptr, nullptr);
-  }
+  // The errors go to this thread's kept buffer, and a small map is
+  // evaluated on fewer threads than asked for: the same bits either way.
+  const size_t pixels =
+      static_cast<size_t>(reconstruction.width) * reconstruction.height;
+  EvaluateDisparityOnThreads(
+      reconstruction, ground_truth.view, mask.pixels, request.metrics,
+      UsefulEvaluationThreads(pixels, request.threads), non_occluded, all,
+      nullptr, nullptr, KeptErrorBuffer(pixels));
 }
 
 // Evaluates as the batch tool does a scene of `request`. Without further

@@ -113,6 +113,21 @@ def test_thread_counts():
             f"threads takes a whole number from 1 to 2147483647, not {threads!r}"
 
 
+def test_kept_error_buffer_serves_maps_of_any_size():
+    # The buffer of errors is kept from call to call: a larger map after a
+    # smaller one must grow it, a far smaller one shrink it, and neither may
+    # see what an earlier call left in it. 600 x 500 pixels are more than one
+    # thread's share, so threads=4 splits the pass.
+    sizes = [(6, 8), (600, 500), (6, 8), (50, 40), (600, 500)]
+    scenes = [maps(seed, shape) for seed, shape in enumerate(sizes)]
+    alone = []
+    for r, g, m in scenes:
+        alone.append(de.evaluate(r.copy(), g.copy(), m.copy()))
+    for threads in (1, 4):
+        for (r, g, m), expected in zip(scenes, alone):
+            assert same(de.evaluate(r, g, m, threads=threads), expected), (r.shape, threads)
+
+
 def test_result_access():
     r, g, m = maps()
     result = de.evaluate(r, g, m)

@@ -426,3 +426,21 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
     all_errors->upper_counts = std::move(split.all.order.upper_counts);
   }
 }
+
+int UsefulEvaluationThreads(size_t pixel_count, int wanted) {
+  const size_t useful = std::max<size_t>(1, pixel_count / kMinThreadPixels);
+  return static_cast<int>(std::min<size_t>(std::max(wanted, 1), useful));
+}
+
+float* KeptErrorBuffer(size_t count) {
+  thread_local ErrorBuffer kept;
+  thread_local size_t kept_count = 0;
+  if (count > kept_count || count < kept_count / 4) {
+    // Nothing is kept while the new buffer is allocated, which may fail.
+    kept.reset();
+    kept_count = 0;
+    kept = AllocateErrorBuffer(count);
+    kept_count = count;
+  }
+  return kept.get();
+}

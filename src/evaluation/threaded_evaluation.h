@@ -51,4 +51,19 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
                                 ErrorHistogram* all_errors,
                                 float* scratch = nullptr);
 
+// The number of threads, at most `wanted`, that a metrics pass over
+// `pixel_count` pixels gains from: each thread costs its start and its
+// counts (half a MiB to clear and to add up), so it takes at least
+// kMinThreadPixels pixels to pay off (measured from 960 × 544, where one
+// thread is fastest, to 3000 × 2000, where eight are).
+constexpr size_t kMinThreadPixels = size_t{1} << 18;
+int UsefulEvaluationThreads(size_t pixel_count, int wanted);
+
+// Room for `count` errors kept for the calling thread from one call to the
+// next, so that a caller that evaluates map after map (the Python module)
+// does not have the kernel clear a fresh buffer every time: grown when a
+// map needs more, and given back when one needs far less (a quarter), or
+// when the thread ends.
+float* KeptErrorBuffer(size_t count);
+
 #endif  // EVALUATION_THREADED_EVALUATION_H_
