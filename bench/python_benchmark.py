@@ -136,7 +136,10 @@ def main():
     rows = []
     maps = load(large)
     pixels = f"{maps[0].shape[1]}x{maps[0].shape[0]}"
+    # The first call of this thread, which allocates the kept error buffer.
+    start = time.perf_counter()
     ours = de.evaluate(*maps).to_dict()
+    first_call = time.perf_counter() - start
     assert de.evaluate(*maps, threads=8).to_dict() == ours
     python, stages = side_by_side(build, large, {
         "one": lambda: de.evaluate(*maps),
@@ -155,8 +158,10 @@ def main():
     ]
     maps = load(small)
     pixels = f"{maps[0].shape[1]}x{maps[0].shape[0]}"
-    python, stages = side_by_side(build, small,
-                                  {"one": lambda: de.evaluate(*maps)}, runs=51)
+    python, stages = side_by_side(build, small, {
+        "one": lambda: de.evaluate(*maps),
+        "eight": lambda: de.evaluate(*maps, threads=8)}, runs=51)
+    small_eight_to_one = python["eight"] / python["one"]
     with tempfile.TemporaryDirectory() as directory:
         route = median_seconds(
             lambda: file_and_process(build, maps, Path(directory)), 25)
@@ -180,6 +185,16 @@ def main():
     print(f"At {rows[0][0]}, numpy with np.partition takes {by_partition / one:.1f} "
           f"times as long as evaluate() on one thread and {by_partition / eight:.1f} "
           f"times as long as evaluate(threads=8).")
+    print()
+    print("| Target | Figure | Limit | Met |")
+    print("|---|---|---|---|")
+    for what, figure, limit in (
+            (f"{rows[0][0]}: repeated evaluate() ÷ the first, 1 thread",
+             one / first_call, 0.92),
+            (f"{pixels}: evaluate(threads=8) ÷ 1 thread", small_eight_to_one,
+             1.0)):
+        print(f"| {what} | {figure:.3f} | at most {limit:.2f} | "
+              f"{'yes' if figure <= limit else 'NO'} |")
     # numpy sums in pairs, the module in pixel order, so the two means may
     # part in their last bits; every other value must agree exactly.
     print(f"The numpy values differ from the module's by at most "
