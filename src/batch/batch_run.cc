@@ -14,6 +14,7 @@
 
 #include "batch/escaped_text.h"
 #include "io/output_path.h"
+#include "io/pixel_allocator.h"
 #include "io/runtime_file.h"
 #include "scene/mask_warnings.h"
 #include "scene/scene_run.h"
@@ -374,6 +375,9 @@ bool RunScenes(const std::vector<BatchScene>& scenes,
                const BatchOptions& options,
                std::vector<SceneOutcome>* outcomes) {
   outcomes->assign(scenes.size(), SceneOutcome());
+  // At 7 jobs a block read into fresh pages took 1032 us against 263 us in
+  // separate processes, and 375 us into pages faulted in beforehand.
+  PixelBuffersAreFaultedIn() = true;
   // The units of work: the first entry of each scene, and the end.
   std::vector<size_t> starts;
   for (size_t i = 0; i < scenes.size(); ++i) {

@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -10,6 +11,15 @@
 // Buffers of at least this many bytes are aligned to it and advised to the
 // kernel as candidates for huge pages.
 constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+// Whether big pixel buffers are faulted in when they are allocated. Off by
+// default: one run faults its buffers in as fast while it reads into them.
+// The batch tool turns it on, as there a read's page faults wait for any
+// other worker's change of the process's mappings.
+inline std::atomic<bool>& PixelBuffersAreFaultedIn() {
+  static std::atomic<bool> is_faulted_in{false};
+  return is_faulted_in;
+}
 
 // An allocator for pixel buffers that a reader fills at once: resize leaves
 // new elements uninitialised instead of zeroing them (which, on memory fresh
@@ -35,10 +45,9 @@ struct PixelAllocator {
     // Only advice: without it the buffer works the same, on small pages.
     madvise(memory, bytes, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
-    // The pages are faulted in here, in one call, rather than one by one
-    // while a read copies into them: there, each fault of one thread waits
-    // for any other thread's change of the process's mappings.
-    madvise(memory, bytes, MADV_POPULATE_WRITE);
+    if (PixelBuffersAreFaultedIn().load(std::memory_order_relaxed)) {
+      madvise(memory, bytes, MADV_POPULATE_WRITE);
+    }
 #endif
     return static_cast<T*>(memory);
   }
