@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -38,12 +39,26 @@ void RequestGrayTransformations(png_structp png, png_infop info) {
   png_set_interlace_handling(png);
 }
 
-}  // namespace
+// What a read accepts of the header's size: exactly the expected one, or,
+// when `is_any_size`, any of at most `max_pixels` pixels.
+struct AcceptedSize {
+  bool is_any_size = false;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int64_t max_pixels = 0;
+};
 
-PngReadResult ReadPngGrayImage(const std::string& path, InputOpening opening,
-                               int32_t expected_width, int32_t expected_height,
-                               GrayImage* pixels, uint32_t* width,
-                               uint32_t* height) {
+bool IsAccepted(const AcceptedSize& accepted, uint32_t width, uint32_t height) {
+  if (accepted.is_any_size) {
+    return uint64_t{width} * height <=
+           static_cast<uint64_t>(std::max<int64_t>(accepted.max_pixels, 0));
+  }
+  return width == accepted.width && height == accepted.height;
+}
+
+PngReadResult ReadPng(const std::string& path, InputOpening opening,
+                      const AcceptedSize& accepted, GrayImage* pixels,
+                      uint32_t* width, uint32_t* height) {
   std::FILE* file = nullptr;
   switch (OpenInputFile(path, opening, &file)) {
     case InputOpened::kOpened:
@@ -90,8 +105,7 @@ PngReadResult ReadPngGrayImage(const std::string& path, InputOpening opening,
   png_read_update_info(png, info);
   // Stop before allocating the pixels when the mask cannot belong to the
   // maps: a header may declare a size far beyond what the file holds.
-  if (header_width != static_cast<uint32_t>(expected_width) ||
-      header_height != static_cast<uint32_t>(expected_height)) {
+  if (!IsAccepted(accepted, header_width, header_height)) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     return PngReadResult::kOtherSize;
@@ -111,6 +125,27 @@ PngReadResult ReadPngGrayImage(const std::string& path, InputOpening opening,
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return PngReadResult::kRead;
+}
+
+}  // namespace
+
+PngReadResult ReadPngGrayImage(const std::string& path, InputOpening opening,
+                               int32_t expected_width, int32_t expected_height,
+                               GrayImage* pixels, uint32_t* width,
+                               uint32_t* height) {
+  AcceptedSize accepted;
+  accepted.width = static_cast<uint32_t>(expected_width);
+  accepted.height = static_cast<uint32_t>(expected_height);
+  return ReadPng(path, opening, accepted, pixels, width, height);
+}
+
+PngReadResult ReadPngGrayImageUpTo(const std::string& path, int64_t max_pixels,
+                                   GrayImage* pixels, uint32_t* width,
+                                   uint32_t* height) {
+  AcceptedSize accepted;
+  accepted.is_any_size = true;
+  accepted.max_pixels = max_pixels;
+  return ReadPng(path, InputOpening::kAnyFile, accepted, pixels, width, height);
 }
 
 PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,

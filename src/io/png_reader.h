@@ -44,4 +44,13 @@ PngReadResult ReadPngGrayImageOfAnySize(const std::string& path,
                                         InputOpening opening, GrayImage* pixels,
                                         uint32_t* width, uint32_t* height);
 
+// Reads the PNG file at `path` as ReadPngGrayImage does, in one opening
+// (a FIFO is read once), at the size its header gives, which fills `width`
+// and `height` as soon as it is read: for a mask read before the size of
+// its maps is known. A header of more than `max_pixels` pixels gives
+// kOtherSize before any pixel memory is allocated.
+PngReadResult ReadPngGrayImageUpTo(const std::string& path, int64_t max_pixels,
+                                   GrayImage* pixels, uint32_t* width,
+                                   uint32_t* height);
+
 #endif  // IO_PNG_READER_H_

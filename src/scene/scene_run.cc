@@ -158,17 +158,10 @@ struct MaskOfAnySize {
 
 void ReadMaskOfAnySize(const SceneRequest& request, GrayImage* mask,
                        MaskOfAnySize* read) {
-  // No PNG is 0 wide, so this read stops at the header with its size.
-  read->has_header =
-      ReadPngGrayImage(request.mask_path, 0, 0, mask, &read->width,
-                       &read->height) == PngReadResult::kOtherSize;
-  const uint64_t pixels = uint64_t{read->width} * read->height;
-  if (!read->has_header || pixels > static_cast<uint64_t>(request.max_pixels)) {
-    return;
-  }
-  read->decoded =
-      ReadPngGrayImage(request.mask_path, static_cast<int32_t>(read->width),
-                       static_cast<int32_t>(read->height), mask);
+  read->decoded = ReadPngGrayImageUpTo(request.mask_path, request.max_pixels,
+                                       mask, &read->width, &read->height);
+  // No PNG is 0 wide, so a width says the header was read.
+  read->has_header = read->width != 0;
 }
 
 // What ReadMask gives for a mask read by ReadMaskOfAnySize: the header's

@@ -3,7 +3,9 @@
 // each way a run fails.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -185,6 +187,45 @@ TEST(ThreadCountTest, FailuresAreReportedAsByOneThread) {
       EXPECT_NE("", one.standard_error);
     }
   }
+}
+
+// A mask that can be read only once, from a FIFO, gives the metrics on
+// threads as on one: the mask read beside the maps opens it once.
+TEST(ThreadCountTest, AMaskFromAFifoIsReadOnce) {
+  ScratchDirectory scratch;
+  const std::string map = scratch.File("map.pfm");
+  const std::string mask = scratch.File("mask.png");
+  const std::string fifo = scratch.File("fifo.png");
+  ASSERT_TRUE(WriteFile(map, PfmFile(3, 2, {1, 2, 3, 4, 5, 6})));
+  ASSERT_TRUE(WriteGrayPng(mask, 3, 2, {255, 255, 0, 255, 128, 255}));
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::string mask_bytes = ReadFile(mask);
+  const RunResult from_file = RunTool({map, map, mask});
+  ASSERT_EQ(0, from_file.exit_status);
+  // A reader that closes early must fail the write, not end the test.
+  void (*old_handler)(int) = signal(SIGPIPE, SIG_IGN);
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    ProcessSetup setup;
+    setup.environment = {std::string("DISPARITY_EVAL_THREADS=") + threads};
+    setup.alarm_seconds = 60;
+    const std::vector<std::string> command =
+        WrappedCommand(DISPARITY_EVAL_BINARY, {map, map, fifo});
+    StartedProcess process;
+    ASSERT_TRUE(StartProcess(command[0], {command.begin() + 1, command.end()},
+                             setup, &process));
+    const int writer = OpenFifoOnceRead(fifo, process.pid);
+    if (writer >= 0) {
+      EXPECT_EQ(static_cast<ssize_t>(mask_bytes.size()),
+                write(writer, mask_bytes.data(), mask_bytes.size()));
+      close(writer);
+    }
+    const RunResult run = FinishProcess(&process);
+    EXPECT_EQ(0, run.signal);
+    EXPECT_EQ(0, run.exit_status) << run.standard_error;
+    EXPECT_EQ(from_file.standard_output, run.standard_output);
+  }
+  signal(SIGPIPE, old_handler);
 }
 
 // Images that cannot be written are each reported, in the order of the
