@@ -85,14 +85,16 @@ Observed ExpectSameOnEveryThreadCount(
 }
 
 // The three kinds of run on one scene: the metrics, with a directory, and
-// with the training images; each must also succeed.
-void ExpectSameRunsOfScene(const std::string& directory,
-                           bool has_training_run) {
+// with the training images (or the first only); each must also succeed.
+void ExpectSameRunsOfScene(const std::string& directory, bool has_image_runs) {
   const std::vector<std::string> inputs = {directory + "/reconstruction.pfm",
                                            directory + "/ground_truth.pfm",
                                            directory + "/mask.png"};
-  std::vector<std::vector<std::string>> extras = {{}, {"DIR"}};
-  if (has_training_run) extras.push_back({"DIR", "true"});
+  std::vector<std::vector<std::string>> extras = {{}};
+  if (has_image_runs) {
+    extras.push_back({"DIR"});
+    extras.push_back({"DIR", "true"});
+  }
   for (const std::vector<std::string>& extra : extras) {
     SCOPED_TRACE(directory + " with " + std::to_string(extra.size()) +
                  " more arguments");
@@ -119,8 +121,12 @@ TEST(ThreadCountTest, ExampleAndBenchmarkScenesGiveTheSameBytes) {
   }
 }
 
-// Big enough that every thread has several chunks of the pass; the metrics
-// and one image keep it quick under the sanitizers.
+// Big enough that the pass's chunks reach their largest size for up to
+// three threads, so that each thread counts many of them. The metrics
+// alone: writing a PNG of this size would take most of the test's time.
+// The runs with images, whose pass keeps its errors apart from the
+// reconstruction, are the example scenes' above and the large maps' of
+// threaded_evaluation_test.
 TEST(ThreadCountTest, LargeSceneGivesTheSameBytes) {
   ScratchDirectory scratch;
   ASSERT_TRUE(
