@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "io/png_messages.h"
 #include "io/png_metadata_chunks.h"
 
 namespace {
@@ -80,6 +81,7 @@ PngReadResult ReadPng(const std::string& path, InputOpening opening,
     std::fclose(file);
     return PngReadResult::kUnreadable;
   }
+  ApplyPngMessageHold(png);
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -103,6 +105,7 @@ PngReadResult ReadPng(const std::string& path, InputOpening opening,
   if (height) *height = header_height;
   RequestGrayTransformations(png, info);
   png_read_update_info(png, info);
+  MarkPngMessagesAtHeader();
   // Stop before allocating the pixels when the mask cannot belong to the
   // maps: a header may declare a size far beyond what the file holds.
   if (!IsAccepted(accepted, header_width, header_height)) {

@@ -5,6 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "io/png_messages.h"
+
 namespace {
 
 // Runs libpng over an open file. Returns false when libpng reports an error,
@@ -15,6 +17,7 @@ bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
+  ApplyPngMessageHold(png);
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_write_struct(&png, nullptr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 #include "evaluation/disparity_evaluation.h"
 #include "evaluation/threaded_evaluation.h"
@@ -11,6 +12,7 @@
 #include "io/file_identity.h"
 #include "io/output_path.h"
 #include "io/pfm_reader.h"
+#include "io/png_messages.h"
 #include "io/png_reader.h"
 #include "io/png_writer.h"
 #include "scene/scene_blocks.h"
@@ -65,6 +67,12 @@ void RunOnThreads(int count, Work& work) {
   }
   work();
   for (pthread_t helper : helpers) pthread_join(helper, nullptr);
+}
+
+// Prints what libpng would have printed itself, as it would: unbuffered
+// on standard error.
+void ReleasePngMessages(const std::string& text) {
+  if (!text.empty()) std::fputs(text.c_str(), stderr);
 }
 
 SceneFailure ReconstructionFailure(const SceneRequest& request,
@@ -154,14 +162,36 @@ struct MaskOfAnySize {
   uint32_t width = 0;
   uint32_t height = 0;
   PngReadResult decoded = PngReadResult::kUnreadable;
+  // What libpng would have printed, held until it is known how much of it
+  // one thread would print, and how much of it came before the header's
+  // size was looked at.
+  std::string libpng_text;
+  size_t libpng_header_bytes = 0;
 };
 
 void ReadMaskOfAnySize(const SceneRequest& request, GrayImage* mask,
                        MaskOfAnySize* read) {
+  HoldPngMessagesOnThisThread(&read->libpng_text);
   read->decoded = ReadPngGrayImageUpTo(request.mask_path, request.max_pixels,
                                        mask, &read->width, &read->height);
+  read->libpng_header_bytes = HeldPngMessagesBeforeHeader();
+  HoldPngMessagesOnThisThread(nullptr);
   // No PNG is 0 wide, so a width says the header was read.
   read->has_header = read->width != 0;
+}
+
+// What libpng printed in one thread's read of the mask at the ground
+// truth's size: all of this read's lines where the header has that size,
+// else those up to the header, where one thread stops.
+std::string MaskLibpngText(const MaskOfAnySize& read,
+                           const FloatImage& ground_truth) {
+  const bool is_decoded_by_one_thread =
+      read.has_header &&
+      read.width == static_cast<uint32_t>(ground_truth.width) &&
+      read.height == static_cast<uint32_t>(ground_truth.height);
+  return is_decoded_by_one_thread
+             ? read.libpng_text
+             : read.libpng_text.substr(0, read.libpng_header_bytes);
 }
 
 // What ReadMask gives for a mask read by ReadMaskOfAnySize: the header's
@@ -230,6 +260,7 @@ SceneFailure ReadInputsAtOnce(const SceneRequest& request,
   if (!is_truth_read) return GroundTruthFailure(request, truth_error, message);
   const SceneFailure failure = CheckSizes(*evaluation, message);
   if (failure != SceneFailure::kNone) return failure;
+  ReleasePngMessages(MaskLibpngText(mask, evaluation->ground_truth));
   return CheckMaskOfAnySize(request, mask, evaluation->ground_truth, message);
 }
 
@@ -419,13 +450,18 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
   // thread draws each image over the one before, as the table allows.
   std::vector<std::vector<std::string>> image_messages(wanted.size());
   std::vector<char> is_written(wanted.size(), 0);
+  // On threads, libpng's lines of each image wait for their turn in the
+  // table's order, which is one thread's.
+  std::vector<std::string> libpng_texts(wanted.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
     RgbImage image;
     for (size_t k = next++; k < wanted.size(); k = next++) {
       if (request.threads > 1) {
+        HoldPngMessagesOnThisThread(&libpng_texts[k]);
         is_written[k] = WriteSceneImage(request, images, maps, wanted[k],
                                         &image, &image_messages[k]);
+        HoldPngMessagesOnThisThread(nullptr);
       } else {
         DrawSceneImage(images[wanted[k]], maps, &image);
         is_written[k] = WriteImage(request, images[wanted[k]], maps, image,
@@ -436,6 +472,7 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
   RunOnThreads(
       std::min(std::max(1, request.threads), static_cast<int>(wanted.size())),
       work);
+  for (const std::string& text : libpng_texts) ReleasePngMessages(text);
   SceneFailure failure = SceneFailure::kNone;
   for (size_t k = 0; k < wanted.size(); ++k) {
     for (std::string& line : image_messages[k]) {

@@ -40,10 +40,10 @@ struct Observed {
 Observed RunWithThreads(
     const std::string& threads,
     const std::function<std::vector<std::string>(const std::string&)>&
-        arguments) {
+        arguments,
+    ProcessSetup setup = ProcessSetup()) {
   ScratchDirectory scratch;
   const std::string output = scratch.File("out");
-  ProcessSetup setup;
   setup.environment = {"DISPARITY_EVAL_THREADS=" + threads};
   const RunResult run = RunSingleToolWith(arguments(output), setup);
   // Each run has its own directory; the messages name it as OUT.
@@ -64,11 +64,12 @@ Observed RunWithThreads(
 // all; returns the one-thread run.
 Observed ExpectSameOnEveryThreadCount(
     const std::function<std::vector<std::string>(const std::string&)>&
-        arguments) {
-  const Observed one = RunWithThreads("1", arguments);
+        arguments,
+    const ProcessSetup& setup = ProcessSetup()) {
+  const Observed one = RunWithThreads("1", arguments, setup);
   for (const char* threads : kOtherThreadCounts) {
     SCOPED_TRACE(std::string("threads ") + threads);
-    const Observed many = RunWithThreads(threads, arguments);
+    const Observed many = RunWithThreads(threads, arguments, setup);
     EXPECT_EQ(one.exit_status, many.exit_status);
     EXPECT_EQ(one.signal, many.signal);
     EXPECT_EQ(one.standard_output, many.standard_output);
@@ -161,12 +162,31 @@ TEST(ThreadCountTest, FailuresAreReportedAsByOneThread) {
   ASSERT_TRUE(
       WriteFile(vast_mask, WithPngHeaderSize(small_bytes, 100000, 100000)));
   ASSERT_TRUE(WriteFile(short_mask, small_bytes.substr(0, 40)));
+  // Cut inside its image data: libpng itself prints "libpng error: ..." on
+  // the way to the failure, which one thread prints only when it gets to
+  // the mask.
+  const std::string cut_mask = scratch.File("cut.png");
+  ASSERT_TRUE(WriteGrayPng(cut_mask, 3, 2, {255, 255, 0, 255, 128, 255}));
+  const std::string whole_mask = ReadFile(cut_mask);
+  ASSERT_TRUE(
+      WriteFile(cut_mask, whole_mask.substr(0, whole_mask.size() - 20)));
+  // Of another size than the maps and cut in its pixels: one thread stops
+  // at its header, before libpng meets the cut.
+  const std::string small_cut_mask = scratch.File("small_cut.png");
+  const std::string small_whole = ReadFile(small_mask);
+  ASSERT_TRUE(WriteFile(small_cut_mask,
+                        small_whole.substr(0, small_whole.size() - 20)));
   struct Case {
     const char* name;
     std::vector<std::string> inputs;
     int exit_status;
   };
   const Case kCases[] = {
+      {"reconstruction and a cut mask", {bad_map, good_map, cut_mask}, 2},
+      {"ground truth and a cut mask", {good_map, bad_map, cut_mask}, 1},
+      {"sizes and a cut mask", {wide_map, good_map, cut_mask}, 2},
+      {"a cut mask", {good_map, good_map, cut_mask}, 1},
+      {"mask size, cut in its pixels", {good_map, good_map, small_cut_mask}, 1},
       {"reconstruction and ground truth", {missing, bad_map, bad_mask}, 2},
       {"reconstruction alone", {bad_map, good_map, good_mask}, 2},
       {"ground truth and mask", {good_map, bad_map, missing}, 1},
@@ -191,6 +211,12 @@ TEST(ThreadCountTest, FailuresAreReportedAsByOneThread) {
       EXPECT_EQ(c.exit_status, one.exit_status);
       EXPECT_EQ("", one.standard_output);
       EXPECT_NE("", one.standard_error);
+      // libpng's own line comes only where one thread reads the mask far
+      // enough to fail inside libpng.
+      const std::string name = c.name;
+      EXPECT_EQ(name == "a cut mask" || name == "mask size, cut short",
+                one.standard_error.rfind("libpng error: ", 0) == 0)
+          << one.standard_error;
     }
   }
 }
@@ -232,6 +258,37 @@ TEST(ThreadCountTest, AMaskFromAFifoIsReadOnce) {
     EXPECT_EQ(from_file.standard_output, run.standard_output);
   }
   signal(SIGPIPE, old_handler);
+}
+
+// A file size limit that the larger images exceed (SIGXFSZ ignored, so
+// their writes fail as on a full disk): on any thread count the same
+// images fail, with the messages (and any line of libpng's) in the table's
+// order, and the same ones are left in the folder.
+TEST(ThreadCountTest, FailedWritesLeaveWhatOneThreadLeaves) {
+  const std::string scene = kExamples + "/scene";
+  const std::vector<std::string> inputs = {scene + "/reconstruction.pfm",
+                                           scene + "/ground_truth.pfm",
+                                           scene + "/mask.png"};
+  for (const rlim_t limit : {rlim_t{6} << 10, rlim_t{40} << 10}) {
+    SCOPED_TRACE(limit);
+    ProcessSetup setup;
+    // Standard output and error are pipes, which the limit does not bind.
+    setup.file_size_limit = limit;
+    const Observed one = ExpectSameOnEveryThreadCount(
+        [&](const std::string& output) {
+          std::vector<std::string> arguments = inputs;
+          arguments.push_back(output);
+          arguments.push_back("true");
+          return arguments;
+        },
+        setup);
+    EXPECT_EQ(3, one.exit_status);
+    EXPECT_NE(std::string::npos,
+              one.standard_error.find(
+                  "Cannot write the visualization image: OUT/sgn_errors.png"));
+    EXPECT_FALSE(one.files.empty());
+    EXPECT_LT(one.files.size(), 7u);
+  }
 }
 
 // Images that cannot be written are each reported, in the order of the
