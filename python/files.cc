@@ -132,8 +132,9 @@ void BindFiles(py::module_& module) {
 Rows come top first, as arrays hold them (the file stores the bottom row
 first), in the host's byte order whatever the file's. Nothing depends on the
 process's locale: the scale line 0.5 is one half in any locale.
-Raises OSError when the file cannot be opened and ValueError when it cannot
-be parsed, with disparity-eval's reason, e.g.
+Raises OSError when the file cannot be opened or is no regular file (a FIFO
+or device is refused, not waited on) and ValueError when it cannot be
+parsed, with disparity-eval's reason, e.g.
 "Cannot open or parse the PFM file: x.pfm (Error: Format code is not Pf.)".)doc");
   module.def("read_map", &ReadMap, py::arg("path"),
              R"doc(Reads a disparity map in any format the batch tool reads.
@@ -143,9 +144,11 @@ file, a 16-bit gray PNG (value / 256, 0 meaning no value, read as +inf) or
 a 2-D NumPy .npy array (float16, float32 or float64, either byte order, C
 or Fortran order; float64 rounds to the nearest float32). The result is a
 2-D float32 array, rows top first. Raises OSError when the file cannot be
-opened and ValueError otherwise, with the batch tool's reason, which names
-the format found, e.g. "... (Error: Found a 3-channel PFM file (PF), such as
-optical flow; a one-channel Pf map is needed.)".)doc");
+opened or is no regular file and ValueError otherwise, with the batch
+tool's reason and the format found, e.g. "Cannot open or parse the PFM
+file: flow.pfm (Error: Found a 3-channel PFM file (PF), such as optical
+flow; a one-channel Pf map is needed.)"; "the disparity map" when no format
+is found.)doc");
   module.def("write_pfm", &WritePfm, py::arg("path"), py::arg("array"),
              py::kw_only(), py::arg("big_endian") = false,
              R"doc(Writes a 2-D array as a grayscale PFM file.
@@ -161,7 +164,8 @@ all. Raises OSError when it cannot be written.)doc");
 Any colour type and bit depth is reduced as disparity-eval reduces its
 mask: low bit depths are expanded (1-bit gives 0 and 255), 16 bits scaled
 down, transparency dropped, colour turned gray with the standard weights.
-Raises OSError when the file cannot be opened or decoded.)doc");
+Raises OSError when the file cannot be opened or decoded, or is no regular
+file.)doc");
   module.def(
       "write_png", &WritePng, py::arg("path"), py::arg("image"),
       R"doc(Writes a uint8 array as an 8-bit PNG file, as the tools write their images.

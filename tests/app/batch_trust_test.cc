@@ -16,6 +16,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "tools/synthetic_scene.h"
 #include "util/file_util.h"
@@ -1040,6 +1041,24 @@ TEST(BatchTrustTest, ReadsManifestsFromStandardInputAndInAnyUtf8) {
     EXPECT_EQ(0, piped.exit_status) << piped.standard_error;
     EXPECT_EQ(std::vector<std::string>{"s1"}, TableRows(piped.standard_output));
   }
+  // A manifest may be a FIFO: its writer is waited for, unlike a scene's.
+  const std::string fifo = bench.scratch.File("manifest.fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::string manifest_text = ReadFile(bench.manifest);
+  std::thread writer([&] {
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    if (descriptor < 0) return;
+    EXPECT_EQ(static_cast<ssize_t>(manifest_text.size()),
+              write(descriptor, manifest_text.data(), manifest_text.size()));
+    close(descriptor);
+  });
+  ProcessSetup bounded;
+  bounded.alarm_seconds = 120;
+  const RunResult from_fifo = RunBatchToolWith({"--manifest", fifo}, bounded);
+  writer.join();
+  EXPECT_EQ(0, from_fifo.exit_status) << from_fifo.standard_error;
+  EXPECT_EQ((std::vector<std::string>{"s1", "s2"}),
+            TableRows(from_fifo.standard_output));
 
   const std::string text = ReadFile(bench.manifest);
   ASSERT_TRUE(WriteFile(bench.manifest, "\xef\xbb\xbf" + text));
