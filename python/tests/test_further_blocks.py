@@ -146,7 +146,7 @@ def test_the_same_as_the_batch_tool(case, tmp_path, batch_binary):
         reconstruction, truth, mask, regions = arrays[scene["scene"]]
         tool = {k: v for k, v in scene.items()
                 if k not in ("scene", "inputs", "weight", "evaluated",
-                             "messages", "time", "time_per_mp")}
+                             "messages", "time", "time_per_mp", "counts")}
         for threads in (1, 3):
             result = de.evaluate(reconstruction, truth, mask, regions=regions,
                                  threads=threads, **evaluate_options)

@@ -17,6 +17,7 @@
 #include "io/pixel_allocator.h"
 #include "io/runtime_file.h"
 #include "scene/mask_warnings.h"
+#include "scene/scene_blocks.h"
 #include "scene/scene_run.h"
 #include "visualization/comparison_image.h"
 
@@ -87,6 +88,25 @@ void AddMaskWarnings(const SceneRequest& request,
                           request.regions[r].name, request.regions[r].path);
     if (!warning.empty()) warnings->push_back("Warning: " + warning);
   }
+}
+
+// The line that names the blocks of a scene without a pixel, or "" when
+// every block has one.
+std::string EmptyBlocksWarning(const SceneRequest& request,
+                               const std::vector<BlockCounts>& counts) {
+  const std::vector<SceneBlockName> names = SceneBlockNames(request);
+  std::vector<std::string> empty;
+  for (size_t b = 0; b < counts.size() && b < names.size(); ++b) {
+    if (counts[b].pixels == 0) empty.push_back(BlockDisplayName(names[b]));
+  }
+  if (empty.empty()) return "";
+  std::string list = empty[0];
+  for (size_t b = 1; b < empty.size(); ++b) list += ", " + empty[b];
+  return empty.size() == 1
+             ? "Warning: the block " + list +
+                   " has no pixel and is left out of its weighted mean"
+             : "Warning: the blocks " + list +
+                   " have no pixel and are left out of their weighted means";
 }
 
 bool IsLink(const std::string& path) {
@@ -266,6 +286,9 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
   }
   outcome.is_evaluated = true;
   outcome.blocks = evaluation.blocks;
+  for (const ErrorHistogram& errors : evaluation.block_errors) {
+    outcome.counts.push_back(errors.counts);
+  }
   outcome.scale = evaluation.scale;
   outcome.density = evaluation.density;
   const double megapixels = static_cast<double>(evaluation.ground_truth.width) *
@@ -282,6 +305,8 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
   outcome.width = evaluation.ground_truth.width;
   outcome.height = evaluation.ground_truth.height;
   AddMaskWarnings(request, evaluation, &outcome.warnings);
+  const std::string empty_blocks = EmptyBlocksWarning(request, outcome.counts);
+  if (!empty_blocks.empty()) outcome.warnings.push_back(empty_blocks);
   if (!request.has_visualization_directory) return outcome;
   // Images that cannot be written are reported; the numbers stand. A link
   // planted at the scene's folder above a method's folder would lead the

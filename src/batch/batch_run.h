@@ -8,6 +8,7 @@
 
 #include "batch/run_layout.h"
 #include "batch/scene_list.h"
+#include "evaluation/block_counts.h"
 #include "evaluation/error_curve.h"
 #include "evaluation/evaluation_types.h"
 #include "evaluation/metric_options.h"
@@ -18,8 +19,9 @@
 // disparity-eval would print for it. An evaluated scene keeps its numbers
 // when its images cannot be written, and `messages` holds a line per
 // directory or image that failed. `warnings` hold lines about a scene that
-// was evaluated all the same (a mask without a pixel of 255, or a
-// non-occluded ground truth without a value).
+// was evaluated all the same (a mask without a pixel of 255, a
+// non-occluded ground truth without a value, or blocks without pixels,
+// which the weighted means leave out).
 struct SceneOutcome {
   bool is_evaluated = false;
   std::vector<std::string> messages;
@@ -42,6 +44,8 @@ struct SceneOutcome {
   // the order of its keys; set when the scene was evaluated. Without
   // further blocks, "non_occluded" and "all".
   std::vector<MetricValues> blocks;
+  // The counts each block's values are formed from, in the same order.
+  std::vector<BlockCounts> counts;
   // The layout's fields: the factor the reconstruction was enlarged by,
   // the coverage of the estimated all-pixels block, and the run time in
   // seconds and in seconds per million ground-truth pixels.

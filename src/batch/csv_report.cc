@@ -4,6 +4,7 @@
 
 #include "batch/methods.h"
 #include "batch/number_text.h"
+#include "evaluation/block_counts.h"
 #include "io/whole_file.h"
 
 namespace {
@@ -42,6 +43,14 @@ std::string FieldsText(const RunLayout& layout, const SceneOutcome& outcome) {
   return text;
 }
 
+// The columns of a block's counts: "pixels", "covered", and for each
+// bad-pixel key (and "d1") the key and "_pixels".
+std::vector<std::string> CountColumnsOf(const MetricOptions& options) {
+  std::vector<std::string> columns = CountKeysOf(options);
+  for (size_t c = 2; c < columns.size(); ++c) columns[c] += "_pixels";
+  return columns;
+}
+
 bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
               const std::vector<SceneOutcome>& outcomes,
               const RunLayout& layout, bool has_methods) {
@@ -51,6 +60,9 @@ bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
   if (layout.has_density) out << ",density";
   if (layout.has_time) out << ",time,time_per_mp";
   for (const std::string& key : layout.keys) out << ',' << key;
+  for (const std::string& key : CountColumnsOf(layout.metrics)) {
+    out << ',' << key;
+  }
   out << '\n';
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (!outcomes[i].is_evaluated) continue;
@@ -61,6 +73,10 @@ bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
           << ShortestText(scenes[i].weight) << FieldsText(layout, outcomes[i]);
       for (const double value : outcomes[i].blocks[b]) {
         out << ',' << ShortestText(value);
+      }
+      for (const uint64_t count :
+           CountValuesOf(outcomes[i].counts[b], layout.metrics)) {
+        out << ',' << count;
       }
       out << '\n';
     }

@@ -1,5 +1,6 @@
 #include "batch/json_document.h"
 
+#include "evaluation/block_counts.h"
 #include "evaluation/error_curve.h"
 
 namespace {
@@ -12,14 +13,57 @@ json BlockJson(const MetricValues& values, const MetricKeys& keys) {
   return block;
 }
 
-// Each block of `blocks` under its id, or its group and id.
-void AddBlocks(const std::vector<MetricValues>& blocks, const RunLayout& layout,
-               json* place) {
+// Each block's value made by `block_json(b)` under its id, or its group
+// and id.
+template <typename BlockJsonOf>
+void AddEachBlock(const RunLayout& layout, BlockJsonOf block_json,
+                  json* place) {
   for (size_t b = 0; b < layout.blocks.size(); ++b) {
     const SceneBlockName& name = layout.blocks[b];
     json& group = name.group.empty() ? *place : (*place)[name.group];
-    group[name.id] = BlockJson(blocks[b], layout.keys);
+    group[name.id] = block_json(b);
   }
+}
+
+// Each block of `blocks` under its id, or its group and id. A block
+// without values, a mean over no scene, is null.
+void AddBlocks(const std::vector<MetricValues>& blocks, const RunLayout& layout,
+               json* place) {
+  AddEachBlock(
+      layout,
+      [&](size_t b) {
+        return blocks[b].empty() ? json(nullptr)
+                                 : BlockJson(blocks[b], layout.keys);
+      },
+      place);
+}
+
+// A scene's "counts": each block's counts, keyed as its blocks are.
+json CountsJson(const std::vector<BlockCounts>& counts,
+                const RunLayout& layout) {
+  const MetricKeys keys = CountKeysOf(layout.metrics);
+  json place = json::object();
+  AddEachBlock(
+      layout,
+      [&](size_t b) {
+        const std::vector<uint64_t> values =
+            CountValuesOf(counts[b], layout.metrics);
+        json block = json::object();
+        for (size_t k = 0; k < keys.size(); ++k) block[keys[k]] = values[k];
+        return block;
+      },
+      &place);
+  return place;
+}
+
+// "weighted_mean_scenes": over how many scenes each block's mean is, or
+// null without means.
+json MeanScenesJson(const WeightedMeans& means, const RunLayout& layout) {
+  if (!means.has_means) return nullptr;
+  json place = json::object();
+  AddEachBlock(
+      layout, [&](size_t b) { return means.block_scenes[b]; }, &place);
+  return place;
 }
 
 // The fields of a scene or of the means; a mean has no scale.
@@ -94,6 +138,7 @@ json SceneJson(const BatchScene& scene, const SceneOutcome& outcome,
   place["evaluated"] = outcome.is_evaluated;
   if (outcome.is_evaluated) {
     AddBlocks(outcome.blocks, layout, &place);
+    place["counts"] = CountsJson(outcome.counts, layout);
     AddFields(layout, &outcome.scale, outcome.density, outcome.time,
               outcome.time_per_mp, &place);
     if (content.has_error_curves) {
@@ -134,18 +179,24 @@ json MeansJson(const WeightedMeans& means, const RunLayout& layout,
 
 // With several methods, "methods" names them and "weighted_mean" holds
 // each one's means by name; with one, "weighted_mean" holds its means.
+// "weighted_mean_scenes" beside it has the same shape.
 void AddMeans(const std::vector<MethodRun>& methods, const RunLayout& layout,
               const JsonContent& content, json* document) {
   if (methods.size() == 1) {
     (*document)["weighted_mean"] = MeansJson(methods[0].means, layout, content);
+    (*document)["weighted_mean_scenes"] =
+        MeanScenesJson(methods[0].means, layout);
     return;
   }
   (*document)["methods"] = json::array();
   (*document)["weighted_mean"] = json::object();
+  (*document)["weighted_mean_scenes"] = json::object();
   for (const MethodRun& method : methods) {
     (*document)["methods"].push_back(method.name);
     (*document)["weighted_mean"][method.name] =
         MeansJson(method.means, layout, content);
+    (*document)["weighted_mean_scenes"][method.name] =
+        MeanScenesJson(method.means, layout);
   }
 }
 

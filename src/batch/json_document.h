@@ -32,9 +32,10 @@ JsonMetadata RunMetadata(const std::vector<BatchScene>& scenes,
 // returns: "schema_version", "tool", "version" and the "options" of
 // `metadata`; "scenes", each with its name, its "method" when there are
 // several, its "inputs" (the paths as the tool opened them), "weight",
-// "evaluated", its blocks and fields when evaluated, and "messages"; the
-// weighted means, with several methods each method's under its name in
-// "weighted_mean" and their names in "methods"; and the error curves when
+// "evaluated", its blocks, "counts" and fields when evaluated, and
+// "messages"; the weighted means, with several methods each method's under
+// its name in "weighted_mean" and their names in "methods", and beside
+// them "weighted_mean_scenes"; and the error curves when
 // `content` asks for them. A value that is infinite is held as the double
 // infinity, which the file writes as null (JSON has no infinity); a value
 // that is not there (no maximum disparity, no means) is null.

@@ -109,15 +109,17 @@ Ranking RankMethods(const std::vector<MethodRun>& methods,
   ranking.layout = layout;
   const MetricKeys& keys = layout.keys;
   const int block_count = static_cast<int>(layout.blocks.size());
-  std::vector<bool> has_means;
-  for (const MethodRun& method : methods) {
-    has_means.push_back(method.means.has_means);
-  }
   for (int b = 0; b < block_count; ++b) {
+    // A block without a pixel in any scene of a method has no mean.
+    std::vector<bool> has_means;
+    for (const MethodRun& method : methods) {
+      has_means.push_back(method.means.has_means &&
+                          !method.means.blocks[b].empty());
+    }
     for (int m = 0; m < static_cast<int>(keys.size()); ++m) {
       std::vector<double> means;
-      for (const MethodRun& method : methods) {
-        means.push_back(method.means.has_means ? MeanOf(method, {b, m}) : 0.0);
+      for (size_t k = 0; k < methods.size(); ++k) {
+        means.push_back(has_means[k] ? MeanOf(methods[k], {b, m}) : 0.0);
       }
       ranking.keys.push_back({b, m});
       ranking.ranks.push_back(

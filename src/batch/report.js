@@ -32,6 +32,8 @@ function trimZeros(text) {
   return text.indexOf('.') < 0 ? text : text.replace(/0+$/, '').replace(/\.$/, '');
 }
 function formatNumber(v) {
+  // A mean over no scene (a block without pixels in every one) has none.
+  if (v === undefined) return '-';
   if (v === null) return 'inf';
   if (v === 0) return '0';
   var parts = v.toExponential(5).split('e');

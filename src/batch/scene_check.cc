@@ -153,7 +153,7 @@ std::string SceneNameProblem(const std::string& name) {
       name.find('/') != std::string::npos) {
     return "scene name \"" + name + "\" is empty, \".\", \"..\" or has a /";
   }
-  if (name == kWeightedMeanName) {
+  if (name == kWeightedMeanName || name == kPooledMeanName) {
     return "scene name \"" + name + "\" is the name of the means' row";
   }
   return "";

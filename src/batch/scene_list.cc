@@ -514,7 +514,7 @@ std::string FolderNameProblem(const std::string& name) {
     return "folder name \"" + name +
            "\" has a tab, line feed or carriage return";
   }
-  if (name == kWeightedMeanName) {
+  if (name == kWeightedMeanName || name == kPooledMeanName) {
     return "a folder named \"" + name + "\" would pass for the means' row";
   }
   return "";
@@ -729,9 +729,9 @@ bool EndsWith(const std::string& text, std::string_view end) {
 // The names of the blocks and the keys of a scene's results that a region
 // cannot take; "NAME_non_occluded" and "disparity_..." are refused apart.
 constexpr const char* kReservedRegionNames[] = {
-    "non_occluded", "all",       "scene",       "method",      "inputs",
-    "weight",       "evaluated", "messages",    "error_curve", "density",
-    "scale",        "time",      "time_per_mp", "filled",      "estimated"};
+    "non_occluded", "all",      "scene",       "method",  "inputs", "weight",
+    "evaluated",    "messages", "error_curve", "density", "scale",  "time",
+    "time_per_mp",  "filled",   "estimated",   "counts"};
 
 constexpr size_t kMaxRegionNameBytes = 64;
 

@@ -31,8 +31,9 @@ struct BatchScene {
   std::string failure;
 };
 
-// The name of the tables' last row, which no scene may take.
+// The names of the tables' rows of means, which no scene may take.
 constexpr char kWeightedMeanName[] = "weighted mean";
+constexpr char kPooledMeanName[] = "pooled mean";
 
 // The columns a manifest reads, in this order of their slots: "scene",
 // "reconstruction", "ground_truth", "mask", "non_occluded_ground_truth",
@@ -145,7 +146,7 @@ bool FindMethodScenes(const std::string& root,
 // "NAME_non_occluded" (the non-occluded block of region NAME), nothing
 // starting with "disparity_", nor "non_occluded", "all", "scene", "method",
 // "inputs", "weight", "evaluated", "messages", "error_curve", "density",
-// "scale", "time", "time_per_mp", "filled" or "estimated".
+// "scale", "time", "time_per_mp", "filled", "estimated" or "counts".
 std::string RegionNameProblem(const std::string& name);
 
 // Sets the weights of `scenes` from a tab-separated file of scene names and

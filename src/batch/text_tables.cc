@@ -6,6 +6,17 @@
 
 namespace {
 
+// The line under a table whose mean leaves out scenes without a pixel in
+// its block, with their number; nothing when none is left out.
+void PrintLeftOutNote(const WeightedMeans& means, size_t block,
+                      std::ostream& out) {
+  const size_t left_out = means.scene_count - means.block_scenes[block];
+  if (left_out == 0) return;
+  out << "Note: the weighted mean leaves out " << left_out
+      << (left_out == 1 ? " scene" : " scenes")
+      << " without a pixel in this block." << std::endl;
+}
+
 void PrintBlockTable(size_t block, const RunLayout& layout,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,
@@ -24,7 +35,10 @@ void PrintBlockTable(size_t block, const RunLayout& layout,
       print_row(scenes[i].name, outcomes[i].blocks[block]);
     }
   }
-  if (means.has_means) print_row(kWeightedMeanName, means.blocks[block]);
+  if (means.has_means && !means.blocks[block].empty()) {
+    print_row(kWeightedMeanName, means.blocks[block]);
+  }
+  if (means.has_means) PrintLeftOutNote(means, block, out);
   out << std::endl;
 }
 

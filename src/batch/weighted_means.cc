@@ -39,6 +39,13 @@ bool TakesPart(const BatchScene& scene, const SceneOutcome& outcome) {
   return outcome.is_evaluated && scene.weight > 0;
 }
 
+// A block without a pixel has values that measure nothing (coverage 1,
+// every error infinite), so it takes no part in its block's mean. An
+// outcome without counts has them all.
+bool HasPixels(const SceneOutcome& outcome, size_t block) {
+  return block >= outcome.counts.size() || outcome.counts[block].pixels > 0;
+}
+
 }  // namespace
 
 int WeightExponent(double largest_weight) {
@@ -78,15 +85,22 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
     means.all_curve.assign(ErrorCurveErrors().size(), 0.0);
   }
   double total_weight = 0;
+  std::vector<double> block_weights;
   MetricValues field_sums;
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (!TakesPart(scenes[i], outcomes[i])) continue;
     const double weight = std::ldexp(scenes[i].weight, -exponent);
     total_weight += weight;
+    ++means.scene_count;
     const std::vector<MetricValues>& blocks = outcomes[i].blocks;
     means.blocks.resize(std::max(means.blocks.size(), blocks.size()));
+    means.block_scenes.resize(means.blocks.size(), 0);
+    block_weights.resize(means.blocks.size(), 0.0);
     for (size_t b = 0; b < blocks.size(); ++b) {
+      if (!HasPixels(outcomes[i], b)) continue;
       AddWeighted(blocks[b], weight, &means.blocks[b]);
+      block_weights[b] += weight;
+      ++means.block_scenes[b];
     }
     MetricValues fields = {outcomes[i].density, outcomes[i].time,
                            outcomes[i].time_per_mp};
@@ -97,7 +111,9 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
       AddWeightedCurve(outcomes[i].all_curve, weight, &means.all_curve);
     }
   }
-  for (MetricValues& block : means.blocks) Divide(total_weight, &block);
+  for (size_t b = 0; b < means.blocks.size(); ++b) {
+    Divide(block_weights[b], &means.blocks[b]);
+  }
   Divide(total_weight, &field_sums);
   means.density = field_sums[0];
   means.time = field_sums[1];

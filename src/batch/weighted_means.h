@@ -20,8 +20,13 @@
 struct WeightedMeans {
   bool has_means = false;
   // The means of every block of the outcomes (empty without means), and
-  // of their fields.
+  // of their fields. A block is averaged over the scenes in which it has
+  // pixels (see SceneOutcome::counts), `block_scenes[b]` of them; a block
+  // that has none in any scene has no values.
   std::vector<MetricValues> blocks;
+  std::vector<size_t> block_scenes;
+  // The scenes that take part: evaluated, of a weight above 0.
+  size_t scene_count = 0;
   double density = 0;
   double time = 0;
   double time_per_mp = 0;

@@ -179,8 +179,11 @@ void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
   PrepareErrorOrder(lists.front + occluded_count, options, &all_totals);
   CountLowerHalves(errors, lists.front, lists.front + occluded_count,
                    &non_occluded_totals.order, &all_totals.order);
-  FillMetricValues(non_occluded_totals, options, non_occluded);
-  FillMetricValues(all_totals, options, all);
+  FillMetricValues(
+      non_occluded_totals, options, non_occluded,
+      non_occluded_errors ? &non_occluded_errors->counts : nullptr);
+  FillMetricValues(all_totals, options, all,
+                   all_errors ? &all_errors->counts : nullptr);
   // The counts are handed over, not copied: the results are complete.
   if (non_occluded_errors) {
     non_occluded_errors->evaluated = non_occluded_totals.evaluated;

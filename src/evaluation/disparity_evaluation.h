@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "evaluation/block_counts.h"
 #include "evaluation/evaluation_types.h"
 #include "evaluation/metric_options.h"
 #include "io/image_types.h"
@@ -12,10 +13,12 @@
 // counts them: upper_counts[h] is the number of errors whose float bit
 // pattern has h as its upper 16 bits (ErrorOrder::kHalves entries), so the
 // number of errors at most the largest float of any such group is exact.
-// `evaluated` is the number of evaluated pixels, covered or not.
+// `evaluated` is the number of evaluated pixels, covered or not, and
+// `counts` what the block's values are formed from.
 struct ErrorHistogram {
   uint64_t evaluated = 0;
   std::vector<uint32_t> upper_counts;
+  BlockCounts counts;
 };
 
 // A map whose floats are held elsewhere, such as in another language's
@@ -61,9 +64,10 @@ void EvaluateDisparity(const FloatImageView& reconstruction,
                        BadPixelMaps* label_maps, SignedErrors* signed_errors);
 
 // The evaluation of FloatImage maps, which also hands over the counts of
-// each block's errors (for error curves) when `non_occluded_errors` or
-// `all_errors` is not null. No value of the results changes, and no pass is
-// added: the counts are those the pass made for the percentiles.
+// each block's errors (for error curves) and its counts when
+// `non_occluded_errors` or `all_errors` is not null. No value of the results
+// changes, and no pass is added: the counts are those the pass made for the
+// percentiles.
 void EvaluateDisparity(const FloatImage& reconstruction,
                        const FloatImage& ground_truth, const GrayImage& mask,
                        EvaluationResult* non_occluded, EvaluationResult* all,

@@ -6,18 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// The entry at `fraction` of the way through the ascending order has the
-// index floor(float(n) × fraction), computed in single precision, and is
-// at most the last one.
-size_t PercentileIndex(size_t n, float fraction) {
-  const size_t index =
-      static_cast<size_t>(std::floor(static_cast<float>(n) * fraction));
-  return std::min(index, n - 1);
-}
-
-}  // namespace
+#include "evaluation/block_counts.h"
 
 // The buffer is as large as a map and is written once from end to end, so
 // it asks for huge pages, which spares the kernel most of its page faults.
@@ -44,38 +33,32 @@ void PrepareErrorOrder(size_t n, const MetricOptions& options,
                      &totals->order);
 }
 
-void FillMetricValues(const EvaluationTotals& totals,
-                      const MetricOptions& options, MetricValues* values) {
-  const size_t n = totals.order.value_count;
-  values->clear();
-  values->push_back(n == totals.evaluated
-                        ? 1.0
-                        : static_cast<double>(n) /
-                              static_cast<double>(totals.evaluated));
-  // With nothing covered, every pixel counts as bad and every error as
-  // infinite.
-  const double infinity = std::numeric_limits<double>::infinity();
+void FillBlockCounts(const EvaluationTotals& totals,
+                     const MetricOptions& options, BlockCounts* counts) {
+  counts->pixels = totals.evaluated;
+  counts->covered = totals.order.value_count;
+  counts->bad.clear();
   for (const float threshold : options.thresholds) {
-    values->push_back(
-        n == 0 ? 1.0
-               : static_cast<double>(CountAbove(totals.order, threshold)) / n);
+    counts->bad.push_back(
+        counts->covered == 0 ? 0 : CountAbove(totals.order, threshold));
   }
-  if (options.has_outlier_rate) {
-    values->push_back(n == 0 ? 1.0 : static_cast<double>(totals.outliers) / n);
+  counts->outliers = totals.outliers;
+  counts->sum_of_absolute_errors = totals.sum_of_absolute_errors;
+  counts->sum_of_squared_errors = totals.sum_of_squared_errors;
+}
+
+void FillMetricValues(const EvaluationTotals& totals,
+                      const MetricOptions& options, MetricValues* values,
+                      BlockCounts* counts) {
+  BlockCounts own_counts;
+  BlockCounts& block = counts ? *counts : own_counts;
+  FillBlockCounts(totals, options, &block);
+  std::vector<float> entries;
+  if (block.covered > 0) {
+    for (const Percentile& p : options.percentiles) {
+      entries.push_back(EntryAtRank(
+          totals.order, PercentileIndex(block.covered, p.fraction)));
+    }
   }
-  if (n == 0) {
-    values->push_back(infinity);
-    values->push_back(infinity);
-    values->insert(values->end(), options.percentiles.size(), infinity);
-    return;
-  }
-  values->push_back(totals.sum_of_absolute_errors / n);
-  // The mean square is narrowed to float and its root taken in float.
-  const float mean_square =
-      static_cast<float>(totals.sum_of_squared_errors / n);
-  values->push_back(std::sqrt(mean_square));
-  for (const Percentile& p : options.percentiles) {
-    values->push_back(
-        EntryAtRank(totals.order, PercentileIndex(n, p.fraction)));
-  }
+  FillValuesFromCounts(block, entries, options, values);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "evaluation/block_counts.h"
 #include "evaluation/error_order.h"
 #include "evaluation/evaluation_types.h"
 #include "evaluation/metric_options.h"
@@ -51,9 +52,11 @@ ErrorBuffer AllocateErrorBuffer(size_t count);
 void PrepareErrorOrder(size_t n, const MetricOptions& options,
                        EvaluationTotals* totals);
 
-// Fills `values` from complete totals, in the order of MetricKeysOf.
+// Fills `values` from complete totals, in the order of MetricKeysOf, and
+// `counts`, which may be null, with the counts they are formed from.
 void FillMetricValues(const EvaluationTotals& totals,
-                      const MetricOptions& options, MetricValues* values);
+                      const MetricOptions& options, MetricValues* values,
+                      BlockCounts* counts = nullptr);
 
 // Whether a ground-truth value is evaluated: finite and below the maximum.
 // With no maximum (infinity) the one comparison is the finiteness test.

@@ -377,12 +377,7 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   if (chunk_count == 0) {
     // No pixel: the values of an empty evaluation, and counts of 0.
     EvaluateDisparity(reconstruction, ground_truth, mask, options, non_occluded,
-                      all, nullptr, nullptr, nullptr, nullptr);
-    for (ErrorHistogram* errors : {non_occluded_errors, all_errors}) {
-      if (!errors) continue;
-      errors->evaluated = 0;
-      errors->upper_counts.assign(ErrorOrder::kHalves, 0);
-    }
+                      all, nullptr, nullptr, non_occluded_errors, all_errors);
     return;
   }
   // Everything the threads use is allocated here, before any of them
@@ -413,8 +408,11 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   } else {
     CountOnThreads(threads, &split);
   }
-  FillMetricValues(split.non_occluded, options, non_occluded);
-  FillMetricValues(split.all, options, all);
+  FillMetricValues(
+      split.non_occluded, options, non_occluded,
+      non_occluded_errors ? &non_occluded_errors->counts : nullptr);
+  FillMetricValues(split.all, options, all,
+                   all_errors ? &all_errors->counts : nullptr);
   // The counts are handed over, not copied: the results are complete.
   if (non_occluded_errors) {
     non_occluded_errors->evaluated = split.non_occluded.evaluated;

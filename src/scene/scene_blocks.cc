@@ -63,18 +63,24 @@ void RestrictTruth(const FloatImage& ground_truth, Keeps keeps,
 void EvaluateGroup(const SceneRequest& request, const SceneEvaluation& scene,
                    const FloatImage& reconstruction,
                    const MetricValues& non_occluded, const MetricValues& all,
-                   FloatImage* truth_buffer,
-                   std::vector<MetricValues>* blocks) {
+                   const ErrorHistogram& non_occluded_errors,
+                   const ErrorHistogram& all_errors, FloatImage* truth_buffer,
+                   std::vector<MetricValues>* blocks,
+                   std::vector<ErrorHistogram>* block_errors) {
   blocks->push_back(non_occluded);
   blocks->push_back(all);
+  block_errors->push_back(non_occluded_errors);
+  block_errors->push_back(all_errors);
   const FloatImage& truth = scene.ground_truth;
   MetricValues part_non_occluded;
   MetricValues part_all;
+  ErrorHistogram part_non_occluded_errors;
+  ErrorHistogram part_all_errors;
   auto evaluate = [&] {
     EvaluateDisparityOnThreads(ViewOf(reconstruction), ViewOf(*truth_buffer),
                                scene.mask.data(), request.metrics,
                                request.threads, &part_non_occluded, &part_all,
-                               nullptr, nullptr);
+                               &part_non_occluded_errors, &part_all_errors);
   };
   for (const GrayImage& region : scene.region_masks) {
     RestrictTruth(
@@ -82,6 +88,8 @@ void EvaluateGroup(const SceneRequest& request, const SceneEvaluation& scene,
     evaluate();
     blocks->push_back(part_all);
     blocks->push_back(part_non_occluded);
+    block_errors->push_back(part_all_errors);
+    block_errors->push_back(part_non_occluded_errors);
   }
   const std::vector<float>& bounds = request.disparity_bins;
   for (size_t b = 0; b <= bounds.size() && !bounds.empty(); ++b) {
@@ -96,6 +104,7 @@ void EvaluateGroup(const SceneRequest& request, const SceneEvaluation& scene,
         truth_buffer);
     evaluate();
     blocks->push_back(part_all);
+    block_errors->push_back(part_all_errors);
   }
 }
 
@@ -175,9 +184,12 @@ void EvaluateSceneBlocks(const SceneRequest& request,
   // The coverage is the first value of a block.
   evaluation->density = evaluation->all.front();
   std::vector<MetricValues>& blocks = evaluation->blocks;
+  std::vector<ErrorHistogram>& block_errors = evaluation->block_errors;
   blocks.clear();
+  block_errors.clear();
   if (!HasFurtherBlocks(request)) {
     blocks = {evaluation->non_occluded, evaluation->all};
+    block_errors = {evaluation->non_occluded_errors, evaluation->all_errors};
     return;
   }
   FloatImage truth_buffer;
@@ -186,14 +198,18 @@ void EvaluateSceneBlocks(const SceneRequest& request,
     FillHoles(evaluation->reconstruction, &filled);
     MetricValues non_occluded;
     MetricValues all;
+    ErrorHistogram non_occluded_errors;
+    ErrorHistogram all_errors;
     EvaluateDisparityOnThreads(ViewOf(filled), ViewOf(evaluation->ground_truth),
                                evaluation->mask.data(), request.metrics,
-                               request.threads, &non_occluded, &all, nullptr,
-                               nullptr);
+                               request.threads, &non_occluded, &all,
+                               &non_occluded_errors, &all_errors);
     EvaluateGroup(request, *evaluation, filled, non_occluded, all,
-                  &truth_buffer, &blocks);
+                  non_occluded_errors, all_errors, &truth_buffer, &blocks,
+                  &block_errors);
   }
   EvaluateGroup(request, *evaluation, evaluation->reconstruction,
-                evaluation->non_occluded, evaluation->all, &truth_buffer,
-                &blocks);
+                evaluation->non_occluded, evaluation->all,
+                evaluation->non_occluded_errors, evaluation->all_errors,
+                &truth_buffer, &blocks, &block_errors);
 }

@@ -44,10 +44,11 @@ std::string BlockDisplayName(const SceneBlockName& name);
 SceneFailure ReadRegionMasks(const SceneRequest& request,
                              SceneEvaluation* evaluation, std::string* message);
 
-// Fills evaluation->blocks, in the order of SceneBlockNames, and
-// evaluation->density, from maps already read and evaluated
-// (evaluation->non_occluded and ->all hold the two blocks of the
-// reconstruction as read, which must still be in
+// Fills evaluation->blocks and ->block_errors, in the order of
+// SceneBlockNames, and evaluation->density, from maps already read and
+// evaluated (evaluation->non_occluded and ->all hold the two blocks of the
+// reconstruction as read, ->non_occluded_errors and ->all_errors their
+// counts, and the reconstruction must still be in
 // evaluation->reconstruction). Without further blocks the maps are not
 // looked at, so they may be empty.
 void EvaluateSceneBlocks(const SceneRequest& request,

@@ -133,6 +133,9 @@ struct SceneEvaluation {
   // `all`, the map as given (before any hole is filled), which the batch
   // tool reports with filled holes.
   double density = 0;
+  // The counts of each of `blocks`' errors and the counts its values are
+  // formed from (see ErrorHistogram), in the same order.
+  std::vector<ErrorHistogram> block_errors;
   // The regions' masks, in the order of the request.
   std::vector<GrayImage> region_masks;
 };

@@ -226,12 +226,18 @@ TEST(BatchTrustTest, NoSceneIsDroppedInSilence) {
        },
        folder,
        0,
+       // Its non-occluded block is left out of that block's mean, with
+       // a line that says so.
        [](const Bench& b) {
          return "s2: Warning: the mask marks no pixel non-occluded (255): " +
                 b.Path("s2", "mask.png") +
-                " (it holds only the values 0 and 1; 255 marks a pixel)\n";
+                " (it holds only the values 0 and 1; 255 marks a pixel)\n"
+                "s2: Warning: the block non_occluded has no pixel and is "
+                "left out of its weighted mean\n";
        },
-       {"s1", "s2"}},
+       {"s1", "s2",
+        "Note: the weighted mean leaves out 1 scene without a pixel in this "
+        "block."}},
   });
 }
 

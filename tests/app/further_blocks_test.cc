@@ -462,7 +462,10 @@ TEST(BatchRegionTest, EachRegionAddsItsTwoBlocksInTheOrderGiven) {
        "--region", "everything=everything.png", "--json", json, "--csv", csv});
   EXPECT_EQ(1, run.exit_status);
   EXPECT_EQ("a: Warning: the region nothing mask marks no pixel (255): " +
-                bench.Path("a", "nothing.png") + "\nb: The scene folder " +
+                bench.Path("a", "nothing.png") +
+                "\na: Warning: the blocks nothing, nothing_non_occluded have "
+                "no pixel and are left out of their weighted means\nb: The "
+                "scene folder " +
                 bench.root + "/b lacks checks.png\n",
             run.standard_error);
   const std::string& out = run.standard_output;
@@ -484,13 +487,16 @@ TEST(BatchRegionTest, EachRegionAddsItsTwoBlocksInTheOrderGiven) {
             Table(out, "Region checks, non-occluded")
                 .find("\na\t0.666667\t0.5\t0.5\t0\t0\t1.25\t1.45774\t2\t2\t2\t"
                       "2\n"));
-  // No pixel evaluated: coverage 1, every fraction 1, every error infinite.
+  // No pixel evaluated: coverage 1, every fraction 1, every error
+  // infinite; no mean, and a note of the scene left out.
   for (const char* heading :
        {"Region nothing", "Region nothing, non-occluded"}) {
     SCOPED_TRACE(heading);
     EXPECT_NE(std::string::npos,
               Table(out, heading)
-                  .find("\na\t1\t1\t1\t1\t1\tinf\tinf\tinf\tinf\tinf\tinf\n"));
+                  .find("\na\t1\t1\t1\t1\t1\tinf\tinf\tinf\tinf\tinf\tinf\n"
+                        "Note: the weighted mean leaves out 1 scene without a "
+                        "pixel in this block.\n\n"));
   }
   EXPECT_EQ(Rows(Table(out, "All")), Rows(Table(out, "Region everything")));
   EXPECT_EQ(Rows(Table(out, "Non-occluded")),
@@ -504,6 +510,20 @@ TEST(BatchRegionTest, EachRegionAddsItsTwoBlocksInTheOrderGiven) {
   EXPECT_EQ(0.75, a["checks"]["coverage"].get<double>());
   EXPECT_EQ(2.0 / 3, a["checks_non_occluded"]["coverage"].get<double>());
   EXPECT_TRUE(a["nothing"]["avgerr"].is_null());
+  // The counts give each fraction back: 3 of the checks' 4 pixels are
+  // covered, 2 of their errors are above 0.5 and 1, 1 above 2, none above 4.
+  EXPECT_EQ((nlohmann::json{{"pixels", 4},
+                            {"covered", 3},
+                            {"bad_0_5", 2},
+                            {"bad_1_0", 2},
+                            {"bad_2_0", 1},
+                            {"bad_4_0", 0}}),
+            a["counts"]["checks"]);
+  EXPECT_EQ(0, a["counts"]["nothing"]["pixels"].get<int>());
+  // A block without a pixel in any scene has no mean, over no scene.
+  EXPECT_TRUE(report["weighted_mean"]["nothing"].is_null());
+  EXPECT_EQ(0, report["weighted_mean_scenes"]["nothing"].get<int>());
+  EXPECT_EQ(1, report["weighted_mean_scenes"]["checks"].get<int>());
   EXPECT_EQ(a["all"], a["everything"]);
   EXPECT_EQ(a["non_occluded"], a["everything_non_occluded"]);
   const std::string table = ReadFile(csv);
@@ -684,6 +704,74 @@ TEST(BatchDisparityBinsTest, AValueOnABoundBelongsToTheRangeAboveIt) {
   EXPECT_EQ(1u, CsvLines(table, "s,disparity_below_10,1,1,1,0,").size());
   EXPECT_EQ(1u, CsvLines(table, "s,disparity_10_to_40,1,").size());
   EXPECT_EQ(1u, CsvLines(table, "s,disparity_from_40,1,1,0.5,0.5,").size());
+}
+
+TEST(BatchEmptyBlockTest, ABlockWithoutPixelsIsLeftOutOfItsMean) {
+  Benchmark bench;
+  // Three scenes of one row of 4, every pixel non-occluded; s2's region
+  // mask marks nothing and none of its true disparities is below 1.5.
+  bench.AddScene("s1", 4, {2, 2, 3, 3}, 4, {1, 2, 3, 3},
+                 std::vector<uint8_t>(4, 255));
+  bench.AddMask("s1", "e.png", 4, {255, 255, 0, 0});
+  bench.AddScene("s2", 4, {2, 4, 3, 3}, 4, {2, 2, 3, 3},
+                 std::vector<uint8_t>(4, 255));
+  bench.AddMask("s2", "e.png", 4, {0, 0, 0, 0});
+  bench.AddScene("s3", 4, {3.5f, 2, 3, 3}, 4, {0.5f, 2, 3, 3},
+                 std::vector<uint8_t>(4, 255));
+  bench.AddMask("s3", "e.png", 4, {255, 0, 0, 0});
+  const std::string json = bench.scratch.File("r.json");
+  const std::string csv = bench.scratch.File("r.csv");
+  const RunResult run = bench.Run({"--region", "edge=e.png", "--disparity-bins",
+                                   "1.5", "--json", json, "--csv", csv});
+  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(
+      "s2: Warning: the blocks edge, edge_non_occluded, disparity_below_1_5 "
+      "have no pixel and are left out of their weighted means\n",
+      run.standard_error);
+  const std::string& out = run.standard_output;
+  const std::string kNote =
+      "Note: the weighted mean leaves out 1 scene without a pixel in this "
+      "block.\n";
+  // The region: s1's errors 1 and 0, s3's 3; the means over s1 and s3
+  // alone: bad_0_5 (0.5 + 1) ÷ 2, avgerr (0.5 + 3) ÷ 2, RMS (√0.5 + 3) ÷ 2.
+  EXPECT_EQ(std::string("Region edge:\n") + kKeys +
+                "s1\t1\t0.5\t0\t0\t0\t0.5\t0.707107\t1\t1\t1\t1\n"
+                "s2\t1\t1\t1\t1\t1\tinf\tinf\tinf\tinf\tinf\tinf\n"
+                "s3\t1\t1\t1\t1\t0\t3\t3\t3\t3\t3\t3\n"
+                "weighted mean\t1\t0.75\t0.5\t0.5\t0\t1.75\t1.85355\t2\t2\t2\t2"
+                "\n" +
+                kNote + "\n",
+            Table(out, "Region edge"));
+  // Below 1.5: s1's error 1 and s3's 3.
+  EXPECT_NE(std::string::npos,
+            Table(out, "True disparity below 1.5")
+                .find("\nweighted mean\t1\t1\t0.5\t0.5\t0\t2\t2\t2\t2\t2\t2\n" +
+                      kNote + "\n"));
+  for (const char* heading :
+       {"Non-occluded", "All", "True disparity 1.5 and more"}) {
+    SCOPED_TRACE(heading);
+    EXPECT_EQ(std::string::npos, Table(out, heading).find("Note:"));
+  }
+  const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+  EXPECT_EQ((nlohmann::json{{"non_occluded", 3},
+                            {"all", 3},
+                            {"edge", 2},
+                            {"edge_non_occluded", 2},
+                            {"disparity_below_1_5", 2},
+                            {"disparity_from_1_5", 3}}),
+            report["weighted_mean_scenes"]);
+  EXPECT_EQ(0.75, report["weighted_mean"]["edge"]["bad_0_5"].get<double>());
+  EXPECT_EQ((nlohmann::json{{"pixels", 0},
+                            {"covered", 0},
+                            {"bad_0_5", 0},
+                            {"bad_1_0", 0},
+                            {"bad_2_0", 0},
+                            {"bad_4_0", 0}}),
+            report["scenes"][1]["counts"]["edge"]);
+  // The CSV keeps s2's line of the block, with its counts of 0.
+  EXPECT_EQ((std::vector<std::string>{
+                "s2,edge,1,1,1,1,1,1,inf,inf,inf,inf,inf,inf,0,0,0,0,0,0"}),
+            CsvLines(ReadFile(csv), "s2,edge,"));
 }
 
 // Scenes "a" (4 × 2 pixels) and "b" (5 × 4), each with the run time of
@@ -956,7 +1044,9 @@ TEST(BatchFurtherBlocksTest, EveryOptionAtOnce) {
   const std::string table = ReadFile(csv);
   EXPECT_EQ(0u, table.find("scene,method,block,weight,scale,density,time,"
                            "time_per_mp,coverage,bad_0_5,bad_1_0,bad_2_0,"
-                           "bad_4_0,d1,avgerr,rms,a50,a90,a95,a99\n"));
+                           "bad_4_0,d1,avgerr,rms,a50,a90,a95,a99,pixels,"
+                           "covered,bad_0_5_pixels,bad_1_0_pixels,"
+                           "bad_2_0_pixels,bad_4_0_pixels,d1_pixels\n"));
   std::vector<std::string> blocks;
   for (const std::string& line : CsvLines(table, "s1,x,")) {
     blocks.push_back(line.substr(5, line.find(',', 5) - 5));

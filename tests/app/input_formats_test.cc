@@ -379,7 +379,9 @@ TEST(InputFormatsTest, ANonOccludedGroundTruthIsAnInputLikeTheMask) {
   EXPECT_EQ(
       "s1: Warning: the non-occluded ground truth has no value at any "
       "pixel: " +
-          non_occluded + "\n",
+          non_occluded +
+          "\ns1: Warning: the block non_occluded has no pixel and is left out "
+          "of its weighted mean\n",
       run.standard_error);
 }
 

@@ -190,10 +190,27 @@ std::string Tables(const std::vector<TestScene>& scenes,
     };
     const auto block =
         b == 0 ? &ReferenceValues::non_occluded : &ReferenceValues::all;
+    // A block without pixels (full coverage of nothing: coverage 1 and an
+    // infinite last percentile) is left out of its mean, and a note says so.
+    std::vector<const MetricValues*> with_pixels;
     for (size_t i = 0; i < scenes.size(); ++i) {
-      row(scenes[i].name, values[i].*block);
+      const MetricValues& scene = values[i].*block;
+      row(scenes[i].name, scene);
+      if (!(scene[0] == 1 && std::isinf(scene.back()))) {
+        with_pixels.push_back(&scene);
+      }
     }
-    row("weighted mean", MeanOf(values[0].*block, values[1].*block));
+    if (with_pixels.size() == 2) {
+      row("weighted mean", MeanOf(*with_pixels[0], *with_pixels[1]));
+    } else if (with_pixels.size() == 1) {
+      row("weighted mean", MeanOf(*with_pixels[0], *with_pixels[0]));
+    }
+    const size_t left_out = scenes.size() - with_pixels.size();
+    if (left_out > 0) {
+      out << "Note: the weighted mean leaves out " << left_out
+          << (left_out == 1 ? " scene" : " scenes")
+          << " without a pixel in this block.\n";
+    }
     out << '\n';
   }
   return out.str();
@@ -263,6 +280,18 @@ TEST(MetricOptionsTest, TablesCsvAndJsonFollowTheChosenKeys) {
     EXPECT_EQ(BlockJson(keys, reference[i].non_occluded),
               json["scenes"][i]["non_occluded"]);
     EXPECT_EQ(BlockJson(keys, reference[i].all), json["scenes"][i]["all"]);
+    // The counts, keyed as the fractions they make.
+    const std::vector<std::string> count_keys = {
+        "pixels", "covered", "bad_0_25", "bad_1_0", "bad_3_0", "d1"};
+    for (const auto& block :
+         {std::make_pair("non_occluded", &reference[i].non_occluded_block),
+          std::make_pair("all", &reference[i].all_block)}) {
+      nlohmann::json counts;
+      for (size_t k = 0; k < count_keys.size(); ++k) {
+        counts[count_keys[k]] = block.second->counts[k];
+      }
+      EXPECT_EQ(counts, json["scenes"][i]["counts"][block.first]);
+    }
   }
   EXPECT_EQ(BlockJson(keys, MeanOf(reference[0].all, reference[1].all)),
             json["weighted_mean"]["all"]);
@@ -279,8 +308,10 @@ TEST(MetricOptionsTest, TablesCsvAndJsonFollowTheChosenKeys) {
             metric_options);
 
   // The CSV: the keys after scene, block and weight, each value the
-  // shortest text of its double.
-  std::string csv = "scene,block,weight," + std::string(kCustomHeader) + "\n";
+  // shortest text of its double, then the counts.
+  std::string csv = "scene,block,weight," + std::string(kCustomHeader) +
+                    ",pixels,covered,bad_0_25_pixels,bad_1_0_pixels,"
+                    "bad_3_0_pixels,d1_pixels\n";
   for (char& c : csv) {
     if (c == '\t') c = ',';
   }
@@ -290,6 +321,12 @@ TEST(MetricOptionsTest, TablesCsvAndJsonFollowTheChosenKeys) {
           std::make_pair("all", &reference[i].all)}) {
       csv += bench.scenes[i].name + "," + block.first + ",1";
       for (const double value : *block.second) csv += "," + ShortestText(value);
+      const ReferenceBlock& counted = block.first == std::string("all")
+                                          ? reference[i].all_block
+                                          : reference[i].non_occluded_block;
+      for (const uint64_t count : counted.counts) {
+        csv += "," + std::to_string(count);
+      }
       csv += "\n";
     }
   }

@@ -186,3 +186,29 @@ TEST(ComputeWeightedMeansTest, WeighsTheCurvesPointByPoint) {
 }
 
 }  // namespace
+
+TEST(ComputeWeightedMeansTest, ABlockWithoutPixelsTakesNoPartInItsMean) {
+  // Scene 2's first block has no pixel: that mean is (1 × 0.5 + 3 × 1) ÷ 4
+  // over scenes 1 and 3, the second block's (0.5 + 2 × 1 + 3 × 1) ÷ 6 over
+  // all three. A block without a pixel in every scene has no mean.
+  std::vector<BatchScene> scenes(3);
+  std::vector<SceneOutcome> outcomes(3);
+  const double kWeights[] = {1, 2, 3};
+  const double kValues[] = {0.5, kInfinity, 1};
+  for (size_t i = 0; i < 3; ++i) {
+    scenes[i].weight = kWeights[i];
+    outcomes[i].is_evaluated = true;
+    outcomes[i].blocks = {Block(kValues[i]), Block(i == 0 ? 0.5 : 1),
+                          Block(kInfinity)};
+    outcomes[i].counts.resize(3);
+    outcomes[i].counts[0].pixels = i == 1 ? 0 : 4;
+    outcomes[i].counts[1].pixels = 4;
+  }
+  const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
+  ASSERT_TRUE(means.has_means);
+  ExpectBlock(0.875, means.blocks[0]);
+  ExpectBlock(5.5 / 6, means.blocks[1]);
+  EXPECT_TRUE(means.blocks[2].empty());
+  EXPECT_EQ((std::vector<size_t>{2, 3, 0}), means.block_scenes);
+  EXPECT_EQ(3u, means.scene_count);
+}

@@ -228,6 +228,15 @@ std::vector<MetricOptions> OptionSetsForThreads() {
 // The options version on threads against the single pass with the same
 // options, with and without the error counts and the errors kept in the
 // reconstruction's memory.
+// The counts of a block as the reference counts them, and its sums to
+// the bit.
+void ExpectCounts(const ReferenceBlock& reference, const MetricOptions& options,
+                  const BlockCounts& counts) {
+  EXPECT_EQ(reference.counts, CountValuesOf(counts, options));
+  EXPECT_EQ(reference.sum_of_absolute_errors, counts.sum_of_absolute_errors);
+  EXPECT_EQ(reference.sum_of_squared_errors, counts.sum_of_squared_errors);
+}
+
 void ExpectSameOnThreadsWithOptions(const FloatImage& reconstruction,
                                     const FloatImage& ground_truth,
                                     const GrayImage& mask) {
@@ -245,6 +254,12 @@ void ExpectSameOnThreadsWithOptions(const FloatImage& reconstruction,
                       g, mask.data(), sets[s], &non_occluded, &all, nullptr,
                       nullptr, &non_occluded_errors, &all_errors);
     const std::vector<uint64_t> bits = MetricBits(non_occluded, all);
+    ReferenceValues reference;
+    EvaluateByReference(reconstruction, ground_truth, mask, sets[s],
+                        &reference);
+    ExpectCounts(reference.non_occluded_block, sets[s],
+                 non_occluded_errors.counts);
+    ExpectCounts(reference.all_block, sets[s], all_errors.counts);
     for (const int threads : {1, 2, 7}) {
       for (const bool wants_counts : {false, true}) {
         for (const bool is_in_place : {false, true}) {
@@ -270,6 +285,9 @@ void ExpectSameOnThreadsWithOptions(const FloatImage& reconstruction,
                       split_non_occluded_errors.upper_counts);
           EXPECT_EQ(all_errors.evaluated, split_all_errors.evaluated);
           EXPECT_TRUE(all_errors.upper_counts == split_all_errors.upper_counts);
+          ExpectCounts(reference.non_occluded_block, sets[s],
+                       split_non_occluded_errors.counts);
+          ExpectCounts(reference.all_block, sets[s], split_all_errors.counts);
         }
       }
     }

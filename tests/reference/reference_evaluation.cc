@@ -15,14 +15,15 @@ bool HasTruth(float g, const MetricOptions& options) {
   return std::isfinite(g) && g < options.max_disparity;
 }
 
-// One block's evaluation. Fills `label_maps` and `signed_errors` when they
-// are not null.
+// One block's evaluation. Fills `label_maps`, `signed_errors` and `block`
+// when they are not null.
 MetricValues EvaluateBlock(bool is_non_occluded_only,
                            const FloatImage& reconstruction,
                            const FloatImage& ground_truth,
                            const GrayImage& mask, const MetricOptions& options,
                            BadPixelMaps* label_maps,
-                           SignedErrors* signed_errors) {
+                           SignedErrors* signed_errors,
+                           ReferenceBlock* block = nullptr) {
   const size_t n_pixels = reconstruction.pixels.size();
   const size_t threshold_count = options.thresholds.size();
   if (label_maps) {
@@ -66,6 +67,14 @@ MetricValues EvaluateBlock(bool is_non_occluded_only,
   }
   std::sort(errors.begin(), errors.end());
   const size_t n = errors.size();
+  if (block) {
+    block->counts = {evaluated, n};
+    block->counts.insert(block->counts.end(), bad.begin(), bad.end());
+    if (options.has_outlier_rate) block->counts.push_back(outliers);
+    block->sorted_errors = errors;
+    block->sum_of_absolute_errors = sum;
+    block->sum_of_squared_errors = sum_of_squares;
+  }
   const double infinity = std::numeric_limits<double>::infinity();
   MetricValues values;
   values.push_back(n == evaluated ? 1.0
@@ -101,11 +110,12 @@ void EvaluateByReference(const FloatImage& reconstruction,
                          const FloatImage& ground_truth, const GrayImage& mask,
                          const MetricOptions& options,
                          ReferenceValues* reference) {
-  reference->non_occluded = EvaluateBlock(true, reconstruction, ground_truth,
-                                          mask, options, nullptr, nullptr);
-  reference->all =
-      EvaluateBlock(false, reconstruction, ground_truth, mask, options,
-                    &reference->label_maps, &reference->signed_errors);
+  reference->non_occluded =
+      EvaluateBlock(true, reconstruction, ground_truth, mask, options, nullptr,
+                    nullptr, &reference->non_occluded_block);
+  reference->all = EvaluateBlock(
+      false, reconstruction, ground_truth, mask, options,
+      &reference->label_maps, &reference->signed_errors, &reference->all_block);
 }
 
 void EvaluateByReference(const FloatImage& reconstruction,

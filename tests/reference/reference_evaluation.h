@@ -27,11 +27,22 @@ void EvaluateByReference(const FloatImage& reconstruction,
 
 // The same with the metrics that `options` choose, each block's values in
 // the order of MetricKeysOf, and a label map per threshold of the options.
+// Beside each block's values: its counts in the order of CountKeysOf, its
+// covered pixels' absolute errors in ascending order, and their sums in
+// pixel order.
+struct ReferenceBlock {
+  std::vector<uint64_t> counts;
+  std::vector<float> sorted_errors;
+  double sum_of_absolute_errors = 0;
+  double sum_of_squared_errors = 0;
+};
 struct ReferenceValues {
   MetricValues non_occluded;
   MetricValues all;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
+  ReferenceBlock non_occluded_block;
+  ReferenceBlock all_block;
 };
 void EvaluateByReference(const FloatImage& reconstruction,
                          const FloatImage& ground_truth, const GrayImage& mask,
