@@ -97,6 +97,8 @@ constexpr char kUsage[] =
     "  --json FILE           also write every result as JSON\n"
     "  --error-curves        with them each block's error curve\n"
     "  --csv FILE            also write every result as CSV\n"
+    "  --pooled              also the means over all pixels of all scenes,\n"
+    "                        each pixel once (reads each scene twice)\n"
     "  --visualizations DIR  write each scene's images into DIR/SCENE/\n"
     "  --training            with them the bad-pixel and error images\n"
     "  --report DIR          write DIR/index.html, a page of every scene with\n"
@@ -169,6 +171,7 @@ struct BatchCommandLine {
   RunLayout layout;
   BlockKey rank_key;
   bool has_error_curves = false;
+  bool is_pooled = false;
   std::string png_compression;  // empty when not given
   // The paper's outputs: the table, its format, its columns (read from
   // table_keys, or the default, once the layout is known) and decimals,
@@ -333,6 +336,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kTitle,
     kRankBy,
     kErrorCurves,
+    kPooled,
     kThresholds,
     kOutlierRate,
     kMaxDisparity,
@@ -371,6 +375,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"title", required_argument, nullptr, kTitle},
       {"rank-by", required_argument, nullptr, kRankBy},
       {"error-curves", no_argument, nullptr, kErrorCurves},
+      {"pooled", no_argument, nullptr, kPooled},
       {"thresholds", required_argument, nullptr, kThresholds},
       {"outlier-rate", no_argument, nullptr, kOutlierRate},
       {"max-disparity", required_argument, nullptr, kMaxDisparity},
@@ -530,6 +535,9 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         break;
       case kPaired:
         c.has_paired = true;
+        break;
+      case kPooled:
+        c.is_pooled = true;
         break;
       default:
         *error =
@@ -811,6 +819,30 @@ bool PrintSceneLines(const std::vector<BatchScene>& scenes,
   return has_messages;
 }
 
+// Reads every scene again for the pooled means of each method and prints
+// a line per scene whose second read failed; returns whether none did.
+bool AddPooledMeans(const BatchCommandLine& c,
+                    const std::vector<BatchScene>& scenes,
+                    const std::vector<SceneOutcome>& outcomes,
+                    const PooledHistograms& pooled, bool has_methods,
+                    std::vector<MethodRun>* methods) {
+  std::vector<PooledMeans> means;
+  std::vector<size_t> failed;
+  std::vector<std::string> messages;
+  ComputePooledMeans(scenes, outcomes, c.options, pooled, &means, &failed,
+                     &messages);
+  for (size_t m = 0; m < methods->size() && m < means.size(); ++m) {
+    (*methods)[m].pooled = means[m];
+  }
+  for (size_t k = 0; k < failed.size(); ++k) {
+    const BatchScene& scene = scenes[failed[k]];
+    PrintError(
+        (has_methods ? scene.name + " (" + scene.method + ")" : scene.name) +
+        ": " + messages[k]);
+  }
+  return failed.empty();
+}
+
 // The title of a report without --title: the benchmark folder's name, or
 // the manifest's without its extension.
 std::string DefaultTitle(const BatchCommandLine& c) {
@@ -874,6 +906,7 @@ bool WriteOutputFiles(const BatchCommandLine& c,
   JsonContent content;
   content.has_error_curves = c.has_error_curves;
   content.paired = paired;
+  content.has_pooled = c.is_pooled;
   nlohmann::json document;
   if (!c.json.empty() || !c.table.empty()) {
     document = RunJsonDocument(
@@ -885,9 +918,11 @@ bool WriteOutputFiles(const BatchCommandLine& c,
     is_written = false;
   }
   const bool has_methods = methods.size() > 1;
+  const std::vector<MethodRun>* pooled = c.is_pooled ? &methods : nullptr;
   if (!c.csv.empty() &&
-      !(has_methods ? WriteMethodsCsvReport(c.csv, scenes, outcomes, c.layout)
-                    : WriteCsvReport(c.csv, scenes, outcomes, c.layout))) {
+      !(has_methods
+            ? WriteMethodsCsvReport(c.csv, scenes, outcomes, c.layout, pooled)
+            : WriteCsvReport(c.csv, scenes, outcomes, c.layout, pooled))) {
     PrintError("Cannot write the CSV file: " + c.csv);
     is_written = false;
   }
@@ -939,7 +974,9 @@ int Run(BatchCommandLine command_line) {
   }
   command_line.options.shows_progress = isatty(2);
   std::vector<SceneOutcome> outcomes;
-  if (!RunScenes(scenes, command_line.options, &outcomes)) {
+  PooledHistograms pooled;
+  if (!RunScenes(scenes, command_line.options, &outcomes,
+                 command_line.is_pooled ? &pooled : nullptr)) {
     PrintError(kOutOfMemoryMessage);
     return kBatchOutOfMemory;
   }
@@ -947,7 +984,12 @@ int Run(BatchCommandLine command_line) {
   if (PrintSceneLines(scenes, outcomes, has_methods)) {
     status = kBatchSceneFailed;
   }
-  const std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
+  std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
+  if (command_line.is_pooled &&
+      !AddPooledMeans(command_line, scenes, outcomes, pooled, has_methods,
+                      &methods)) {
+    status = kBatchSceneFailed;
+  }
   const RunLayout& layout = command_line.layout;
   PairedTests paired;
   if (has_methods) {
@@ -959,7 +1001,8 @@ int Run(BatchCommandLine command_line) {
       PrintPairedTests(methods, paired, layout, std::cout);
     }
   } else {
-    PrintTables(scenes, outcomes, methods[0].means, layout, std::cout);
+    PrintTables(scenes, outcomes, methods[0].means, methods[0].pooled, layout,
+                std::cout);
   }
   // Each line was flushed, so a full disk or a closed pipe has shown.
   if (!std::cout) {

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <deque>
 #include <limits>
+#include <map>
 #include <mutex>
 
 #include "batch/escaped_text.h"
+#include "evaluation/error_order.h"
 #include "io/output_path.h"
 #include "io/pixel_allocator.h"
 #include "io/runtime_file.h"
@@ -170,7 +172,25 @@ struct WorkQueue {
   std::deque<ImageTask> images;
   std::atomic<bool> is_stopped{false};  // a thread could not be started
   bool is_declined = false;  // may_start_scene said no, under the lock
+  // The run's pooled counts, or null, and each entry's method's index.
+  PooledHistograms* pooled = nullptr;
+  std::vector<size_t> methods;
+  std::mutex pooled_mutex;
 };
+
+// Adds the errors of an evaluated entry to its method's pooled counts.
+void AddToPool(const std::vector<ErrorHistogram>& blocks, size_t method,
+               WorkQueue* queue) {
+  std::lock_guard<std::mutex> lock(queue->pooled_mutex);
+  std::vector<std::vector<uint64_t>>& pool =
+      queue->pooled->upper_counts[method];
+  pool.resize(blocks.size());
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    pool[b].resize(ErrorOrder::kHalves, 0);
+    const std::vector<uint32_t>& counts = blocks[b].upper_counts;
+    for (size_t h = 0; h < counts.size(); ++h) pool[b][h] += counts[h];
+  }
+}
 
 // Takes the next scene, if any is left and the run goes on: `starts` holds
 // the first entry of each scene, then the end.
@@ -261,7 +281,8 @@ struct WorkerBuffers {
 
 // `compared`, when not null, receives the labels of the comparison's
 // threshold of an evaluated scene.
-SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
+SceneOutcome RunScene(const BatchScene& scene, size_t entry,
+                      const BatchOptions& options,
                       std::vector<PixelLabel>* compared, WorkerBuffers* buffers,
                       WorkQueue* queue) {
   SceneOutcome outcome;
@@ -288,6 +309,9 @@ SceneOutcome RunScene(const BatchScene& scene, const BatchOptions& options,
   outcome.blocks = evaluation.blocks;
   for (const ErrorHistogram& errors : evaluation.block_errors) {
     outcome.counts.push_back(errors.counts);
+  }
+  if (queue->pooled && scene.weight > 0) {
+    AddToPool(evaluation.block_errors, queue->methods[entry], queue);
   }
   outcome.scale = evaluation.scale;
   outcome.density = evaluation.density;
@@ -351,7 +375,7 @@ void RunSceneMethods(const std::vector<BatchScene>& scenes, size_t first,
   std::vector<PixelLabel> labels[2];
   for (size_t i = first; i < end; ++i) {
     (*outcomes)[i] =
-        RunScene(scenes[i], options, compares ? &labels[i - first] : nullptr,
+        RunScene(scenes[i], i, options, compares ? &labels[i - first] : nullptr,
                  buffers, queue);
   }
   if (!compares || labels[0].empty() || labels[1].empty() ||
@@ -380,6 +404,21 @@ void* RunWork(void* work) {
 
 }  // namespace
 
+std::vector<size_t> MethodIndices(const std::vector<BatchScene>& scenes) {
+  std::map<std::string, size_t> index_of;
+  std::vector<size_t> indices;
+  for (const BatchScene& scene : scenes) {
+    indices.push_back(
+        index_of.insert({scene.method, index_of.size()}).first->second);
+  }
+  return indices;
+}
+
+SceneRequest SceneRequestOf(const BatchScene& scene,
+                            const BatchOptions& options) {
+  return RequestOf(scene, options);
+}
+
 RunLayout LayoutOfRun(const std::vector<BatchScene>& scenes,
                       const BatchOptions& options) {
   const BatchScene first = scenes.empty() ? BatchScene() : scenes.front();
@@ -397,8 +436,8 @@ std::string SceneImageFolder(const std::string& directory,
 }
 
 bool RunScenes(const std::vector<BatchScene>& scenes,
-               const BatchOptions& options,
-               std::vector<SceneOutcome>* outcomes) {
+               const BatchOptions& options, std::vector<SceneOutcome>* outcomes,
+               PooledHistograms* pooled) {
   outcomes->assign(scenes.size(), SceneOutcome());
   // At 7 jobs a block read into fresh pages took 1032 us against 263 us in
   // separate processes, and 375 us into pages faulted in beforehand.
@@ -416,6 +455,15 @@ bool RunScenes(const std::vector<BatchScene>& scenes,
   // write the same memory.
   WorkQueue queue;
   std::atomic<bool>& is_stopped = queue.is_stopped;
+  if (pooled) {
+    queue.pooled = pooled;
+    queue.methods = MethodIndices(scenes);
+    const size_t method_count =
+        queue.methods.empty()
+            ? 0
+            : *std::max_element(queue.methods.begin(), queue.methods.end()) + 1;
+    pooled->upper_counts.assign(method_count, {});
+  }
   auto work = [&] {
     WorkerBuffers buffers;
     for (size_t u = 0; TakeScene(starts, options, &queue, &u);) {

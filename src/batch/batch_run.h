@@ -13,6 +13,7 @@
 #include "evaluation/evaluation_types.h"
 #include "evaluation/metric_options.h"
 #include "io/png_writer.h"
+#include "scene/scene_run.h"
 
 // How one scene of a batch ended. A scene is evaluated unless one of its
 // inputs cannot be read or checked; then `messages` holds the line
@@ -108,6 +109,22 @@ struct BatchOptions {
   float ground_truth_invalid = 0;
 };
 
+// The errors of all entries of a method that take part in its means
+// (evaluated, of a weight above 0), counted by their upper bit halves: for
+// each method, in the order of their first entries, and each block of the
+// layout, ErrorOrder::kHalves counts added up over those entries.
+struct PooledHistograms {
+  std::vector<std::vector<std::vector<uint64_t>>> upper_counts;
+};
+
+// The index of each entry's method among the methods of `scenes`, in the
+// order of their first entries (as SplitByMethod orders them).
+std::vector<size_t> MethodIndices(const std::vector<BatchScene>& scenes);
+
+// The request by which the scene layer evaluates an entry with `options`.
+SceneRequest SceneRequestOf(const BatchScene& scene,
+                            const BatchOptions& options);
+
 // The layout of a run of `scenes` (whose regions and run-time files are
 // all alike) with `options`.
 RunLayout LayoutOfRun(const std::vector<BatchScene>& scenes,
@@ -127,8 +144,11 @@ std::string SceneImageFolder(const std::string& directory,
 // under way. Returns false when a thread cannot be started; the scenes
 // under way are finished first and no other is begun (as when
 // options.may_start_scene says no, which is no failure).
+//
+// With `pooled` not null, also adds each evaluated entry's errors to it,
+// in whatever order the entries finish (the counts are whole numbers).
 bool RunScenes(const std::vector<BatchScene>& scenes,
-               const BatchOptions& options,
-               std::vector<SceneOutcome>* outcomes);
+               const BatchOptions& options, std::vector<SceneOutcome>* outcomes,
+               PooledHistograms* pooled = nullptr);
 
 #endif  // BATCH_BATCH_RUN_H_

@@ -51,9 +51,44 @@ std::vector<std::string> CountColumnsOf(const MetricOptions& options) {
   return columns;
 }
 
+// The values and then the counts of a block, each after a comma.
+std::string NumbersText(const MetricValues& values, const BlockCounts& counts,
+                        const RunLayout& layout) {
+  std::string text;
+  for (const double value : values) text += "," + ShortestText(value);
+  for (const uint64_t count : CountValuesOf(counts, layout.metrics)) {
+    text += "," + std::to_string(count);
+  }
+  return text;
+}
+
+// The lines of each method's pooled means: no weight, and a comma for
+// each field.
+void WritePooledLines(const std::vector<MethodRun>& methods,
+                      const RunLayout& layout, bool has_methods,
+                      std::ostream& out) {
+  const std::string no_fields = std::string(layout.has_scale, ',') +
+                                std::string(layout.has_density, ',') +
+                                std::string(layout.has_time ? 2 : 0, ',');
+  for (const MethodRun& method : methods) {
+    if (!method.pooled.has_means) continue;
+    for (size_t b = 0; b < layout.blocks.size(); ++b) {
+      if (method.pooled.blocks[b].empty()) continue;
+      out << kPooledMeanName << ',';
+      if (has_methods) out << CsvTextField(method.name) << ',';
+      out << CsvTextField(BlockDisplayName(layout.blocks[b])) << ','
+          << no_fields
+          << NumbersText(method.pooled.blocks[b], method.pooled.counts[b],
+                         layout)
+          << '\n';
+    }
+  }
+}
+
 bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
               const std::vector<SceneOutcome>& outcomes,
-              const RunLayout& layout, bool has_methods) {
+              const RunLayout& layout, bool has_methods,
+              const std::vector<MethodRun>* pooled) {
   std::ostringstream out;
   out << (has_methods ? "scene,method,block,weight" : "scene,block,weight");
   if (layout.has_scale) out << ",scale";
@@ -70,17 +105,12 @@ bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
       out << CsvTextField(scenes[i].name) << ',';
       if (has_methods) out << CsvTextField(scenes[i].method) << ',';
       out << CsvTextField(BlockDisplayName(layout.blocks[b])) << ','
-          << ShortestText(scenes[i].weight) << FieldsText(layout, outcomes[i]);
-      for (const double value : outcomes[i].blocks[b]) {
-        out << ',' << ShortestText(value);
-      }
-      for (const uint64_t count :
-           CountValuesOf(outcomes[i].counts[b], layout.metrics)) {
-        out << ',' << count;
-      }
-      out << '\n';
+          << ShortestText(scenes[i].weight) << FieldsText(layout, outcomes[i])
+          << NumbersText(outcomes[i].blocks[b], outcomes[i].counts[b], layout)
+          << '\n';
     }
   }
+  if (pooled) WritePooledLines(*pooled, layout, has_methods, out);
   return WriteWholeFile(path, out.str());
 }
 
@@ -89,13 +119,15 @@ bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
 bool WriteCsvReport(const std::string& path,
                     const std::vector<BatchScene>& scenes,
                     const std::vector<SceneOutcome>& outcomes,
-                    const RunLayout& layout) {
-  return WriteCsv(path, scenes, outcomes, layout, false);
+                    const RunLayout& layout,
+                    const std::vector<MethodRun>* pooled) {
+  return WriteCsv(path, scenes, outcomes, layout, false, pooled);
 }
 
 bool WriteMethodsCsvReport(const std::string& path,
                            const std::vector<BatchScene>& scenes,
                            const std::vector<SceneOutcome>& outcomes,
-                           const RunLayout& layout) {
-  return WriteCsv(path, scenes, outcomes, layout, true);
+                           const RunLayout& layout,
+                           const std::vector<MethodRun>* pooled) {
+  return WriteCsv(path, scenes, outcomes, layout, true, pooled);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/methods.h"
 #include "batch/scene_list.h"
 
 // Writes a CSV file with a header line (scene, block, weight, the layout's
@@ -16,17 +17,22 @@
 // written with a leading "'", so that a spreadsheet shows it as text rather
 // than run it as a formula; one with a comma, quote or line break is quoted.
 // The file is written whole (see
-// OpenWholeFile). Returns false when it cannot be written.
+// OpenWholeFile). Returns false when it cannot be written. The counts of
+// each block follow the keys. With `pooled` not null, each method of it
+// that has pooled means adds a line per block that has them, of the scene
+// "pooled mean", with its added counts and no weight or fields.
 bool WriteCsvReport(const std::string& path,
                     const std::vector<BatchScene>& scenes,
                     const std::vector<SceneOutcome>& outcomes,
-                    const RunLayout& layout);
+                    const RunLayout& layout,
+                    const std::vector<MethodRun>* pooled = nullptr);
 
 // The same with a column "method" after "scene", for a run of several
 // methods.
 bool WriteMethodsCsvReport(const std::string& path,
                            const std::vector<BatchScene>& scenes,
                            const std::vector<SceneOutcome>& outcomes,
-                           const RunLayout& layout);
+                           const RunLayout& layout,
+                           const std::vector<MethodRun>* pooled = nullptr);
 
 #endif  // BATCH_CSV_REPORT_H_

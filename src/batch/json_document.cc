@@ -177,6 +177,14 @@ json MeansJson(const WeightedMeans& means, const RunLayout& layout,
   return place;
 }
 
+// One method's pooled means, or null without any.
+json PooledJson(const PooledMeans& pooled, const RunLayout& layout) {
+  if (!pooled.has_means) return nullptr;
+  json place;
+  AddBlocks(pooled.blocks, layout, &place);
+  return place;
+}
+
 // With several methods, "methods" names them and "weighted_mean" holds
 // each one's means by name; with one, "weighted_mean" holds its means.
 // "weighted_mean_scenes" beside it has the same shape.
@@ -186,6 +194,9 @@ void AddMeans(const std::vector<MethodRun>& methods, const RunLayout& layout,
     (*document)["weighted_mean"] = MeansJson(methods[0].means, layout, content);
     (*document)["weighted_mean_scenes"] =
         MeanScenesJson(methods[0].means, layout);
+    if (content.has_pooled) {
+      (*document)["pooled"] = PooledJson(methods[0].pooled, layout);
+    }
     return;
   }
   (*document)["methods"] = json::array();
@@ -197,6 +208,9 @@ void AddMeans(const std::vector<MethodRun>& methods, const RunLayout& layout,
         MeansJson(method.means, layout, content);
     (*document)["weighted_mean_scenes"][method.name] =
         MeanScenesJson(method.means, layout);
+    if (content.has_pooled) {
+      (*document)["pooled"][method.name] = PooledJson(method.pooled, layout);
+    }
   }
 }
 

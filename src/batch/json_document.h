@@ -19,6 +19,9 @@ struct JsonContent {
   // With several methods, the paired tests between them ("paired", see
   // PairedTestsJson); null for none.
   const PairedTests* paired = nullptr;
+  // "pooled" beside "weighted_mean", of the same shape: each method's
+  // pooled means (see PooledMeans), null without them.
+  bool has_pooled = false;
 };
 
 // What the JSON of a run of `scenes` with `layout` records of the run: the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/pooled_means.h"
 #include "batch/scene_list.h"
 #include "batch/weighted_means.h"
 #include "evaluation/error_curve.h"
@@ -16,6 +17,8 @@ struct MethodRun {
   std::vector<BatchScene> scenes;
   std::vector<SceneOutcome> outcomes;
   WeightedMeans means;
+  // Set when the run asks for them (see ComputePooledMeans).
+  PooledMeans pooled;
 };
 
 // The methods of a run, in the order of their first entries, each with

@@ -20,7 +20,8 @@ void PrintLeftOutNote(const WeightedMeans& means, size_t block,
 void PrintBlockTable(size_t block, const RunLayout& layout,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,
-                     const WeightedMeans& means, std::ostream& out) {
+                     const WeightedMeans& means, const PooledMeans& pooled,
+                     std::ostream& out) {
   out << layout.blocks[block].heading << ':' << std::endl;
   out << "scene";
   for (const std::string& key : layout.keys) out << '\t' << key;
@@ -37,6 +38,9 @@ void PrintBlockTable(size_t block, const RunLayout& layout,
   }
   if (means.has_means && !means.blocks[block].empty()) {
     print_row(kWeightedMeanName, means.blocks[block]);
+  }
+  if (pooled.has_means && !pooled.blocks[block].empty()) {
+    print_row(kPooledMeanName, pooled.blocks[block]);
   }
   if (means.has_means) PrintLeftOutNote(means, block, out);
   out << std::endl;
@@ -78,10 +82,10 @@ void PrintFieldTable(const RunLayout& layout,
 
 void PrintTables(const std::vector<BatchScene>& scenes,
                  const std::vector<SceneOutcome>& outcomes,
-                 const WeightedMeans& means, const RunLayout& layout,
-                 std::ostream& out) {
+                 const WeightedMeans& means, const PooledMeans& pooled,
+                 const RunLayout& layout, std::ostream& out) {
   for (size_t b = 0; b < layout.blocks.size(); ++b) {
-    PrintBlockTable(b, layout, scenes, outcomes, means, out);
+    PrintBlockTable(b, layout, scenes, outcomes, means, pooled, out);
   }
   if (HasSceneFields(layout)) {
     PrintFieldTable(layout, scenes, outcomes, means, out);
@@ -93,6 +97,7 @@ void PrintMethodTables(const std::vector<MethodRun>& methods,
   for (const MethodRun& method : methods) {
     out << "Method " << EscapeControlCharacters(method.name) << ":"
         << std::endl;
-    PrintTables(method.scenes, method.outcomes, method.means, layout, out);
+    PrintTables(method.scenes, method.outcomes, method.means, method.pooled,
+                layout, out);
   }
 }

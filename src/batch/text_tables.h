@@ -6,6 +6,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/methods.h"
+#include "batch/pooled_means.h"
 #include "batch/scene_list.h"
 #include "batch/weighted_means.h"
 
@@ -17,10 +18,13 @@
 // (scale, density, time and time_per_mp, those it has). Scene names are
 // shown with their control characters escaped (see
 // EscapeControlCharacters).
+//
+// With pooled means (`pooled.has_means`), a line "pooled mean" follows the
+// weighted mean of each block that has them.
 void PrintTables(const std::vector<BatchScene>& scenes,
                  const std::vector<SceneOutcome>& outcomes,
-                 const WeightedMeans& means, const RunLayout& layout,
-                 std::ostream& out);
+                 const WeightedMeans& means, const PooledMeans& pooled,
+                 const RunLayout& layout, std::ostream& out);
 
 // With several methods: for each, a line "Method NAME:" and its two
 // tables with its own means (see PrintTables).

@@ -175,25 +175,14 @@ void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
   const size_t occluded_count = pixel_count - lists.back;
   std::memmove(errors + lists.front, errors + lists.back,
                occluded_count * sizeof(float));
-  PrepareErrorOrder(lists.front, options, &non_occluded_totals);
-  PrepareErrorOrder(lists.front + occluded_count, options, &all_totals);
+  PrepareErrorOrder(lists.front, options, &non_occluded_totals,
+                    non_occluded_errors);
+  PrepareErrorOrder(lists.front + occluded_count, options, &all_totals,
+                    all_errors);
   CountLowerHalves(errors, lists.front, lists.front + occluded_count,
                    &non_occluded_totals.order, &all_totals.order);
-  FillMetricValues(
-      non_occluded_totals, options, non_occluded,
-      non_occluded_errors ? &non_occluded_errors->counts : nullptr);
-  FillMetricValues(all_totals, options, all,
-                   all_errors ? &all_errors->counts : nullptr);
-  // The counts are handed over, not copied: the results are complete.
-  if (non_occluded_errors) {
-    non_occluded_errors->evaluated = non_occluded_totals.evaluated;
-    non_occluded_errors->upper_counts =
-        std::move(non_occluded_totals.order.upper_counts);
-  }
-  if (all_errors) {
-    all_errors->evaluated = all_totals.evaluated;
-    all_errors->upper_counts = std::move(all_totals.order.upper_counts);
-  }
+  FinishBlock(options, &non_occluded_totals, non_occluded, non_occluded_errors);
+  FinishBlock(options, &all_totals, all, all_errors);
 }
 
 // The default metrics, as the record of the eleven.

@@ -15,10 +15,18 @@
 // number of errors at most the largest float of any such group is exact.
 // `evaluated` is the number of evaluated pixels, covered or not, and
 // `counts` what the block's values are formed from.
+//
+// A caller may ask, before the evaluation, for the errors of up to
+// kMaxPercentiles groups of upper halves (`wanted_halves`) to be counted
+// by their lower halves as well: `wanted_lower_counts` then holds kHalves
+// counts for each, in the same order. Adding such counts of several
+// evaluations places any rank of all their errors together exactly.
 struct ErrorHistogram {
   uint64_t evaluated = 0;
   std::vector<uint32_t> upper_counts;
   BlockCounts counts;
+  std::vector<uint32_t> wanted_halves;
+  std::vector<std::vector<uint32_t>> wanted_lower_counts;
 };
 
 // A map whose floats are held elsewhere, such as in another language's

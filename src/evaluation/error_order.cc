@@ -50,7 +50,8 @@ std::vector<uint16_t> ListedLowerHalves(const ErrorOrder& order, int group) {
 
 void PrepareLowerCounts(const size_t* ranks, int rank_count,
                         const float* thresholds, int threshold_count,
-                        ErrorOrder* order) {
+                        ErrorOrder* order, const uint32_t* halves,
+                        int half_count) {
   order->group_of.assign(ErrorOrder::kHalves, -1);
   order->group_count = 0;
   for (int r = 0; r < rank_count; ++r) {
@@ -62,6 +63,7 @@ void PrepareLowerCounts(const size_t* ranks, int rank_count,
   for (int t = 0; t < threshold_count; ++t) {
     AddGroup(BitPattern(thresholds[t]) >> 16, order);
   }
+  for (int h = 0; h < half_count; ++h) AddGroup(halves[h], order);
   size_t counts_size = 0;
   size_t lists_size = 0;
   for (int g = 0; g < order->group_count; ++g) {
@@ -129,6 +131,21 @@ size_t KeepMarkedValuesInGroups(float* values, size_t count,
     kept += is_kept;
   }
   return kept;
+}
+
+std::vector<uint32_t> LowerCountsOf(const ErrorOrder& order, uint32_t half) {
+  std::vector<uint32_t> counts(ErrorOrder::kHalves, 0);
+  if (order.group_of.empty()) return counts;
+  const int group = order.group_of[half];
+  if (group < 0) return counts;
+  if (order.is_listed[group]) {
+    for (const uint16_t low : ListedLowerHalves(order, group)) ++counts[low];
+    return counts;
+  }
+  const auto first = order.lower_counts.begin() +
+                     static_cast<std::ptrdiff_t>(order.group_start[group]);
+  std::copy(first, first + ErrorOrder::kHalves, counts.begin());
+  return counts;
 }
 
 float EntryAtRank(const ErrorOrder& order, size_t rank) {

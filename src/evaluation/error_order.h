@@ -19,7 +19,8 @@
 // ask EntryAtRank and CountAbove. An order without values needs none of it.
 struct ErrorOrder {
   static constexpr size_t kHalves = size_t{1} << 16;
-  static constexpr int kMaxGroups = 24;
+  // Twelve ranks, twelve thresholds and twelve halves asked for.
+  static constexpr int kMaxGroups = 36;
   // A group of at most this many values lists their lower halves instead of
   // counting them in kHalves bins: its list is never larger than the bins,
   // and a small one spares clearing and touching them on every evaluation.
@@ -49,10 +50,18 @@ inline uint32_t BitPattern(float value) {
 }
 
 // Chooses the groups that the ranks (each below the number of values) and
-// the thresholds need counted by lower half; at most twelve of each.
+// the thresholds need counted by lower half, and the `half_count` upper
+// `halves` a caller asks for; at most twelve of each.
 void PrepareLowerCounts(const size_t* ranks, int rank_count,
                         const float* thresholds, int threshold_count,
-                        ErrorOrder* order);
+                        ErrorOrder* order, const uint32_t* halves = nullptr,
+                        int half_count = 0);
+
+// The number of values of each lower half (kHalves counts) among those
+// whose upper half is `half`, which was given to PrepareLowerCounts as a
+// rank's, a threshold's or one of its `halves`; all 0 for an order without
+// values.
+std::vector<uint32_t> LowerCountsOf(const ErrorOrder& order, uint32_t half);
 
 // Counts by lower half those values that fall in a chosen group: the first
 // `inner_count` of `values` into `inner` and all `count` into `outer`, in

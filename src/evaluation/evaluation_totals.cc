@@ -20,7 +20,8 @@ ErrorBuffer AllocateErrorBuffer(size_t count) {
 }
 
 void PrepareErrorOrder(size_t n, const MetricOptions& options,
-                       EvaluationTotals* totals) {
+                       EvaluationTotals* totals,
+                       const ErrorHistogram* histogram) {
   totals->order.value_count = n;
   if (n == 0) return;
   size_t ranks[kMaxPercentiles];
@@ -28,9 +29,13 @@ void PrepareErrorOrder(size_t n, const MetricOptions& options,
   for (int q = 0; q < rank_count; ++q) {
     ranks[q] = PercentileIndex(n, options.percentiles[q].fraction);
   }
+  const std::vector<uint32_t> no_halves;
+  const std::vector<uint32_t>& halves =
+      histogram ? histogram->wanted_halves : no_halves;
   PrepareLowerCounts(ranks, rank_count, options.thresholds.data(),
                      static_cast<int>(options.thresholds.size()),
-                     &totals->order);
+                     &totals->order, halves.data(),
+                     static_cast<int>(halves.size()));
 }
 
 void FillBlockCounts(const EvaluationTotals& totals,
@@ -61,4 +66,19 @@ void FillMetricValues(const EvaluationTotals& totals,
     }
   }
   FillValuesFromCounts(block, entries, options, values);
+}
+
+void FinishBlock(const MetricOptions& options, EvaluationTotals* totals,
+                 MetricValues* values, ErrorHistogram* histogram) {
+  FillMetricValues(*totals, options, values,
+                   histogram ? &histogram->counts : nullptr);
+  if (!histogram) return;
+  histogram->wanted_lower_counts.clear();
+  for (const uint32_t half : histogram->wanted_halves) {
+    histogram->wanted_lower_counts.push_back(
+        LowerCountsOf(totals->order, half));
+  }
+  // The counts are handed over, not copied: the results are complete.
+  histogram->evaluated = totals->evaluated;
+  histogram->upper_counts = std::move(totals->order.upper_counts);
 }

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "evaluation/block_counts.h"
+#include "evaluation/disparity_evaluation.h"
 #include "evaluation/error_order.h"
 #include "evaluation/evaluation_types.h"
 #include "evaluation/metric_options.h"
@@ -49,8 +50,17 @@ ErrorBuffer AllocateErrorBuffer(size_t count);
 // Chooses what the lower bit halves of one evaluation's `n` errors, all
 // counted into totals->order.upper_counts, must be counted for: the
 // percentile ranks and the thresholds of `options`.
+// The upper halves `histogram` (which may be null) asks for are
+// counted too.
 void PrepareErrorOrder(size_t n, const MetricOptions& options,
-                       EvaluationTotals* totals);
+                       EvaluationTotals* totals,
+                       const ErrorHistogram* histogram = nullptr);
+
+// Fills `values` from complete totals, and `histogram`, which may be
+// null, with their counts (the upper ones moved out of `totals`) and the
+// lower counts of the halves it asked for.
+void FinishBlock(const MetricOptions& options, EvaluationTotals* totals,
+                 MetricValues* values, ErrorHistogram* histogram);
 
 // Fills `values` from complete totals, in the order of MetricKeysOf, and
 // `counts`, which may be null, with the counts they are formed from.

@@ -57,6 +57,9 @@ struct Split {
   std::vector<ThreadCounts> threads;
   EvaluationTotals non_occluded;
   EvaluationTotals all;
+  // The caller's, which may ask for more lower-half counts; may be null.
+  const ErrorHistogram* non_occluded_errors = nullptr;
+  const ErrorHistogram* all_errors = nullptr;
 };
 
 // The four sums of the two evaluations.
@@ -224,9 +227,9 @@ void PrepareOrders(Split* split) {
     split->all.outliers += chunk.all_outliers;
     split->non_occluded.outliers += chunk.non_occluded_outliers;
   }
-  PrepareErrorOrder(covered_non_occluded, *split->options,
-                    &split->non_occluded);
-  PrepareErrorOrder(covered, *split->options, &split->all);
+  PrepareErrorOrder(covered_non_occluded, *split->options, &split->non_occluded,
+                    split->non_occluded_errors);
+  PrepareErrorOrder(covered, *split->options, &split->all, split->all_errors);
 }
 
 // Leaves in chunks not yet taken only the errors that the lower-half
@@ -390,6 +393,8 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   split.reconstruction = reconstruction.pixels;
   split.ground_truth = ground_truth.pixels;
   split.mask = mask;
+  split.non_occluded_errors = non_occluded_errors;
+  split.all_errors = all_errors;
   split.errors = scratch ? scratch : errors.get();
   split.chunks.reset(new Chunk[chunk_count]);
   split.chunk_count = chunk_count;
@@ -408,21 +413,8 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   } else {
     CountOnThreads(threads, &split);
   }
-  FillMetricValues(
-      split.non_occluded, options, non_occluded,
-      non_occluded_errors ? &non_occluded_errors->counts : nullptr);
-  FillMetricValues(split.all, options, all,
-                   all_errors ? &all_errors->counts : nullptr);
-  // The counts are handed over, not copied: the results are complete.
-  if (non_occluded_errors) {
-    non_occluded_errors->evaluated = split.non_occluded.evaluated;
-    non_occluded_errors->upper_counts =
-        std::move(split.non_occluded.order.upper_counts);
-  }
-  if (all_errors) {
-    all_errors->evaluated = split.all.evaluated;
-    all_errors->upper_counts = std::move(split.all.order.upper_counts);
-  }
+  FinishBlock(options, &split.non_occluded, non_occluded, non_occluded_errors);
+  FinishBlock(options, &split.all, all, all_errors);
 }
 
 int UsefulEvaluationThreads(size_t pixel_count, int wanted) {

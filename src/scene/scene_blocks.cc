@@ -85,6 +85,8 @@ void EvaluateGroup(const SceneRequest& request, const SceneEvaluation& scene,
   for (const GrayImage& region : scene.region_masks) {
     RestrictTruth(
         truth, [&](size_t i) { return region[i] == 255; }, truth_buffer);
+    AskForLowerCounts(request, blocks->size(), &part_all_errors);
+    AskForLowerCounts(request, blocks->size() + 1, &part_non_occluded_errors);
     evaluate();
     blocks->push_back(part_all);
     blocks->push_back(part_non_occluded);
@@ -102,6 +104,8 @@ void EvaluateGroup(const SceneRequest& request, const SceneEvaluation& scene,
           return g >= low && g < high;
         },
         truth_buffer);
+    AskForLowerCounts(request, blocks->size(), &part_all_errors);
+    part_non_occluded_errors.wanted_halves.clear();
     evaluate();
     blocks->push_back(part_all);
     block_errors->push_back(part_all_errors);
@@ -133,6 +137,19 @@ bool AreDisparityBinsValid(const std::vector<float>& bounds) {
     }
   }
   return true;
+}
+
+void AskForLowerCounts(const SceneRequest& request, size_t block,
+                       ErrorHistogram* histogram) {
+  if (block < request.wanted_halves.size()) {
+    histogram->wanted_halves = request.wanted_halves[block];
+  } else {
+    histogram->wanted_halves.clear();
+  }
+}
+
+size_t EstimatedBlocksStart(const SceneRequest& request) {
+  return request.fills_holes ? SceneBlockNames(request).size() / 2 : 0;
 }
 
 bool HasFurtherBlocks(const SceneRequest& request) {
@@ -200,6 +217,8 @@ void EvaluateSceneBlocks(const SceneRequest& request,
     MetricValues all;
     ErrorHistogram non_occluded_errors;
     ErrorHistogram all_errors;
+    AskForLowerCounts(request, 0, &non_occluded_errors);
+    AskForLowerCounts(request, 1, &all_errors);
     EvaluateDisparityOnThreads(ViewOf(filled), ViewOf(evaluation->ground_truth),
                                evaluation->mask.data(), request.metrics,
                                request.threads, &non_occluded, &all,

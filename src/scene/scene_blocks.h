@@ -39,6 +39,16 @@ bool HasFurtherBlocks(const SceneRequest& request);
 // ("filled.all.bad_2_0") and files.
 std::string BlockDisplayName(const SceneBlockName& name);
 
+// Sets histogram->wanted_halves to those the request asks for block
+// `block` (its index in SceneBlockNames), or none.
+void AskForLowerCounts(const SceneRequest& request, size_t block,
+                       ErrorHistogram* histogram);
+
+// The index in SceneBlockNames of the "non_occluded" block of the
+// reconstruction as read ("all" follows it): 0, or with holes filled the
+// first of the group "estimated".
+size_t EstimatedBlocksStart(const SceneRequest& request);
+
 // Reads each region's mask of the request, which must have the ground
 // truth's size. kRegion with its message for the first that fails.
 SceneFailure ReadRegionMasks(const SceneRequest& request,

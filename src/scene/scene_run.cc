@@ -359,6 +359,9 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
   // The label maps and signed errors are only made for the images that
   // show them; the threaded pass gives the metrics alone, the same to the
   // bit.
+  const size_t estimated = EstimatedBlocksStart(request);
+  AskForLowerCounts(request, estimated, &evaluation->non_occluded_errors);
+  AskForLowerCounts(request, estimated + 1, &evaluation->all_errors);
   const bool has_training_images = WritesTrainingImages(request);
   // Without images the reconstruction is not needed after the pass, which
   // keeps its errors in the reconstruction's own memory: a metrics run

@@ -105,6 +105,11 @@ struct SceneRequest {
   float ground_truth_invalid = 0;
   std::vector<SceneRegion> regions;
   std::vector<float> disparity_bins;
+  // For each block of SceneBlockNames (or none, or fewer), the upper
+  // halves of errors whose lower halves the block's ErrorHistogram is to
+  // count as well (see ErrorHistogram::wanted_halves); for means over the
+  // pixels of several scenes.
+  std::vector<std::vector<uint32_t>> wanted_halves;
 };
 
 // What the evaluation of one scene reads and computes. The label maps and

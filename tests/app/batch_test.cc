@@ -135,7 +135,7 @@ TEST(BatchTest, ManifestRunMatchesTheLibraryAndTheSingleTool) {
   ASSERT_TRUE(RunScenes(scenes, BatchOptions(), &outcomes));
   const WeightedMeans means = ComputeWeightedMeans(scenes, outcomes);
   std::ostringstream tables;
-  PrintTables(scenes, outcomes, means, DefaultLayout(), tables);
+  PrintTables(scenes, outcomes, means, PooledMeans(), DefaultLayout(), tables);
   EXPECT_EQ(tables.str(), run.standard_output);
   const std::string library_json = benchmark.scratch.File("library.json");
   const std::string library_csv = benchmark.scratch.File("library.csv");

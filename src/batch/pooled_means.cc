@@ -1,0 +1,249 @@
+#include "batch/pooled_means.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "evaluation/error_order.h"
+#include "scene/scene_run.h"
+
+namespace {
+
+constexpr size_t kHalves = ErrorOrder::kHalves;
+
+constexpr char kSecondReadFailed[] =
+    "Cannot read the scene a second time for the pooled means: ";
+constexpr char kChangedBetweenReads[] =
+    "The scene's files changed between its two reads for the pooled means.";
+
+bool TakesPart(const BatchScene& scene, const SceneOutcome& outcome) {
+  return outcome.is_evaluated && scene.weight > 0;
+}
+
+// One percentile of a pooled block: its rank in the ascending order of
+// all the block's errors, the group of upper halves holding it and the
+// number of errors in the groups below.
+struct Target {
+  size_t rank = 0;
+  uint32_t half = 0;
+  uint64_t below = 0;
+};
+
+// A block of one method: its added counts, its percentiles' targets, the
+// distinct groups they fall in and, for each, the errors of all entries
+// in it counted by lower half.
+struct BlockPool {
+  BlockCounts counts;
+  std::vector<Target> targets;
+  std::vector<uint32_t> halves;
+  std::vector<std::vector<uint64_t>> lower_counts;
+};
+
+void AddCounts(const BlockCounts& counts, BlockCounts* sum) {
+  sum->pixels += counts.pixels;
+  sum->covered += counts.covered;
+  sum->bad.resize(counts.bad.size(), 0);
+  for (size_t t = 0; t < counts.bad.size(); ++t) sum->bad[t] += counts.bad[t];
+  sum->outliers += counts.outliers;
+  sum->sum_of_absolute_errors += counts.sum_of_absolute_errors;
+  sum->sum_of_squared_errors += counts.sum_of_squared_errors;
+}
+
+bool IsSame(const BlockCounts& a, const BlockCounts& b) {
+  return a.pixels == b.pixels && a.covered == b.covered && a.bad == b.bad &&
+         a.outliers == b.outliers &&
+         std::memcmp(&a.sum_of_absolute_errors, &b.sum_of_absolute_errors,
+                     sizeof(double)) == 0 &&
+         std::memcmp(&a.sum_of_squared_errors, &b.sum_of_squared_errors,
+                     sizeof(double)) == 0;
+}
+
+// Finds, for each percentile, the group of its rank in the added upper
+// counts, as EntryAtRank finds it in one scene's.
+void ChooseTargets(const MetricOptions& options,
+                   const std::vector<uint64_t>& upper_counts, BlockPool* pool) {
+  const uint64_t n = pool->counts.covered;
+  if (n == 0) return;
+  for (const Percentile& p : options.percentiles) {
+    Target target;
+    target.rank = PercentileIndex(n, p.fraction);
+    uint32_t h = 0;
+    while (target.below + upper_counts[h] <= target.rank) {
+      target.below += upper_counts[h++];
+    }
+    target.half = h;
+    pool->targets.push_back(target);
+    if (std::find(pool->halves.begin(), pool->halves.end(), h) ==
+        pool->halves.end()) {
+      pool->halves.push_back(h);
+    }
+  }
+  pool->lower_counts.assign(pool->halves.size(),
+                            std::vector<uint64_t>(kHalves, 0));
+}
+
+// The second read's shared state: the entries to read, each method's
+// block pools and the failures.
+struct SecondRead {
+  const std::vector<BatchScene>* scenes = nullptr;
+  const std::vector<SceneOutcome>* outcomes = nullptr;
+  const BatchOptions* options = nullptr;
+  std::vector<size_t> entries;
+  std::vector<size_t> methods;
+  std::vector<std::vector<BlockPool>>* pools = nullptr;
+  std::atomic<size_t> next{0};
+  std::mutex mutex;
+  std::vector<std::pair<size_t, std::string>> failures;
+};
+
+// Reads entry `i` again and adds the lower-half counts of its errors in
+// the wanted groups to its method's pools.
+void ReadAgain(size_t i, SceneEvaluation* evaluation, SecondRead* read) {
+  const BatchScene& scene = (*read->scenes)[i];
+  std::vector<BlockPool>& pools = (*read->pools)[read->methods[i]];
+  SceneRequest request = SceneRequestOf(scene, *read->options);
+  request.has_visualization_directory = false;
+  for (const BlockPool& pool : pools) {
+    request.wanted_halves.push_back(pool.halves);
+  }
+  std::string message;
+  std::string failure;
+  if (EvaluateSceneInputs(request, evaluation, &message) !=
+      SceneFailure::kNone) {
+    failure = kSecondReadFailed + message;
+  } else {
+    const std::vector<BlockCounts>& first = (*read->outcomes)[i].counts;
+    for (size_t b = 0; b < pools.size() && failure.empty(); ++b) {
+      if (b >= evaluation->block_errors.size() ||
+          !IsSame(first[b], evaluation->block_errors[b].counts)) {
+        failure = kChangedBetweenReads;
+      }
+    }
+  }
+  std::lock_guard<std::mutex> lock(read->mutex);
+  if (!failure.empty()) {
+    read->failures.push_back({i, failure});
+    return;
+  }
+  for (size_t b = 0; b < pools.size(); ++b) {
+    const ErrorHistogram& errors = evaluation->block_errors[b];
+    for (size_t k = 0; k < pools[b].halves.size(); ++k) {
+      std::vector<uint64_t>& sum = pools[b].lower_counts[k];
+      const std::vector<uint32_t>& counts = errors.wanted_lower_counts[k];
+      for (size_t low = 0; low < kHalves; ++low) sum[low] += counts[low];
+    }
+  }
+}
+
+void* ReadEntries(void* argument) {
+  SecondRead* read = static_cast<SecondRead*>(argument);
+  SceneEvaluation evaluation;
+  for (size_t k; (k = read->next.fetch_add(1)) < read->entries.size();) {
+    ReadAgain(read->entries[k], &evaluation, read);
+  }
+  return nullptr;
+}
+
+// Reads every entry of `read` again on up to `jobs` threads; a thread
+// that cannot be started leaves its share to the others.
+void RunSecondRead(int jobs, SecondRead* read) {
+  const size_t threads =
+      std::min(static_cast<size_t>(std::max(1, jobs)), read->entries.size());
+  std::vector<pthread_t> helpers;
+  for (size_t t = 1; t < threads; ++t) {
+    pthread_t helper;
+    if (pthread_create(&helper, nullptr, ReadEntries, read) == 0) {
+      helpers.push_back(helper);
+    }
+  }
+  ReadEntries(read);
+  for (pthread_t helper : helpers) pthread_join(helper, nullptr);
+}
+
+// The entry at each target, from the counts of its group; false when they
+// do not hold it, which only a change of the files between the reads can
+// bring about.
+bool FindEntries(const BlockPool& pool, std::vector<float>* entries) {
+  entries->clear();
+  for (const Target& target : pool.targets) {
+    const size_t k =
+        std::find(pool.halves.begin(), pool.halves.end(), target.half) -
+        pool.halves.begin();
+    const std::vector<uint64_t>& lower = pool.lower_counts[k];
+    uint64_t below = target.below;
+    uint32_t low = 0;
+    while (low < kHalves && below + lower[low] <= target.rank) {
+      below += lower[low++];
+    }
+    if (low == kHalves) return false;
+    const uint32_t bits = (target.half << 16) | low;
+    float entry;
+    std::memcpy(&entry, &bits, sizeof(entry));
+    entries->push_back(entry);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ComputePooledMeans(const std::vector<BatchScene>& scenes,
+                        const std::vector<SceneOutcome>& outcomes,
+                        const BatchOptions& options,
+                        const PooledHistograms& pooled,
+                        std::vector<PooledMeans>* means,
+                        std::vector<size_t>* failed,
+                        std::vector<std::string>* messages) {
+  const std::vector<size_t> methods = MethodIndices(scenes);
+  const size_t method_count = pooled.upper_counts.size();
+  means->assign(method_count, PooledMeans());
+  std::vector<std::vector<BlockPool>> pools(method_count);
+  SecondRead read;
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    if (!TakesPart(scenes[i], outcomes[i])) continue;
+    std::vector<BlockPool>& method = pools[methods[i]];
+    method.resize(outcomes[i].counts.size());
+    for (size_t b = 0; b < method.size(); ++b) {
+      AddCounts(outcomes[i].counts[b], &method[b].counts);
+    }
+    (*means)[methods[i]].has_means = true;
+    read.entries.push_back(i);
+  }
+  for (size_t m = 0; m < method_count; ++m) {
+    for (size_t b = 0; b < pools[m].size(); ++b) {
+      ChooseTargets(options.metrics, pooled.upper_counts[m][b], &pools[m][b]);
+    }
+  }
+  read.scenes = &scenes;
+  read.outcomes = &outcomes;
+  read.options = &options;
+  read.methods = methods;
+  read.pools = &pools;
+  RunSecondRead(options.jobs, &read);
+  std::sort(read.failures.begin(), read.failures.end());
+  std::vector<bool> is_failed(method_count, false);
+  for (const auto& [entry, message] : read.failures) {
+    failed->push_back(entry);
+    messages->push_back(message);
+    is_failed[methods[entry]] = true;
+  }
+  for (size_t m = 0; m < method_count; ++m) {
+    PooledMeans& mean = (*means)[m];
+    if (!mean.has_means) continue;
+    std::vector<float> entries;
+    for (const BlockPool& pool : pools[m]) {
+      mean.counts.push_back(pool.counts);
+      mean.blocks.emplace_back();
+      if (pool.counts.pixels == 0) continue;
+      if (!FindEntries(pool, &entries)) {
+        is_failed[m] = true;
+        break;
+      }
+      FillValuesFromCounts(pool.counts, entries, options.metrics,
+                           &mean.blocks.back());
+    }
+    if (is_failed[m]) mean = PooledMeans();
+  }
+}
