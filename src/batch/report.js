@@ -93,6 +93,14 @@ function fillRanking() {
             formatNumber(means.values[b][k]) + ' (' + rank + ')';
         tr.appendChild(el('td', rank === 1 ? {'class': 'best'} : {}, text));
       });
+      // Each method's pooled mean, which is not ranked.
+      if (hasPooled()) {
+        methods.forEach(function (name, m) {
+          var means = data.means[m];
+          tr.appendChild(el('td', {'class': 'pooled'},
+              means && means.pooled ? formatNumber(means.pooled[b][k]) : '-'));
+        });
+      }
     });
   });
   var wins = body.appendChild(el('tr'));
@@ -102,6 +110,11 @@ function fillRanking() {
     ranking.best.forEach(function (best) { if (best.indexOf(m) >= 0) ++count; });
     wins.appendChild(el('td', {}, String(count)));
   });
+  if (hasPooled()) methods.forEach(function () { wins.appendChild(el('td')); });
+}
+// Whether the run has pooled means (--pooled).
+function hasPooled() {
+  return data.means.some(function (means) { return means && means.pooled; });
 }
 function buildRanking() {
   var place = document.getElementById('ranking');
@@ -112,6 +125,11 @@ function buildRanking() {
   var head = el('tr');
   head.appendChild(el('th', {'class': 'name'}, 'key'));
   methods.forEach(function (name) { head.appendChild(el('th', {}, name)); });
+  if (hasPooled()) {
+    methods.forEach(function (name) {
+      head.appendChild(el('th', {'class': 'pooled'}, name + ', pooled'));
+    });
+  }
   table.appendChild(el('thead')).appendChild(head);
   table.appendChild(el('tbody', {id: 'ranking-body'}));
   place.appendChild(table);
@@ -345,6 +363,16 @@ function buildSummary() {
       fields.forEach(function (field, f) { tr.appendChild(el('td', {}, fieldText(means, f))); });
       shownColumns().forEach(function (column) {
         tr.appendChild(metricCell(means.values[column.b][column.k], column.b, column.k));
+      });
+      // The pooled means (--pooled): over all pixels, no weight or field.
+      if (!means.pooled) return;
+      var pooled = foot.appendChild(el('tr'));
+      pooled.appendChild(el('td', {'class': 'name'}, 'pooled mean'));
+      if (many) pooled.appendChild(el('td', {'class': 'name'}, name));
+      pooled.appendChild(el('td'));
+      fields.forEach(function () { pooled.appendChild(el('td', {}, '-')); });
+      shownColumns().forEach(function (column) {
+        pooled.appendChild(metricCell(means.pooled[column.b][column.k], column.b, column.k));
       });
     });
     updateHidden();

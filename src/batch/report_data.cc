@@ -195,6 +195,10 @@ Json MeansJson(const MethodRun& method, const RunLayout& layout) {
   Json json = {{"values", ValuesOfBlocks(means.blocks)}, {"curves", curves}};
   AddFields(layout, nullptr, means.density, means.time, means.time_per_mp,
             &json);
+  // With --pooled, the means over all pixels, in the same shape.
+  if (method.pooled.has_means) {
+    json["pooled"] = ValuesOfBlocks(method.pooled.blocks);
+  }
   return json;
 }
 
