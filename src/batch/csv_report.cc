@@ -51,12 +51,16 @@ std::vector<std::string> CountColumnsOf(const MetricOptions& options) {
   return columns;
 }
 
-// The values and then the counts of a block, each after a comma.
-std::string NumbersText(const MetricValues& values, const BlockCounts& counts,
+// The values and then the counts of a block, each after a comma; the
+// counts' fields stay empty without them (an outcome not made by a run).
+std::string NumbersText(const MetricValues& values, const BlockCounts* counts,
                         const RunLayout& layout) {
   std::string text;
   for (const double value : values) text += "," + ShortestText(value);
-  for (const uint64_t count : CountValuesOf(counts, layout.metrics)) {
+  if (!counts) {
+    return text + std::string(CountKeysOf(layout.metrics).size(), ',');
+  }
+  for (const uint64_t count : CountValuesOf(*counts, layout.metrics)) {
     text += "," + std::to_string(count);
   }
   return text;
@@ -78,7 +82,7 @@ void WritePooledLines(const std::vector<MethodRun>& methods,
       if (has_methods) out << CsvTextField(method.name) << ',';
       out << CsvTextField(BlockDisplayName(layout.blocks[b])) << ','
           << no_fields
-          << NumbersText(method.pooled.blocks[b], method.pooled.counts[b],
+          << NumbersText(method.pooled.blocks[b], &method.pooled.counts[b],
                          layout)
           << '\n';
     }
@@ -106,7 +110,10 @@ bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
       if (has_methods) out << CsvTextField(scenes[i].method) << ',';
       out << CsvTextField(BlockDisplayName(layout.blocks[b])) << ','
           << ShortestText(scenes[i].weight) << FieldsText(layout, outcomes[i])
-          << NumbersText(outcomes[i].blocks[b], outcomes[i].counts[b], layout)
+          << NumbersText(outcomes[i].blocks[b],
+                         b < outcomes[i].counts.size() ? &outcomes[i].counts[b]
+                                                       : nullptr,
+                         layout)
           << '\n';
     }
   }

@@ -138,7 +138,10 @@ json SceneJson(const BatchScene& scene, const SceneOutcome& outcome,
   place["evaluated"] = outcome.is_evaluated;
   if (outcome.is_evaluated) {
     AddBlocks(outcome.blocks, layout, &place);
-    place["counts"] = CountsJson(outcome.counts, layout);
+    // Every outcome of a run has them; one made otherwise may not.
+    if (outcome.counts.size() == layout.blocks.size()) {
+      place["counts"] = CountsJson(outcome.counts, layout);
+    }
     AddFields(layout, &outcome.scale, outcome.density, outcome.time,
               outcome.time_per_mp, &place);
     if (content.has_error_curves) {
