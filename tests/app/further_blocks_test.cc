@@ -572,11 +572,16 @@ TEST(BatchRegionTest, AMaskOfZeroesAndOnesWarnsOnceWithAHint) {
   EXPECT_EQ(0, run.exit_status);
   const std::string hint =
       " (it holds only the values 0 and 1; 255 marks a pixel)\n";
+  // Each scene's blocks without pixels are named once too.
   EXPECT_EQ("a (one): Warning: the region flags mask marks no pixel (255): " +
                 bench.Path("a", "flags.png") + hint +
+                "a (one): Warning: the blocks flags, flags_non_occluded have "
+                "no pixel and are left out of their weighted means\n"
                 "z (one): Warning: the mask marks no pixel non-occluded "
                 "(255): " +
-                bench.Path("z", "m.png") + hint,
+                bench.Path("z", "m.png") + hint +
+                "z (one): Warning: the blocks non_occluded, flags_non_occluded "
+                "have no pixel and are left out of their weighted means\n",
             run.standard_error);
   EXPECT_NE(std::string::npos, run.standard_output.find("Ranking:"));
 }
@@ -724,10 +729,12 @@ TEST(BatchEmptyBlockTest, ABlockWithoutPixelsIsLeftOutOfItsMean) {
   const RunResult run = bench.Run({"--region", "edge=e.png", "--disparity-bins",
                                    "1.5", "--json", json, "--csv", csv});
   EXPECT_EQ(0, run.exit_status);
-  EXPECT_EQ(
-      "s2: Warning: the blocks edge, edge_non_occluded, disparity_below_1_5 "
-      "have no pixel and are left out of their weighted means\n",
-      run.standard_error);
+  EXPECT_EQ("s2: Warning: the region edge mask marks no pixel (255): " +
+                bench.Path("s2", "e.png") +
+                "\ns2: Warning: the blocks edge, edge_non_occluded, "
+                "disparity_below_1_5 have no pixel and are left out of their "
+                "weighted means\n",
+            run.standard_error);
   const std::string& out = run.standard_output;
   const std::string kNote =
       "Note: the weighted mean leaves out 1 scene without a pixel in this "
