@@ -819,30 +819,6 @@ bool PrintSceneLines(const std::vector<BatchScene>& scenes,
   return has_messages;
 }
 
-// Reads every scene again for the pooled means of each method and prints
-// a line per scene whose second read failed; returns whether none did.
-bool AddPooledMeans(const BatchCommandLine& c,
-                    const std::vector<BatchScene>& scenes,
-                    const std::vector<SceneOutcome>& outcomes,
-                    const PooledHistograms& pooled, bool has_methods,
-                    std::vector<MethodRun>* methods) {
-  std::vector<PooledMeans> means;
-  std::vector<size_t> failed;
-  std::vector<std::string> messages;
-  ComputePooledMeans(scenes, outcomes, c.options, pooled, &means, &failed,
-                     &messages);
-  for (size_t m = 0; m < methods->size() && m < means.size(); ++m) {
-    (*methods)[m].pooled = means[m];
-  }
-  for (size_t k = 0; k < failed.size(); ++k) {
-    const BatchScene& scene = scenes[failed[k]];
-    PrintError(
-        (has_methods ? scene.name + " (" + scene.method + ")" : scene.name) +
-        ": " + messages[k]);
-  }
-  return failed.empty();
-}
-
 // The title of a report without --title: the benchmark folder's name, or
 // the manifest's without its extension.
 std::string DefaultTitle(const BatchCommandLine& c) {
@@ -980,16 +956,18 @@ int Run(BatchCommandLine command_line) {
     PrintError(kOutOfMemoryMessage);
     return kBatchOutOfMemory;
   }
+  // A scene whose second read fails has a message like a failed scene's.
+  std::vector<PooledMeans> pooled_means;
+  if (command_line.is_pooled) {
+    ComputePooledMeans(scenes, command_line.options, pooled, &outcomes,
+                       &pooled_means);
+  }
   int status = kBatchSuccess;
   if (PrintSceneLines(scenes, outcomes, has_methods)) {
     status = kBatchSceneFailed;
   }
-  std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
-  if (command_line.is_pooled &&
-      !AddPooledMeans(command_line, scenes, outcomes, pooled, has_methods,
-                      &methods)) {
-    status = kBatchSceneFailed;
-  }
+  const std::vector<MethodRun> methods =
+      SplitByMethod(scenes, outcomes, &pooled_means);
   const RunLayout& layout = command_line.layout;
   PairedTests paired;
   if (has_methods) {

@@ -3,9 +3,9 @@
 #include <map>
 #include <set>
 
-std::vector<MethodRun> SplitByMethod(
-    const std::vector<BatchScene>& scenes,
-    const std::vector<SceneOutcome>& outcomes) {
+std::vector<MethodRun> SplitByMethod(const std::vector<BatchScene>& scenes,
+                                     const std::vector<SceneOutcome>& outcomes,
+                                     const std::vector<PooledMeans>* pooled) {
   std::vector<MethodRun> runs;
   std::map<std::string, size_t> index_of;
   for (size_t i = 0; i < scenes.size(); ++i) {
@@ -18,8 +18,9 @@ std::vector<MethodRun> SplitByMethod(
     run.scenes.push_back(scenes[i]);
     run.outcomes.push_back(outcomes[i]);
   }
-  for (MethodRun& run : runs) {
-    run.means = ComputeWeightedMeans(run.scenes, run.outcomes);
+  for (size_t m = 0; m < runs.size(); ++m) {
+    runs[m].means = ComputeWeightedMeans(runs[m].scenes, runs[m].outcomes);
+    if (pooled && m < pooled->size()) runs[m].pooled = (*pooled)[m];
   }
   return runs;
 }

@@ -24,8 +24,12 @@ struct MethodRun {
 // The methods of a run, in the order of their first entries, each with
 // its entries in the order of `scenes` and its own means: a method that
 // failed on a scene is left out of its own means only.
-std::vector<MethodRun> SplitByMethod(const std::vector<BatchScene>& scenes,
-                                     const std::vector<SceneOutcome>& outcomes);
+// With `pooled` not null and not empty, each method's pooled means are
+// those of its index in it (see ComputePooledMeans).
+std::vector<MethodRun> SplitByMethod(
+    const std::vector<BatchScene>& scenes,
+    const std::vector<SceneOutcome>& outcomes,
+    const std::vector<PooledMeans>* pooled = nullptr);
 
 // The number of methods among `scenes`.
 size_t CountMethods(const std::vector<BatchScene>& scenes);

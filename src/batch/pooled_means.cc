@@ -190,12 +190,11 @@ bool FindEntries(const BlockPool& pool, std::vector<float>* entries) {
 }  // namespace
 
 void ComputePooledMeans(const std::vector<BatchScene>& scenes,
-                        const std::vector<SceneOutcome>& outcomes,
                         const BatchOptions& options,
                         const PooledHistograms& pooled,
-                        std::vector<PooledMeans>* means,
-                        std::vector<size_t>* failed,
-                        std::vector<std::string>* messages) {
+                        std::vector<SceneOutcome>* outcomes_to_mark,
+                        std::vector<PooledMeans>* means) {
+  const std::vector<SceneOutcome>& outcomes = *outcomes_to_mark;
   const std::vector<size_t> methods = MethodIndices(scenes);
   const size_t method_count = pooled.upper_counts.size();
   means->assign(method_count, PooledMeans());
@@ -225,8 +224,7 @@ void ComputePooledMeans(const std::vector<BatchScene>& scenes,
   std::sort(read.failures.begin(), read.failures.end());
   std::vector<bool> is_failed(method_count, false);
   for (const auto& [entry, message] : read.failures) {
-    failed->push_back(entry);
-    messages->push_back(message);
+    (*outcomes_to_mark)[entry].messages.push_back(message);
     is_failed[methods[entry]] = true;
   }
   for (size_t m = 0; m < method_count; ++m) {

@@ -33,15 +33,13 @@ struct PooledMeans {
 // `options.jobs` at a time, restricted to the groups of errors that hold
 // the wanted ranks: the memory stays that of the first read. An entry
 // whose second read fails, or whose numbers differ from the first (its
-// files changed in between), adds a line to `messages` (without the
-// scene's name, which `failed` gives) and leaves its method without pooled
+// files changed in between), gets a line in its outcome's messages, which
+// reports it as a failed scene does, and leaves its method without pooled
 // means.
 void ComputePooledMeans(const std::vector<BatchScene>& scenes,
-                        const std::vector<SceneOutcome>& outcomes,
                         const BatchOptions& options,
                         const PooledHistograms& pooled,
-                        std::vector<PooledMeans>* means,
-                        std::vector<size_t>* failed,
-                        std::vector<std::string>* messages);
+                        std::vector<SceneOutcome>* outcomes,
+                        std::vector<PooledMeans>* means);
 
 #endif  // BATCH_POOLED_MEANS_H_

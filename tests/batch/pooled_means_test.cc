@@ -35,20 +35,17 @@ struct TwoScenes {
     EXPECT_TRUE(RunScenes(scenes, options, &outcomes, &pooled));
   }
 
-  void Compute(std::vector<PooledMeans>* means, std::vector<size_t>* failed,
-               std::vector<std::string>* messages) const {
-    ComputePooledMeans(scenes, outcomes, options, pooled, means, failed,
-                       messages);
+  void Compute(std::vector<PooledMeans>* means) {
+    ComputePooledMeans(scenes, options, pooled, &outcomes, means);
   }
 };
 
 TEST(ComputePooledMeansTest, ABlockWithoutAPixelAnywhereHasNoValues) {
-  const TwoScenes two;
+  TwoScenes two;
   std::vector<PooledMeans> means;
-  std::vector<size_t> failed;
-  std::vector<std::string> messages;
-  two.Compute(&means, &failed, &messages);
-  EXPECT_TRUE(failed.empty());
+  two.Compute(&means);
+  EXPECT_TRUE(two.outcomes[0].messages.empty());
+  EXPECT_TRUE(two.outcomes[1].messages.empty());
   ASSERT_EQ(1u, means.size());
   ASSERT_TRUE(means[0].has_means);
   // non_occluded, all, disparity_below_1, disparity_from_1.
@@ -65,13 +62,12 @@ TEST(ComputePooledMeansTest, ABlockWithoutAPixelAnywhereHasNoValues) {
 TEST(ComputePooledMeansTest, ASecondReadThatFailsOrDiffersIsReported) {
   {
     SCOPED_TRACE("a file gone");
-    const TwoScenes two;
+    TwoScenes two;
     ASSERT_EQ(0, unlink(two.scenes[1].reconstruction_path.c_str()));
     std::vector<PooledMeans> means;
-    std::vector<size_t> failed;
-    std::vector<std::string> messages;
-    two.Compute(&means, &failed, &messages);
-    EXPECT_EQ(std::vector<size_t>{1}, failed);
+    two.Compute(&means);
+    EXPECT_TRUE(two.outcomes[0].messages.empty());
+    const std::vector<std::string>& messages = two.outcomes[1].messages;
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(
         "Cannot read the scene a second time for the pooled means: Cannot "
@@ -87,14 +83,12 @@ TEST(ComputePooledMeansTest, ASecondReadThatFailsOrDiffersIsReported) {
     // As if the first read had seen other files.
     ++two.outcomes[0].counts[0].covered;
     std::vector<PooledMeans> means;
-    std::vector<size_t> failed;
-    std::vector<std::string> messages;
-    two.Compute(&means, &failed, &messages);
-    EXPECT_EQ(std::vector<size_t>{0}, failed);
+    two.Compute(&means);
     EXPECT_EQ((std::vector<std::string>{
                   "The scene's files changed between its two reads for the "
                   "pooled means."}),
-              messages);
+              two.outcomes[0].messages);
+    EXPECT_TRUE(two.outcomes[1].messages.empty());
     EXPECT_FALSE(means[0].has_means);
   }
 }
