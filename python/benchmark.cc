@@ -7,6 +7,7 @@
 #include "batch/json_document.h"
 #include "batch/methods.h"
 #include "batch/paired_tests.h"
+#include "batch/pooled_means.h"
 #include "batch/ranking.h"
 #include "batch/run_layout.h"
 #include "batch/scene_list.h"
@@ -47,6 +48,8 @@ scaled_reconstructions, fill_holes, disparity_bins: the further blocks
   --disparity-bins, taken as evaluate() takes scaled_reconstruction,
   fill_holes and disparity_bins.
 error_curves: each block's error curve, as --error-curves adds them.
+pooled: also "pooled", the means over all pixels of all scenes, each
+  pixel once, as --pooled adds them; each scene is read a second time.
 max_pixels: a scene whose maps declare more pixels fails before they are
   read, as with --max-pixels (1 to 2147483647).
 rank_by: the key of the paired tests, "BLOCK.KEY" as --rank-by takes it
@@ -65,8 +68,10 @@ options, as json.load gives it, but with inf where the file has null for
 an infinite value: the options, the scenes (with several methods each
 with its "method", and "methods" listing them), their blocks and fields,
 and the weighted means ("weighted_mean", by method with several, None
-without means). A scene that cannot be read is "evaluated": False with the
-tool's message, as in the JSON.
+without means), with "weighted_mean_scenes", the number of scenes each
+block's mean is over; each scene's "counts" of every block. A scene that
+cannot be read is "evaluated": False with the tool's message, as in the
+JSON.
 
 Ctrl-C stops the run: no scene starts after it, the scenes under way
 finish, and KeyboardInterrupt is raised. The GIL is released while the
@@ -117,7 +122,7 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
                              py::handle disparity_bins, bool error_curves,
                              py::handle max_pixels, py::handle progress,
                              py::handle rank_by, bool paired,
-                             py::handle ground_truth_invalid) {
+                             py::handle ground_truth_invalid, bool pooled) {
   BatchOptions options;
   options.jobs =
       jobs.is_none()
@@ -148,13 +153,20 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
                                     : ToSceneList(scenes_object);
   const RunLayout layout = LayoutOfRun(scenes, options);
   const BlockKey rank_key = PairedKey(scenes, layout, rank_by, paired);
-  const std::vector<SceneOutcome> outcomes =
-      RunScenesInterruptibly(scenes, options, progress);
+  PooledHistograms histograms;
+  std::vector<SceneOutcome> outcomes = RunScenesInterruptibly(
+      scenes, options, progress, pooled ? &histograms : nullptr);
   JsonContent content;
   content.has_error_curves = error_curves;
+  content.has_pooled = pooled;
   PairedTests tests;
   const nlohmann::json document = WithoutGil([&] {
-    const std::vector<MethodRun> methods = SplitByMethod(scenes, outcomes);
+    std::vector<PooledMeans> pooled_means;
+    if (pooled) {
+      ComputePooledMeans(scenes, options, histograms, &outcomes, &pooled_means);
+    }
+    const std::vector<MethodRun> methods =
+        SplitByMethod(scenes, outcomes, &pooled_means);
     if (paired) {
       tests = ComparePairs(methods, layout, rank_key);
       content.paired = &tests;
@@ -178,5 +190,6 @@ void BindBenchmark(py::module_& module) {
       py::arg("disparity_bins") = py::none(), py::arg("error_curves") = false,
       py::arg("max_pixels") = py::none(), py::arg("progress") = py::none(),
       py::arg("rank_by") = py::none(), py::arg("paired") = false,
-      py::arg("ground_truth_invalid") = py::none(), kEvaluateBenchmarkDoc);
+      py::arg("ground_truth_invalid") = py::none(), py::arg("pooled") = false,
+      kEvaluateBenchmarkDoc);
 }

@@ -1,3 +1,4 @@
+#include "evaluation/block_counts.h"
 #include "evaluation/disparity_evaluation.h"
 #include "evaluation/threaded_evaluation.h"
 #include "io/missing_values.h"
@@ -124,15 +125,16 @@ MapArgument WithMissingValuesMarked(const MapArgument& map, float missing) {
 void EvaluateTwoBlocks(const FloatImageView& reconstruction,
                        const MapArgument& ground_truth,
                        const MaskArgument& mask, const SceneRequest& request,
-                       MetricValues* non_occluded, MetricValues* all) {
+                       SceneEvaluation* scene) {
   // The errors go to this thread's kept buffer, and a small map is
   // evaluated on fewer threads than asked for: the same bits either way.
   const size_t pixels =
       static_cast<size_t>(reconstruction.width) * reconstruction.height;
   EvaluateDisparityOnThreads(
       reconstruction, ground_truth.view, mask.pixels, request.metrics,
-      UsefulEvaluationThreads(pixels, request.threads), non_occluded, all,
-      nullptr, nullptr, KeptErrorBuffer(pixels));
+      UsefulEvaluationThreads(pixels, request.threads), &scene->non_occluded,
+      &scene->all, &scene->non_occluded_errors, &scene->all_errors,
+      KeptErrorBuffer(pixels));
 }
 
 // Evaluates as the batch tool does a scene of `request`. Without further
@@ -153,8 +155,7 @@ EvaluationBlocks EvaluateBlocks(const SceneRequest& request, int32_t scale,
                                  enlarged.pixels.data()}
                 : reconstruction.view;
   SceneEvaluation scene;
-  EvaluateTwoBlocks(view, ground_truth, mask, request, &scene.non_occluded,
-                    &scene.all);
+  EvaluateTwoBlocks(view, ground_truth, mask, request, &scene);
   // Only the further blocks need the maps in the library's records.
   if (HasFurtherBlocks(request)) {
     if (scale == 1) enlarged = ToFloatImage(reconstruction);
@@ -164,6 +165,15 @@ EvaluationBlocks EvaluateBlocks(const SceneRequest& request, int32_t scale,
   blocks.non_occluded.values = scene.non_occluded;
   blocks.all.values = scene.all;
   blocks.values = std::move(scene.blocks);
+  const MetricKeys count_keys = CountKeysOf(request.metrics);
+  blocks.non_occluded.count_keys = count_keys;
+  blocks.all.count_keys = count_keys;
+  blocks.non_occluded.counts =
+      CountValuesOf(scene.non_occluded_errors.counts, request.metrics);
+  blocks.all.counts = CountValuesOf(scene.all_errors.counts, request.metrics);
+  for (const ErrorHistogram& errors : scene.block_errors) {
+    blocks.counts.push_back(CountValuesOf(errors.counts, request.metrics));
+  }
   blocks.has_scale = request.scales_reconstruction;
   blocks.scale = scale;
   blocks.has_density = request.fills_holes;

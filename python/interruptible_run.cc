@@ -56,11 +56,13 @@ struct Runner {
   std::vector<SceneOutcome> outcomes;
   bool is_run = false;
   RunState* state;
+  PooledHistograms* pooled;
 };
 
 void* Run(void* argument) {
   Runner& runner = *static_cast<Runner*>(argument);
-  runner.is_run = RunScenes(*runner.scenes, *runner.options, &runner.outcomes);
+  runner.is_run = RunScenes(*runner.scenes, *runner.options, &runner.outcomes,
+                            runner.pooled);
   std::lock_guard<std::mutex> lock(runner.state->mutex);
   runner.state->is_done = true;
   runner.state->changed.notify_all();
@@ -95,7 +97,7 @@ size_t CountScenes(const std::vector<BatchScene>& scenes) {
 
 std::vector<SceneOutcome> RunScenesInterruptibly(
     const std::vector<BatchScene>& scenes, BatchOptions options,
-    py::handle progress) {
+    py::handle progress, PooledHistograms* pooled) {
   // A signal that came before the run stops it before its first scene.
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   RunState state;
@@ -103,7 +105,7 @@ std::vector<SceneOutcome> RunScenesInterruptibly(
   options.may_start_scene = [&state](size_t entry) {
     return MayStart(&state, entry);
   };
-  Runner runner{&scenes, &options, {}, false, &state};
+  Runner runner{&scenes, &options, {}, false, &state, pooled};
   pthread_t thread;
   if (!StartRunner(&runner, &thread)) throw std::bad_alloc();
   const size_t total = CountScenes(scenes);

@@ -20,8 +20,9 @@
 // exception. MemoryError when a thread cannot be started. The worker
 // threads block the signals, which go to the calling thread, so no read of
 // theirs is cut short by one.
+// With `pooled` not null, the run adds its errors to it (see RunScenes).
 std::vector<SceneOutcome> RunScenesInterruptibly(
     const std::vector<BatchScene>& scenes, BatchOptions options,
-    pybind11::handle progress);
+    pybind11::handle progress, PooledHistograms* pooled = nullptr);
 
 #endif  // PYTHON_INTERRUPTIBLE_RUN_H_

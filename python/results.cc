@@ -87,7 +87,8 @@ MetricBlock BlockByKey(const EvaluationBlocks& blocks, const std::string& key) {
   if (key == "all") return blocks.all;
   for (size_t b = 0; b < blocks.names.size(); ++b) {
     if (BlockDisplayName(blocks.names[b]) == key) {
-      return {blocks.non_occluded.keys, blocks.values[b]};
+      return {blocks.non_occluded.keys, blocks.values[b],
+              blocks.non_occluded.count_keys, blocks.counts[b]};
     }
   }
   throw py::key_error(key);
@@ -134,7 +135,7 @@ std::string ResultRepr(const EvaluationBlocks& blocks) {
   for (size_t b = 0; b < blocks.names.size(); ++b) {
     if (b > 0) text += ", ";
     text += BlockDisplayName(blocks.names[b]) + "=" +
-            BlockRepr({blocks.non_occluded.keys, blocks.values[b]});
+            BlockRepr({blocks.non_occluded.keys, blocks.values[b], {}, {}});
   }
   if (blocks.has_scale) text += ", scale=" + std::to_string(blocks.scale);
   if (blocks.has_density) {
@@ -206,6 +207,20 @@ void BindResults(py::module_& module) {
   block.def(
       "keys", [](const MetricBlock& self) { return KeyList(self.keys); },
       "The block's keys, in report order.");
+  block.def_property_readonly(
+      "counts",
+      [](const MetricBlock& self) {
+        py::dict counts;
+        for (size_t k = 0; k < self.count_keys.size(); ++k) {
+          counts[self.count_keys[k].c_str()] = self.counts[k];
+        }
+        return counts;
+      },
+      "What the values are formed from, as the batch tool's JSON gives a "
+      "scene's \"counts\": {\"pixels\": evaluated, \"covered\": ..., "
+      "\"bad_2_0\": bad pixels, ...}, a bad count under each threshold's key "
+      "(and \"d1\"); each fraction is its count over \"covered\", the "
+      "coverage \"covered\" over \"pixels\".");
   block.def(
       "to_dict",
       [](const MetricBlock& self) { return BlockDict(self.keys, self.values); },

@@ -11,9 +11,13 @@
 
 // One block of an evaluation, as a Block holds it: the values in the order
 // of the keys, which are MetricKeysOf the evaluation's options.
+// Beside them, the counts the values are formed from, in the order of
+// CountKeysOf the same options.
 struct MetricBlock {
   MetricKeys keys;
   MetricValues values;
+  MetricKeys count_keys;
+  std::vector<uint64_t> counts;
 };
 
 // The blocks of one evaluation, as `evaluate` returns them: the two of the
@@ -25,6 +29,7 @@ struct EvaluationBlocks {
   MetricBlock all;
   std::vector<SceneBlockName> names;
   std::vector<MetricValues> values;  // one per name, with non_occluded's keys
+  std::vector<std::vector<uint64_t>> counts;  // one per name, the same keys
   bool has_scale = false;
   int32_t scale = 1;
   bool has_density = false;

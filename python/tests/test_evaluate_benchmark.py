@@ -81,6 +81,12 @@ OPTIONS = {
                        ["--disparity-bins", "10,40"]),
     "error_curves": ({"error_curves": True}, ["--error-curves"]),
     "max_pixels": ({"max_pixels": 20000}, ["--max-pixels", "20000"]),
+    "pooled": ({"pooled": True}, ["--pooled"]),
+    # No true disparity of the example is below 10: that block has no mean
+    # (None) and no pooled values, over 0 scenes.
+    "pooled, a block without pixels": (
+        {"pooled": True, "disparity_bins": [10, 40]},
+        ["--pooled", "--disparity-bins", "10,40"]),
 }
 
 

@@ -156,6 +156,8 @@ def test_the_same_as_the_batch_tool(case, tmp_path, batch_binary):
                 group, _, block = name.rpartition(".")
                 place = tool[group] if group else tool
                 assert block_bits(result[name]) == block_bits(place[block]), name
+                counts = scene["counts"][group] if group else scene["counts"]
+                assert result[name].counts == counts[block], name
             base = tool.get("estimated", tool)
             assert block_bits(result.all) == block_bits(base["all"])
             assert block_bits(result.non_occluded) == \
