@@ -73,3 +73,16 @@ def test_results_a_table_cannot_show_are_refused():
         de.to_latex({"weighted_mean": None})
     with pytest.raises(ValueError, match="a value that evaluate_benchmark"):
         de.to_latex(dict(results, extra=object()))
+
+
+def test_pooled_tables_show_the_pooled_values(tmp_path, batch_binary):
+    manifest = EXAMPLE / "methods.tsv"
+    json_path = tmp_path / "r.json"
+    pooled = tool_table(batch_binary, tmp_path, manifest, "t.md", "--pooled",
+                        "--json", json_path, "--table-digits", "6")
+    results = read_json(json_path)
+    assert de.to_markdown(results, pooled=True, table_digits=6) == pooled
+    assert de.to_markdown(results, table_digits=6) != pooled
+    # The first row's first value, in percent, is the JSON's pooled value.
+    value = results["pooled"]["baseline"]["non_occluded"]["bad_2_0"]
+    assert f"{100 * value:.6f}" in pooled.splitlines()[2]

@@ -135,7 +135,8 @@ constexpr char kUsage[] =
     "  --runtime FILE_NAME   the file of the run time in seconds in each\n"
     "                        folder; with --method, METHOD=FILE_NAME each\n"
     "  --table FILE          also write a table of the means for a paper,\n"
-    "                        LaTeX (.tex) or Markdown (.md)\n"
+    "                        LaTeX (.tex) or Markdown (.md); with --pooled\n"
+    "                        of the pooled values\n"
     "  --table-format latex|markdown\n"
     "                        its format, whatever its name\n"
     "  --table-keys BLOCK.KEY,...\n"
@@ -861,7 +862,8 @@ bool ReportDate(std::string* date) {
 bool WriteTable(const BatchCommandLine& c, const nlohmann::json& document) {
   std::string error;
   ResultTable table;
-  if (TableOfDocument(document, c.layout, c.table_columns, false, &table,
+  // With --pooled the table shows the pooled values, not the weighted means.
+  if (TableOfDocument(document, c.layout, c.table_columns, c.is_pooled, &table,
                       &error) &&
       WriteResultTable(c.table, table, c.table_format, c.table_digits,
                        &error)) {
