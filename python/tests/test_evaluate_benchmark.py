@@ -149,7 +149,7 @@ def test_the_entries_of_a_scene_are_put_together():
 GOOD = {"scene": "a", "reconstruction": "r.pfm", "ground_truth": "g.pfm",
         "mask": "m.png"}
 KEYS = ("scene, reconstruction, ground_truth, mask, non_occluded_ground_truth, "
-        "weight, method, runtime and regions")
+        "weight, method, runtime, image and regions")
 
 
 def entry(**changes):

@@ -105,6 +105,10 @@ constexpr char kUsage[] =
     "                        its images (in DIR/SCENE/), to open offline\n"
     "  --title TEXT          the report's title (default: the benchmark\n"
     "                        folder's or the manifest's name)\n"
+    "  --image NAME          the left input image (a PNG) in each folder\n"
+    "                        under ROOT, shown in the report\n"
+    "  --colormap classic|cubehelix|gray\n"
+    "                        the colours of the report's disparities\n"
     "  --png-compression fast|default\n"
     "                        how the images are compressed: fast is zlib\n"
     "                        level 1 (the default of --report), default is\n"
@@ -163,6 +167,8 @@ struct BatchCommandLine {
   std::string csv;
   std::string report;
   std::string title;
+  std::string image;  // the left image's file name, folder form
+  bool has_color_map = false;
   std::vector<FolderMethod> methods;
   std::vector<SceneRegion> regions;   // name and file name, folder form
   std::vector<std::string> runtimes;  // FILE_NAME, or NAME=FILE_NAME
@@ -353,6 +359,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kTableDigits,
     kPaired,
     kGroundTruthInvalid,
+    kImage,
+    kColorMap,
   };
   const option kOptions[] = {
       {"manifest", required_argument, nullptr, kManifest},
@@ -392,6 +400,8 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"table-digits", required_argument, nullptr, kTableDigits},
       {"paired", no_argument, nullptr, kPaired},
       {"ground-truth-invalid", required_argument, nullptr, kGroundTruthInvalid},
+      {"image", required_argument, nullptr, kImage},
+      {"colormap", required_argument, nullptr, kColorMap},
       {nullptr, 0, nullptr, 0},
   };
   BatchCommandLine& c = *command_line;
@@ -540,6 +550,16 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       case kPooled:
         c.is_pooled = true;
         break;
+      case kImage:
+        c.image = optarg;
+        break;
+      case kColorMap:
+        if (!ParseColorMap(optarg, &c.options.color_map)) {
+          *error = "--colormap takes classic, cubehelix or gray";
+          return false;
+        }
+        c.has_color_map = true;
+        break;
       default:
         *error =
             std::string("unknown option or missing value: ") + argv[optind - 1];
@@ -555,7 +575,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
   const bool has_names =
       !c.reconstruction.empty() || !c.ground_truth.empty() || !c.mask.empty() ||
       !c.non_occluded_ground_truth.empty() || !c.methods.empty() ||
-      !c.regions.empty() || !c.runtimes.empty();
+      !c.regions.empty() || !c.runtimes.empty() || !c.image.empty();
   if (is_manifest_form &&
       (!c.root.empty() || has_names || !c.weights.empty())) {
     *error = "--manifest takes no ROOT, file names, --method or --weights";
@@ -588,6 +608,15 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     *error = "--title needs --report";
     return false;
   }
+  // disparity-eval's images, and so --visualizations, keep their colours.
+  if (c.has_color_map && c.report.empty()) {
+    *error = "--colormap needs --report";
+    return false;
+  }
+  if (!c.image.empty() && c.report.empty()) {
+    *error = "--image needs --report";
+    return false;
+  }
   if (c.options.create_training_visualizations &&
       c.options.visualization_directory.empty()) {
     *error = "--training needs --visualizations";
@@ -616,6 +645,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     c.options.has_ground_truth_images = true;
     c.options.has_thumbnails = true;
     c.options.has_comparison_images = true;
+    c.options.has_left_images = true;
   }
   return true;
 }
@@ -624,7 +654,7 @@ bool FindScenesWithWeights(const BatchCommandLine& c,
                            std::vector<BatchScene>* scenes) {
   std::string error;
   const SceneFileNames files{c.ground_truth, c.mask,
-                             c.non_occluded_ground_truth, c.regions};
+                             c.non_occluded_ground_truth, c.regions, c.image};
   const std::string runtime = c.runtimes.empty() ? "" : c.runtimes[0];
   const bool is_found =
       c.methods.empty()
@@ -766,6 +796,7 @@ bool HasOutputConflict(const BatchCommandLine& c,
   files.has_thumbnails = c.options.has_thumbnails;
   files.has_method_folders = c.options.has_method_folders;
   files.has_comparison_images = c.options.has_comparison_images;
+  files.has_left_images = c.options.has_left_images;
   files.thresholds = c.options.metrics.thresholds;
   std::string message;
   if (!FindOutputConflict(files, scenes, &message)) return false;
@@ -804,6 +835,9 @@ bool PrintSceneLines(const std::vector<BatchScene>& scenes,
                                 ? scenes[i].name + " (" + scenes[i].method + ")"
                                 : scenes[i].name;
     if (i == 0 || scenes[i].name != scenes[i - 1].name) scene_warnings.clear();
+    for (const std::string& warning : outcomes[i].scene_warnings) {
+      PrintError(scenes[i].name + ": " + warning);
+    }
     for (const std::string& warning : outcomes[i].warnings) {
       if (std::find(scene_warnings.begin(), scene_warnings.end(), warning) !=
           scene_warnings.end()) {
@@ -912,6 +946,7 @@ bool WriteOutputFiles(const BatchCommandLine& c,
   info.layout = c.layout;
   info.rank_by = c.rank_key;
   info.paired = paired;
+  info.color_map = c.options.color_map;
   if (!c.report.empty() &&
       !WriteMethodsHtmlReport(c.report, scenes, outcomes, methods, info)) {
     PrintError("Cannot write the report: " +

@@ -17,6 +17,7 @@
 #include "evaluation/error_order.h"
 #include "io/output_path.h"
 #include "io/pixel_allocator.h"
+#include "io/png_color_reader.h"
 #include "io/runtime_file.h"
 #include "scene/mask_warnings.h"
 #include "scene/scene_blocks.h"
@@ -137,6 +138,7 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.has_thumbnails = options.has_thumbnails;
   request.max_pixels = options.max_pixels;
   request.png_compression = options.png_compression;
+  request.color_map = options.color_map;
   request.metrics = options.metrics;
   request.scales_reconstruction = options.scales_reconstructions;
   request.fills_holes = options.fills_holes;
@@ -346,6 +348,7 @@ SceneOutcome RunScene(const BatchScene& scene, size_t entry,
   }
   SceneMaps maps = SceneMapsOf(evaluation);
   maps.max_disparity = request.metrics.max_disparity;
+  maps.color_map = request.color_map;
   outcome.lowest_truth = maps.lowest;
   outcome.highest_truth = maps.highest;
   const SceneImageList images = SceneImagesOf(request);
@@ -393,6 +396,42 @@ void RunSceneMethods(const std::vector<BatchScene>& scenes, size_t first,
       path, outcome.width, outcome.height, image, options.has_thumbnails,
       ThumbnailKind::kWorstLabel, palette, FolderLink::kRefuse,
       options.png_compression, &outcome.messages);
+}
+
+// Copies the left image of the scene whose entries are [first, end) into
+// its folder. An image that cannot be read is a warning about the scene;
+// one that cannot be written is a message, as any image of a scene is.
+void CopyLeftImage(const std::vector<BatchScene>& scenes, size_t first,
+                   size_t end, const BatchOptions& options,
+                   std::vector<SceneOutcome>* outcomes) {
+  const BatchScene& scene = scenes[first];
+  bool is_any_evaluated = false;
+  for (size_t i = first; i < end; ++i) {
+    is_any_evaluated = is_any_evaluated || (*outcomes)[i].is_evaluated;
+  }
+  if (!options.has_left_images || scene.image_path.empty() ||
+      !is_any_evaluated) {
+    return;
+  }
+  SceneOutcome& outcome = (*outcomes)[first];
+  ColorImage image;
+  std::string reason;
+  if (!ReadPngColorImage(scene.image_path, options.max_pixels, &image,
+                         &reason)) {
+    outcome.scene_warnings.push_back("Warning: the image cannot be read: " +
+                                     scene.image_path + " (" + reason + ")");
+    return;
+  }
+  const std::string path = JoinOutputPath(
+      JoinOutputPath(options.visualization_directory, scene.name),
+      kLeftImageFileName);
+  const LabelPalette no_labels = {nullptr, 0};
+  outcome.has_left_image = WriteImageFiles(
+      path, image.width, image.height, image.pixels, options.has_thumbnails,
+      ThumbnailKind::kMeanColor, no_labels, FolderLink::kRefuse,
+      options.png_compression, &outcome.messages);
+  outcome.left_image_width = image.width;
+  outcome.left_image_height = image.height;
 }
 
 // Runs the work of one thread; `work` is the closure RunScenes made.
@@ -470,6 +509,7 @@ bool RunScenes(const std::vector<BatchScene>& scenes,
       progress.Started(scenes[starts[u]].name);
       RunSceneMethods(scenes, starts[u], starts[u + 1], options, &buffers,
                       &queue, outcomes);
+      CopyLeftImage(scenes, starts[u], starts[u + 1], options, outcomes);
       progress.Finished();
       std::lock_guard<std::mutex> lock(queue.mutex);
       if (--queue.scenes_under_way == 0) queue.changed.notify_all();

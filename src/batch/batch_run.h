@@ -14,6 +14,7 @@
 #include "evaluation/metric_options.h"
 #include "io/png_writer.h"
 #include "scene/scene_run.h"
+#include "visualization/color_maps.h"
 
 // How one scene of a batch ended. A scene is evaluated unless one of its
 // inputs cannot be read or checked; then `messages` holds the line
@@ -41,6 +42,14 @@ struct SceneOutcome {
   // Set on the first entry of a scene of two methods when the image that
   // compares their bad pixels was written.
   bool has_comparison_image = false;
+  // Set on the first entry of a scene when its left image was copied into
+  // its folder (kLeftImageFileName), with the image's size.
+  bool has_left_image = false;
+  int32_t left_image_width = 0;
+  int32_t left_image_height = 0;
+  // Lines about the scene rather than a method's run of it (a left image
+  // that cannot be read), on its first entry; they change no exit status.
+  std::vector<std::string> scene_warnings;
   // Every block of the run's layout, in its order, each block's values in
   // the order of its keys; set when the scene was evaluated. Without
   // further blocks, "non_occluded" and "all".
@@ -82,8 +91,13 @@ struct BatchOptions {
   // that compares their bad pixels into the scene's folder.
   bool has_method_folders = false;
   bool has_comparison_images = false;
-  // How the images are compressed.
+  // Each scene's left image (BatchScene::image_path), when it names one,
+  // copied as a colour PNG into visualization_directory/<scene name>/,
+  // with its thumbnail when there are thumbnails.
+  bool has_left_images = false;
+  // How the images are compressed, and the colours of the disparities'.
   PngCompression png_compression = PngCompression::kDefault;
+  ColorMap color_map = ColorMap::kClassic;
   int jobs = 1;  // scenes evaluated at the same time, at least 1
   // Maps that declare more pixels fail before they are allocated.
   int64_t max_pixels = INT32_MAX;
@@ -124,6 +138,9 @@ std::vector<size_t> MethodIndices(const std::vector<BatchScene>& scenes);
 // The request by which the scene layer evaluates an entry with `options`.
 SceneRequest SceneRequestOf(const BatchScene& scene,
                             const BatchOptions& options);
+
+// The name of a scene's left image in its folder of images.
+constexpr char kLeftImageFileName[] = "image.png";
 
 // The layout of a run of `scenes` (whose regions and run-time files are
 // all alike) with `options`.

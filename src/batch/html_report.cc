@@ -13,7 +13,6 @@
 #include "visualization/comparison_image.h"
 #include "visualization/error_images.h"
 #include "visualization/holes_image.h"
-#include "visualization/reconstruction_image.h"
 
 namespace {
 
@@ -46,11 +45,11 @@ void WriteScale(const std::vector<uint8_t>& colors, HtmlWriter* html) {
 }
 
 // The colours of the maps, taken from the image builders themselves.
-void WriteColorMapScale(HtmlWriter* html) {
+void WriteColorMapScale(ColorMap map, HtmlWriter* html) {
   std::vector<float> values;
   for (int i = 0; i < 128; ++i) values.push_back(i / 127.0f);
   RgbImage colors;
-  ColorizeDisparities(values, 0, 1, &colors);
+  ColorizeDisparitiesWith(map, values.data(), values.size(), 0, 1, &colors);
   WriteScale(colors, html);
 }
 
@@ -105,13 +104,13 @@ void WriteSwatch(const uint8_t* color, const char* meaning, HtmlWriter* html) {
 }
 
 void WriteLegend(bool has_comparison, const std::vector<float>& thresholds,
-                 HtmlWriter* html) {
+                 ColorMap map, HtmlWriter* html) {
   OpenElement(html, "section", {{"class", "legend"}});
   WriteElement(html, "h2", {}, "Legend");
   WriteText(html, "\n");
   OpenElement(html, "p");
-  WriteText(html, "Disparities: ");
-  WriteColorMapScale(html);
+  WriteText(html, std::string("Disparities (") + ColorMapName(map) + "): ");
+  WriteColorMapScale(map, html);
   WriteText(html,
             " from the lowest to the highest finite ground-truth value of the "
             "scene (given with each scene); no value is white, as are values "
@@ -236,7 +235,8 @@ bool WriteMethodsHtmlReport(const std::string& directory,
   for (const SceneOutcome& outcome : outcomes) {
     has_comparison = has_comparison || outcome.has_comparison_image;
   }
-  WriteLegend(has_comparison, info.layout.metrics.thresholds, &html);
+  WriteLegend(has_comparison, info.layout.metrics.thresholds, info.color_map,
+              &html);
   WritePlace(&html, "div", "scenes");
   WriteRawMarkup(&html,
                  "<script type=\"application/json\" id=\"report-data\">");

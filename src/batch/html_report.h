@@ -11,6 +11,7 @@
 #include "batch/report_data.h"
 #include "batch/scene_list.h"
 #include "batch/weighted_means.h"
+#include "visualization/color_maps.h"
 
 // What the report says about its run besides the numbers.
 struct ReportInfo {
@@ -23,6 +24,8 @@ struct ReportInfo {
   // With several methods, the paired tests shown under the ranking; null
   // for none.
   const PairedTests* paired = nullptr;
+  // The colours the disparities were drawn with, for the legend.
+  ColorMap color_map = ColorMap::kClassic;
 };
 
 // Writes `directory`/index.html: one page that works offline, with no

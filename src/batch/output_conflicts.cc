@@ -59,6 +59,9 @@ std::vector<RunFile> Inputs(const BatchFiles& files,
       AddInput("the run-time file of scene " + scene.name, scene.runtime_path,
                &inputs);
     }
+    if (!scene.image_path.empty()) {
+      AddInput("the image of scene " + scene.name, scene.image_path, &inputs);
+    }
   }
   return inputs;
 }
@@ -134,6 +137,14 @@ void AddComparisonImage(const BatchFiles& files, const BatchScene& scene,
             scene.name, names, outputs);
 }
 
+void AddLeftImage(const BatchFiles& files, const BatchScene& scene,
+                  std::vector<RunFile>* outputs) {
+  std::vector<std::string> names;
+  AddImageName(files, kLeftImageFileName, &names);
+  AddImages(JoinOutputPath(files.visualization_directory, scene.name),
+            scene.name, names, outputs);
+}
+
 std::vector<RunFile> Outputs(const BatchFiles& files,
                              const std::vector<BatchScene>& scenes) {
   std::vector<RunFile> outputs;
@@ -150,6 +161,9 @@ std::vector<RunFile> Outputs(const BatchFiles& files,
     const bool is_pair =
         i + 1 < scenes.size() && scenes[i + 1].name == scenes[i].name &&
         (i + 2 == scenes.size() || scenes[i + 2].name != scenes[i].name);
+    if (files.has_left_images && is_first && !scenes[i].image_path.empty()) {
+      AddLeftImage(files, scenes[i], &outputs);
+    }
     if (files.has_comparison_images && is_first && is_pair &&
         scenes[i].failure.empty() && scenes[i + 1].failure.empty()) {
       AddComparisonImage(files, scenes[i], &outputs);

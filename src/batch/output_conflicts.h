@@ -23,18 +23,21 @@ struct BatchFiles {
   bool has_thumbnails = false;
   bool has_method_folders = false;
   bool has_comparison_images = false;
+  // Each scene's left image copied into its folder (BatchOptions).
+  bool has_left_images = false;
   // The bad-pixel thresholds, which name the bad-pixel images.
   std::vector<float> thresholds = MetricOptions().thresholds;
 };
 
 // Finds the first file the run would write that is one of its inputs or
 // another of its outputs, whatever the spellings of their paths (see
-// WouldReplace): the JSON, the CSV, the table, the report page and every image
-// of every scene, against the manifest or weights file and every scene's inputs
-// (its maps, the mask or the non-occluded ground truth, the masks of its
-// regions and its run-time file). The images of a scene folder that is a
-// symbolic link are left out: nothing is written there. Returns true with a
-// message naming both files when there is one.
+// WouldReplace): the JSON, the CSV, the table, the report page, the
+// figures' files and every image of every scene, against the manifest or
+// weights file and every scene's inputs (its maps, the mask or the
+// non-occluded ground truth, the masks of its regions, its run-time file and
+// its left image). The images of a scene folder that is a symbolic link are
+// left out: nothing is written there. Returns true with a message naming
+// both files when there is one.
 bool FindOutputConflict(const BatchFiles& files,
                         const std::vector<BatchScene>& scenes,
                         std::string* message);

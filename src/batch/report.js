@@ -176,8 +176,8 @@ function buildPaired(place) {
 // ---- The summary table. Its scenes are shown a chunk at a time, in the
 // current order, so that thousands of scenes cost the page only the rows
 // on the screen, and a sort only the rows it shows. Its columns are the
-// fields, then the keys of the blocks chosen; a new choice builds the rows
-// on the screen again.
+// fields, a block's name and its keys, a row per block chosen; a new
+// choice builds the rows on the screen again.
 var groups = [], order = [], shown = 0, makeGroupBody, buildColumns;
 var kRowChunk = 50;
 function showRows(count) {
@@ -207,15 +207,9 @@ function redrawRows(rebuilt) {
   shown = 0;
   showRows(count);
 }
-// The columns of the blocks shown: each block's keys, indexed as in the
-// scenes' best and worst values.
-function shownColumns() {
-  var columns = [];
-  chosen.forEach(function (b) {
-    keys.forEach(function (key, k) { columns.push({b: b, k: k, c: b * keys.length + k}); });
-  });
-  return columns;
-}
+// The blocks shown, each a row of every run; a lone -1 when none is,
+// so that the scenes still have a row.
+function shownBlocks() { return chosen.length ? chosen : [-1]; }
 function chooseBlocks(list) {
   chosen = list;
   document.querySelectorAll('input[data-block]').forEach(function (box) {
@@ -230,11 +224,6 @@ function updateHidden() {
   var rules = [];
   for (var name in hidden) if (hidden[name]) rules.push('.' + name + '{display:none}');
   document.getElementById('hidden-columns').textContent = rules.join('\n');
-  chosen.forEach(function (b) {
-    var count = 0;
-    keys.forEach(function (key) { if (!hidden['k-' + key.key]) ++count; });
-    document.getElementById('head-' + blocks[b].id).colSpan = Math.max(count, 1);
-  });
 }
 function checkBox(parent, text, checked, attributes, change) {
   var label = parent.appendChild(el('label'));
@@ -334,21 +323,28 @@ function buildSummary() {
     groups.push({index: s, scene: scene, best: best, ok: ok.length > 0,
                  body: null});
   });
+  // The blocks wrap under each other: a header row per block shown, and
+  // per run a row per block, so the table is as wide as one block's keys
+  // whatever the number of blocks, and fits a window of 1400 px.
   buildColumns = function () {
     head.textContent = '';
-    var top = head.appendChild(el('tr')), second = head.appendChild(el('tr'));
-    top.appendChild(el('th', {rowspan: 2, 'data-key': 'scene', 'class': 'name'}, 'Scene'));
-    if (many) top.appendChild(el('th', {rowspan: 2, 'class': 'name'}, 'Method'));
-    top.appendChild(el('th', {rowspan: 2, 'data-key': 'weight'}, 'Weight'));
-    fields.forEach(function (field) {
-      top.appendChild(el('th', {rowspan: 2, 'data-key': field.key}, field.key));
-    });
-    chosen.forEach(function (b) {
+    var span = shownBlocks().length;
+    shownBlocks().forEach(function (b, index) {
+      var tr = head.appendChild(el('tr'));
+      if (index === 0) {
+        tr.appendChild(el('th', {rowspan: span, 'data-key': 'scene', 'class': 'name'}, 'Scene'));
+        if (many) tr.appendChild(el('th', {rowspan: span, 'class': 'name'}, 'Method'));
+        tr.appendChild(el('th', {rowspan: span, 'data-key': 'weight'}, 'Weight'));
+        fields.forEach(function (field) {
+          tr.appendChild(el('th', {rowspan: span, 'data-key': field.key}, field.key));
+        });
+      }
+      if (b < 0) return;
       var block = blocks[b];
-      top.appendChild(el('th', {colspan: keys.length, id: 'head-' + block.id,
-                                'class': 'b-' + block.id}, block.heading));
+      tr.appendChild(el('th', {id: 'head-' + block.id, 'class': 'name block b-' + block.id},
+                        block.heading));
       keys.forEach(function (key, k) {
-        second.appendChild(el('th', {'data-key': columnKey(b, k),
+        tr.appendChild(el('th', {'data-key': columnKey(b, k),
             'class': 'b-' + block.id + ' k-' + key.key}, key.key));
       });
     });
@@ -356,13 +352,21 @@ function buildSummary() {
     methods.forEach(function (name, m) {
       var means = data.means[m];
       if (!means) return;
-      var tr = foot.appendChild(el('tr'));
-      tr.appendChild(el('td', {'class': 'name'}, 'weighted mean'));
-      if (many) tr.appendChild(el('td', {'class': 'name'}, name));
-      tr.appendChild(el('td'));
-      fields.forEach(function (field, f) { tr.appendChild(el('td', {}, fieldText(means, f))); });
-      shownColumns().forEach(function (column) {
-        tr.appendChild(metricCell(means.values[column.b][column.k], column.b, column.k));
+      shownBlocks().forEach(function (b, index) {
+        var tr = foot.appendChild(el('tr', index ? {} : {'data-method': name}));
+        if (index === 0) {
+          tr.appendChild(el('td', {'class': 'name', rowspan: span}, 'weighted mean'));
+          if (many) tr.appendChild(el('td', {'class': 'name', rowspan: span}, name));
+          tr.appendChild(el('td', {rowspan: span}));
+          fields.forEach(function (field, f) {
+            tr.appendChild(el('td', {rowspan: span}, fieldText(means, f)));
+          });
+        }
+        if (b < 0) return;
+        tr.appendChild(el('td', {'class': 'name block'}, blocks[b].heading));
+        keys.forEach(function (key, k) {
+          tr.appendChild(metricCell(means.values[b][k], b, k));
+        });
       });
       // The pooled means (--pooled): over all pixels, no weight or field.
       if (!means.pooled) return;
@@ -378,11 +382,13 @@ function buildSummary() {
     updateHidden();
   };
   makeGroupBody = function (group) {
-    var scene = group.scene, s = group.index, ok = okRuns(scene);
-    var columns = shownColumns();
+    var scene = group.scene, ok = okRuns(scene);
+    var span = shownBlocks().length;
     var body = el('tbody', {'class': 'group'});
     var runs = [];
     scene.runs.forEach(function (run, m) { if (run) runs.push({run: run, m: m}); });
+    var rows = 0;
+    runs.forEach(function (r) { rows += r.run.ok ? span : 1; });
     function mark(cell, v, c, marked) {
       if (!marked) return;
       if (!many && v === worst[c]) cell.classList.add('worst');
@@ -392,31 +398,37 @@ function buildSummary() {
       var tr = body.appendChild(el('tr', {
         'class': r.run.ok ? 'scene' : 'scene failed', 'data-scene': scene.name}));
       if (many) tr.setAttribute('data-method', methods[r.m]);
+      var runRows = r.run.ok ? span : 1;
       if (index === 0) {
-        var name = tr.appendChild(el('td', {'class': 'name', rowspan: runs.length}));
+        var name = tr.appendChild(el('td', {'class': 'name', rowspan: rows}));
         if (ok.length) {
-          name.appendChild(el('a', {href: '#scene-' + s}, scene.name));
+          name.appendChild(el('a', {href: '#scene-' + group.index}, scene.name));
         } else {
           name.textContent = scene.name;
         }
       }
-      if (many) tr.appendChild(el('td', {'class': 'name'}, methods[r.m]));
+      if (many) tr.appendChild(el('td', {'class': 'name', rowspan: runRows}, methods[r.m]));
       if (index === 0) {
-        tr.appendChild(el('td', {rowspan: runs.length}, formatNumber(scene.weight)));
+        tr.appendChild(el('td', {rowspan: rows}, formatNumber(scene.weight)));
       }
       if (!r.run.ok) {
-        tr.appendChild(el('td', {'class': 'message',
-                                 colspan: Math.max(fields.length + columns.length, 1)},
+        tr.appendChild(el('td', {'class': 'message', colspan: fields.length + 1 + keys.length},
                           'failed: ' + r.run.messages.join(' ')));
         return;
       }
       fields.forEach(function (field, f) {
         var v = fieldValue(r.run, f);
-        mark(tr.appendChild(el('td', {}, formatNumber(v))), v, fieldStart + f, isMarked(f));
+        mark(tr.appendChild(el('td', {rowspan: runRows}, formatNumber(v))), v,
+             fieldStart + f, isMarked(f));
       });
-      columns.forEach(function (column) {
-        var v = r.run.values[column.b][column.k];
-        mark(tr.appendChild(metricCell(v, column.b, column.k)), v, column.c, true);
+      shownBlocks().forEach(function (b, row) {
+        if (row > 0) tr = body.appendChild(el('tr', {'class': 'block-row'}));
+        if (b < 0) return;
+        tr.appendChild(el('td', {'class': 'name block'}, blocks[b].heading));
+        keys.forEach(function (key, k) {
+          var v = r.run.values[b][k];
+          mark(tr.appendChild(metricCell(v, b, k)), v, b * keys.length + k, true);
+        });
       });
     });
     return body;
@@ -476,40 +488,92 @@ function sortBy(key, descending) {
 }
 
 // ---- Error curves: the fraction of evaluated pixels whose error is at
-// most x, on a logarithmic axis from 0.1 to 100.
-function curveChart(series, width, height) {
-  var left = 34, right = 14, top = 8, bottom = 22;
+// most x, on a logarithmic axis from 0.1 to 100. The vertical axis starts
+// just below the lowest value shown and ends just above the highest (at
+// most 1), on ticks of a round step, unless the switch asks for 0 to 1.
+var fullAxis = false, charts = [], clipCount = 0;
+function roundStep(span) {
+  var raw = span / 4, power = Math.pow(10, Math.floor(Math.log10(raw)));
+  var steps = [1, 2, 2.5, 5, 10];
+  for (var i = 0; i < steps.length; ++i) {
+    if (steps[i] * power >= raw) return steps[i] * power;
+  }
+  return 10 * power;
+}
+function verticalAxis(series) {
+  var low = Infinity, high = -Infinity;
+  series.forEach(function (line) {
+    line.curves.forEach(function (curve) {
+      curve.forEach(function (v) { low = Math.min(low, v); high = Math.max(high, v); });
+    });
+  });
+  if (fullAxis || !(low <= high)) return {low: 0, high: 1, step: 0.5};
+  var step = roundStep(Math.max(high - low, 0.004));
+  var axis = {step: step,
+              low: Math.max(0, Math.floor(low / step - 1e-9) * step),
+              high: Math.min(1, Math.ceil(high / step + 1e-9) * step)};
+  if (axis.low >= low && axis.low > 0) axis.low = Math.max(0, axis.low - step);
+  if (axis.high <= axis.low) axis.high = Math.min(1, axis.low + step);
+  return axis;
+}
+function drawCurveChart(series, width, height) {
+  var left = 38, right = 14, top = 8, bottom = 22;
+  var axis = verticalAxis(series);
   var chart = svgEl('svg', {'class': 'curve', width: width, height: height,
-                            viewBox: '0 0 ' + width + ' ' + height});
+                            viewBox: '0 0 ' + width + ' ' + height,
+                            'data-low': axis.low, 'data-high': axis.high});
   function x(error) {
     return left + (Math.log10(error) + 1) / 3 * (width - left - right);
   }
-  function y(fraction) { return top + (1 - fraction) * (height - top - bottom); }
+  function y(fraction) {
+    var place = (fraction - axis.low) / (axis.high - axis.low);
+    return top + (1 - place) * (height - top - bottom);
+  }
   [0.1, 1, 10, 100].forEach(function (error) {
     chart.appendChild(svgEl('line', {'class': 'grid', x1: x(error), x2: x(error),
-                                     y1: y(0), y2: y(1)}));
+                                     y1: y(axis.low), y2: y(axis.high)}));
     var label = chart.appendChild(svgEl('text', {x: x(error), y: height - 6,
                                                  'text-anchor': 'middle'}));
     label.textContent = String(error);
   });
-  [0, 0.5, 1].forEach(function (fraction) {
+  for (var i = 0; axis.low + i * axis.step <= axis.high + 1e-9; ++i) {
+    var fraction = parseFloat((axis.low + i * axis.step).toFixed(6));
     chart.appendChild(svgEl('line', {'class': 'grid', x1: x(0.1), x2: x(100),
                                      y1: y(fraction), y2: y(fraction)}));
     var label = chart.appendChild(svgEl('text', {x: left - 4, y: y(fraction) + 3,
                                                  'text-anchor': 'end'}));
     label.textContent = String(fraction);
-  });
+  }
+  // The curves are clipped to the plot, which a zoomed axis may cut.
+  var clip = 'clip-' + clipCount++;
+  chart.appendChild(svgEl('clipPath', {id: clip})).appendChild(svgEl('rect', {
+    x: left, y: top - 1, width: width - left - right, height: height - top - bottom + 2}));
   series.forEach(function (line) {
     line.curves.forEach(function (curve, b) {
       var points = curve.map(function (fraction, i) {
         return x(data.curve_errors[i]).toFixed(1) + ',' + y(fraction).toFixed(1);
       });
       chart.appendChild(svgEl('polyline', {
-        'class': b ? 'dashed' : 'solid', stroke: color(line.m),
+        'class': b ? 'dashed' : 'solid', stroke: color(line.m), 'clip-path': 'url(#' + clip + ')',
         points: points.join(' '), 'data-method': methods[line.m]}));
     });
   });
   return chart;
+}
+// A chart that the switch of the vertical axis draws again.
+function curveChart(series, width, height) {
+  var chart = {series: series, width: width, height: height, svg: null};
+  chart.svg = drawCurveChart(series, width, height);
+  charts.push(chart);
+  return chart.svg;
+}
+function setFullAxis(full) {
+  fullAxis = full;
+  charts.forEach(function (chart) {
+    var svg = drawCurveChart(chart.series, chart.width, chart.height);
+    if (chart.svg.parentNode) chart.svg.parentNode.replaceChild(svg, chart.svg);
+    chart.svg = svg;
+  });
 }
 function curveLegend(ms) {
   var legend = el('div', {'class': 'curve-legend'});
@@ -537,6 +601,9 @@ function buildCurves() {
   place.appendChild(el('h2', {}, 'Error curves of the benchmark (weighted means)'));
   place.appendChild(curveChart(series, 520, 240));
   place.appendChild(curveLegend(series.map(function (s) { return s.m; })));
+  var switchLine = place.appendChild(el('p', {'class': 'axis-switch'}));
+  checkBox(switchLine, 'vertical axis from 0 to 1 (else zoomed to the curves)', false,
+           {id: 'full-axis'}, function (box) { setFullAxis(box.checked); });
 }
 
 // ---- The scenes: a shell each at once, filled when it comes near the
@@ -544,15 +611,17 @@ function buildCurves() {
 function thumbnailFactor(width) {
   return Math.max(1, Math.ceil(width / data.thumbnail_width));
 }
-function figure(folder, image, scene, extra) {
-  var factor = thumbnailFactor(scene.size[0]);
+// An image of `size` (width, height) in a link to its full size, shown as
+// its thumbnail where it is wide.
+function figure(folder, image, size, extra) {
+  var factor = thumbnailFactor(size[0]);
   var full = folder + '/' + image.file;
   var box = el('figure');
   var link = box.appendChild(el('a', {href: full}));
   var attributes = {src: factor > 1 ? folder + '/' + image.thumb : full,
                     loading: 'lazy', alt: image.caption,
-                    width: Math.ceil(scene.size[0] / factor),
-                    height: Math.ceil(scene.size[1] / factor)};
+                    width: Math.ceil(size[0] / factor),
+                    height: Math.ceil(size[1] / factor)};
   for (var name in extra) attributes[name] = extra[name];
   link.appendChild(el('img', attributes));
   box.appendChild(el('figcaption', {}, image.caption));
@@ -560,7 +629,7 @@ function figure(folder, image, scene, extra) {
 }
 function badPixelFigure(folder, scene, id) {
   var shown = data.images.filter(function (image) { return image.shown; })[0];
-  var box = figure(folder, shown, scene, {id: id});
+  var box = figure(folder, shown, scene.size, {id: id});
   var caption = box.querySelector('figcaption');
   caption.appendChild(document.createTextNode(' above '));
   var useThumb = thumbnailFactor(scene.size[0]) > 1;
@@ -678,12 +747,23 @@ function fillScene(section) {
   // has the fields and curves beside and below it.
   if (wide) numbers = body.appendChild(el('div', {'class': 'numbers side'}));
   if (fields.length) numbers.appendChild(fieldsTable(ok));
-  numbers.appendChild(curveChart(ok.map(function (r) {
+  var curves = body.appendChild(el('div', {'class': 'numbers side'}));
+  curves.appendChild(curveChart(ok.map(function (r) {
     return {m: r.m, curves: r.run.curves};
-  }), 320, 180));
-  numbers.appendChild(curveLegend(ok.map(function (r) { return r.m; })));
-  var figures = body.appendChild(el('div', {'class': 'figures'}));
+  }), 420, 220));
+  curves.appendChild(curveLegend(ok.map(function (r) { return r.m; })));
+  // The images, two across on a wide window: the scene's own (its left
+  // image, when given, and the ground truth) once, then each method's.
+  var figures = section.appendChild(el('div', {'class': 'figures'}));
   var truthFolder = ok[0].run.folder;
+  var own = figures.appendChild(el('div', {'class': 'figure-row scene-row'}));
+  if (scene.image) {
+    own.appendChild(figure(scene.folder, data.image, scene.image));
+  }
+  data.figures.forEach(function (index) {
+    var image = data.images[index];
+    if (image.shared) own.appendChild(figure(truthFolder, image, scene.size));
+  });
   scene.runs.forEach(function (run, m) {
     if (!run) return;
     if (!run.ok) {
@@ -691,26 +771,27 @@ function fillScene(section) {
           (many ? methods[m] + ': ' : '') + 'failed: ' + run.messages.join(' ')));
       return;
     }
-    var row = figures.appendChild(el('div', {'class': 'method-row',
+    if (many) figures.appendChild(el('h3', {'class': 'method'}, methods[m]));
+    var row = figures.appendChild(el('div', {'class': 'figure-row method-row',
                                              'data-method': methods[m]}));
-    if (many) row.appendChild(el('h3', {}, methods[m]));
     data.figures.forEach(function (index) {
       var image = data.images[index];
+      if (image.shared) return;
       if (image.threshold >= 0) {
         row.appendChild(badPixelFigure(run.folder, scene, 'bad-' + s + '-' + m));
       } else {
-        row.appendChild(figure(image.shared ? truthFolder : run.folder, image, scene));
+        row.appendChild(figure(run.folder, image, scene.size));
       }
     });
   });
   if (scene.comparison) {
     var first = ok[0], second = ok[1];
-    var row = figures.appendChild(el('div', {'class': 'method-row'}));
-    row.appendChild(el('h3', {}, 'Bad above ' +
+    figures.appendChild(el('h3', {'class': 'method'}, 'Bad above ' +
         formatNumber(data.comparison.threshold) + ': only ' + methods[first.m] +
         ' (first), only ' + methods[second.m] + ' (second), or both'));
+    var row = figures.appendChild(el('div', {'class': 'figure-row'}));
     row.appendChild(figure(scene.folder, {file: data.comparison.file,
-        thumb: data.comparison.thumb, caption: 'comparison'}, scene));
+        thumb: data.comparison.thumb, caption: 'comparison'}, scene.size));
   }
 }
 function buildScenes() {

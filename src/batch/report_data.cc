@@ -266,6 +266,10 @@ Json ScenesJson(const std::vector<BatchScene>& scenes,
     }
     scene["runs"] = runs;
     scene["comparison"] = outcomes[first].has_comparison_image;
+    if (outcomes[first].has_left_image) {
+      scene["image"] = {outcomes[first].left_image_width,
+                        outcomes[first].left_image_height};
+    }
     json.push_back(scene);
     first = end;
   }
@@ -334,6 +338,10 @@ std::string ReportDataJson(const std::vector<BatchScene>& scenes,
       {"file", EncodePathSegment(kComparisonFileName)},
       {"thumb", EncodePathSegment(ThumbnailFileName(kComparisonFileName))},
       {"threshold", thresholds[ComparisonThreshold(thresholds)]}};
+  data["image"] = {
+      {"file", EncodePathSegment(kLeftImageFileName)},
+      {"thumb", EncodePathSegment(ThumbnailFileName(kLeftImageFileName))},
+      {"caption", "left image"}};
   data["thumbnail_width"] = kThumbnailMaxWidth;
   Json errors = Json::array();
   for (const float error : ErrorCurveErrors()) errors.push_back(error);

@@ -18,11 +18,12 @@
 // captions, the thresholds, the errors of the curves, each method's means,
 // curves and means of the fields but the scale, the ranking, the paired
 // tests when there are any (PairedTestsJson), and per scene
-// its name, percent-encoded folder, weight, size, ground-truth range and
-// one run per method: its folder, its numbers by block in key order (null
-// for infinity), its curves and fields (members named by their keys), or
-// its messages when it failed. Repeated markup is left to the script, so the
-// page grows by little more than each scene's own numbers.
+// its name, percent-encoded folder, weight, size, ground-truth range, the
+// size of its left image when one was copied, and one run per method: its
+// folder, its numbers by block in key order (null for infinity), its curves
+// and fields (members named by their keys), or its messages when it failed.
+// Repeated markup is left to the script, so the page grows by little more
+// than each scene's own numbers.
 //
 // The text is safe inside <script type="application/json">: every <, >
 // and & is written as a \u escape, so nothing in it can end the element.

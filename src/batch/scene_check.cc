@@ -86,6 +86,7 @@ std::vector<SceneText> SceneTextsOf(const BatchScene& scene) {
     texts.push_back({"the region:" + region.name + " path", &region.path});
   }
   texts.push_back({"the runtime path", &scene.runtime_path});
+  texts.push_back({"the image path", &scene.image_path});
   return texts;
 }
 
@@ -272,6 +273,14 @@ bool AddCheckedEntry(const BatchScene& scene, size_t place,
   if (!weight.second && weight.first->second.first != scene.weight) {
     *reason = "scene \"" + scene.name + "\" has another weight on " +
               PlaceText(check->unit, weight.first->second.second);
+    return false;
+  }
+  // The report shows a scene's left image once, for all its methods.
+  const auto image =
+      check->images_by_scene.insert({scene.name, {scene.image_path, place}});
+  if (!image.second && image.first->second.first != scene.image_path) {
+    *reason = "scene \"" + scene.name + "\" has another image on " +
+              PlaceText(check->unit, image.first->second.second);
     return false;
   }
   return true;

@@ -85,6 +85,7 @@ struct SceneListCheck {
   bool has_methods = false;
   std::map<std::string, CheckedEntry> entries_by_form;  // by NFC names
   std::map<std::string, std::pair<double, size_t>> weights_by_scene;
+  std::map<std::string, std::pair<std::string, size_t>> images_by_scene;
 };
 
 // Adds the entry at `place` (a line number, an index), which
@@ -93,8 +94,8 @@ struct SceneListCheck {
 // form ('scene "a" appears twice (first on line 2)', with methods 'scene
 // "a" of method "m" appears twice ...', another spelling '... (first on
 // line 2 as scene "b", one name in Unicode NFC)') or
-// when its weight differs from its scene's ('scene "a" has another weight
-// on line 2').
+// when its weight or left image differs from its scene's ('scene "a" has
+// another weight on line 2', '... another image on line 2').
 bool AddCheckedEntry(const BatchScene& scene, size_t place,
                      SceneListCheck* check, std::string* reason);
 

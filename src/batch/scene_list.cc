@@ -193,6 +193,7 @@ enum ManifestColumn {
   kWeight,
   kMethod,
   kRuntime,
+  kImage,
 };
 constexpr const char* const* kColumnNames = kManifestColumnNames;
 constexpr int kColumnCount = kManifestColumnCount;
@@ -207,6 +208,7 @@ struct ManifestColumns {
   bool has_non_occluded_ground_truth = false;  // in place of the mask
   bool has_methods = false;
   bool has_runtimes = false;
+  bool has_images = false;
   std::vector<std::string> region_names;  // in the order of their columns
 };
 
@@ -286,6 +288,7 @@ bool ReadHeader(TextSource* source, std::vector<int>* slots,
   columns->has_non_occluded_ground_truth = is_present[kNonOccludedGroundTruth];
   columns->has_methods = is_present[kMethod];
   columns->has_runtimes = is_present[kRuntime];
+  columns->has_images = is_present[kImage];
   return true;
 }
 
@@ -317,6 +320,10 @@ bool AddOptionalPaths(const std::vector<std::string>& fields,
       return false;
     }
     scene->runtime_path = Resolve(folder, fields[kRuntime]);
+  }
+  // An empty image field is a scene without one.
+  if (columns.has_images && !fields[kImage].empty()) {
+    scene->image_path = Resolve(folder, fields[kImage]);
   }
   return true;
 }
@@ -565,6 +572,8 @@ BatchScene FolderScene(const std::string& name,
     scene.runtime_path = (folder / method.runtime).string();
     needed->push_back({method.runtime, scene.runtime_path});
   }
+  // The image is not needed: without it the scene is shown without it.
+  if (!files.image.empty()) scene.image_path = (folder / files.image).string();
   return scene;
 }
 

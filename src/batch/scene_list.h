@@ -28,6 +28,10 @@ struct BatchScene {
   // the file of the method's run time on the scene (empty for none).
   std::vector<SceneRegion> regions;
   std::string runtime_path;
+  // The scene's left input image, shown in the report (empty for none);
+  // every entry of a scene names the same one. It is no input of the
+  // evaluation: a scene whose image is missing is evaluated all the same.
+  std::string image_path;
   std::string failure;
 };
 
@@ -37,7 +41,7 @@ constexpr char kPooledMeanName[] = "pooled mean";
 
 // The columns a manifest reads, in this order of their slots: "scene",
 // "reconstruction", "ground_truth", "mask", "non_occluded_ground_truth",
-// "weight", "method" and "runtime"; beside them any number of
+// "weight", "method", "runtime" and "image"; beside them any number of
 // "region:NAME". The Python module's scene dicts take the same keys, with
 // the regions as one dict.
 constexpr const char* kManifestColumnNames[] = {"scene",
@@ -47,8 +51,9 @@ constexpr const char* kManifestColumnNames[] = {"scene",
                                                 "non_occluded_ground_truth",
                                                 "weight",
                                                 "method",
-                                                "runtime"};
-constexpr int kManifestColumnCount = 8;
+                                                "runtime",
+                                                "image"};
+constexpr int kManifestColumnCount = 9;
 
 // The longest file name a folder can hold, which a scene's folder of images
 // must fit in.
@@ -61,8 +66,10 @@ bool NamesStandardInput(const std::string& path);
 // Reads a manifest: a tab-separated file whose header line names the
 // columns "scene", "reconstruction", "ground_truth", either "mask" or
 // "non_occluded_ground_truth" (not both), and optionally "weight" (default
-// 1), "method", "runtime" (the file of the method's run time on the scene)
-// and any number of "region:NAME" (the scene's mask of region NAME, see
+// 1), "method", "runtime" (the file of the method's run time on the scene),
+// "image" (the scene's left input image; empty for none, and the same on
+// every line of a scene) and any number of "region:NAME" (the scene's mask
+// of region NAME, see
 // RegionNameProblem), in any order, each once; columns of other names are
 // ignored. Every scene has the regions in the order of their columns, and
 // its region and run-time paths must not be empty. With a method column, a
@@ -99,6 +106,9 @@ struct SceneFileNames {
   std::string mask;
   std::string non_occluded_ground_truth;
   std::vector<SceneRegion> regions = {};
+  // The left input image's file name, empty for none; a folder without it
+  // is a scene all the same.
+  std::string image = {};
 };
 
 // A method of a benchmark folder: its name and the file names of its

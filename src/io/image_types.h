@@ -22,4 +22,12 @@ using GrayImage = std::vector<uint8_t>;
 // Three bytes per pixel (red, green, blue), row-major, top row first.
 using RgbImage = std::vector<uint8_t>;
 
+// A colour picture that carries its size: an input image shown beside the
+// maps, not one drawn from them.
+struct ColorImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  RgbImage pixels;
+};
+
 #endif  // IO_IMAGE_TYPES_H_

@@ -444,6 +444,7 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
   if (!request.has_visualization_directory) return SceneFailure::kNone;
   SceneMaps maps = SceneMapsOf(evaluation);
   maps.max_disparity = request.metrics.max_disparity;
+  maps.color_map = request.color_map;
   if (lowest) *lowest = maps.lowest;
   if (highest) *highest = maps.highest;
   const SceneImageList images = SceneImagesOf(request);

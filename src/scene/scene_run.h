@@ -85,6 +85,9 @@ struct SceneRequest {
   int threads = 1;
   // How the images are compressed; disparity-eval keeps libpng's default.
   PngCompression png_compression = PngCompression::kDefault;
+  // The colours of the reconstruction's and ground truth's images; the
+  // batch tool's report may choose others than disparity-eval's.
+  ColorMap color_map = ColorMap::kClassic;
   // The metrics of each block (disparity-eval's are the defaults), which
   // CheckMetricOptions accepts; the bad-pixel images follow its thresholds.
   MetricOptions metrics;

@@ -2,23 +2,23 @@
 
 #include "evaluation/metric_options.h"
 #include "visualization/bad_pixel_images.h"
+#include "visualization/color_maps.h"
 #include "visualization/error_images.h"
 #include "visualization/finite_range.h"
 #include "visualization/holes_image.h"
-#include "visualization/reconstruction_image.h"
 
 namespace {
 
 void DrawReconstruction(const SceneMaps& maps, int, RgbImage* image) {
-  ColorizeDisparities(maps.reconstruction->pixels.data(),
-                      maps.reconstruction->pixels.size(), maps.lowest,
-                      maps.highest, image);
+  ColorizeDisparitiesWith(maps.color_map, maps.reconstruction->pixels.data(),
+                          maps.reconstruction->pixels.size(), maps.lowest,
+                          maps.highest, image);
 }
 
 void DrawGroundTruth(const SceneMaps& maps, int, RgbImage* image) {
-  ColorizeDisparities(maps.ground_truth->pixels.data(),
-                      maps.ground_truth->pixels.size(), maps.lowest,
-                      maps.highest, image);
+  ColorizeDisparitiesWith(maps.color_map, maps.ground_truth->pixels.data(),
+                          maps.ground_truth->pixels.size(), maps.lowest,
+                          maps.highest, image);
 }
 
 // Every bad-pixel image after the first paints over the one before.

@@ -7,6 +7,7 @@
 
 #include "evaluation/evaluation_types.h"
 #include "io/image_types.h"
+#include "visualization/color_maps.h"
 #include "visualization/thumbnail.h"
 
 // The kinds of a scene's images, in the order in which they are written;
@@ -36,6 +37,8 @@ struct SceneMaps {
   const SignedErrors* signed_errors = nullptr;
   // A true disparity at or above it is not evaluated (MetricOptions).
   float max_disparity = std::numeric_limits<float>::infinity();
+  // The colours of both maps' images; disparity-eval's are the classic.
+  ColorMap color_map = ColorMap::kClassic;
   float lowest = 0;
   float highest = 0;
 };

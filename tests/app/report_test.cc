@@ -19,6 +19,7 @@
 #include "util/prerequisites.h"
 #include "util/process_control.h"
 #include "util/process_util.h"
+#include "visualization/color_maps.h"
 #include "visualization/comparison_image.h"
 #include "visualization/scene_images.h"
 #include "visualization/thumbnail.h"
@@ -34,14 +35,30 @@ constexpr int32_t kHeight = 40;
 constexpr uint32_t kThumbnailWidth = 434;
 constexpr uint32_t kThumbnailHeight = 14;
 
+// The left image of scene alpha: 16-bit RGB, red rising from left to right,
+// green from top to bottom, blue 0x8000.
+TestPng LeftImage() {
+  TestPng png{kWidth, kHeight, PNG_COLOR_TYPE_RGB, 16};
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      png.samples.push_back(static_cast<uint16_t>(x * 50));
+      png.samples.push_back(static_cast<uint16_t>(y * 1600));
+      png.samples.push_back(0x8000);
+    }
+  }
+  return png;
+}
+
 // Scenes "alpha", the odd name and "broken" (no mask), each with methods
 // "a" and "b"; b's reconstruction of alpha is missing. A second manifest
 // adds region "left" (the left half of each scene) and run times (1.5 s
-// for a, 2.5 s for b).
+// for a, 2.5 s for b); a third the scenes' left images: alpha's
+// (LeftImage), a missing one for the odd scene, none for broken.
 struct ReportBenchmark {
   ScratchDirectory scratch;
   std::string manifest = scratch.File("manifest.tsv");
   std::string timed_manifest = scratch.File("timed.tsv");
+  std::string imaged_manifest = scratch.File("imaged.tsv");
   std::string report = scratch.File("report");
   std::string json = scratch.File("report.json");
 
@@ -51,6 +68,11 @@ struct ReportBenchmark {
     std::string timed =
         "scene\tmethod\treconstruction\tground_truth\tmask\t"
         "region:left\truntime\n";
+    std::string imaged =
+        "scene\tmethod\treconstruction\tground_truth\tmask\timage\n";
+    EXPECT_TRUE(WriteTestPng(scratch.File("left.png"), LeftImage()));
+    const std::string images[] = {scratch.File("left.png"),
+                                  scratch.File("missing.png"), ""};
     std::vector<uint8_t> left(kWidth * kHeight, 0);
     for (int32_t y = 0; y < kHeight; ++y) {
       std::fill_n(left.begin() + y * kWidth, kWidth / 2, 255);
@@ -73,6 +95,8 @@ struct ReportBenchmark {
       text += a + files + "\n" + b + files + "\n";
       const std::string more = "\t" + folder + "/left.png\t" + folder;
       timed += a + files + more + "/a.txt\n" + b + files + more + "/b.txt\n";
+      imaged += a + files + "\t" + images[i] + "\n" + b + files + "\t" +
+                images[i] + "\n";
       if (names[i] == "alpha") continue;
       SyntheticScene other = scene;
       other.reconstruction = MakeSmoothReconstruction(scene, 9 + i);
@@ -82,6 +106,7 @@ struct ReportBenchmark {
     }
     EXPECT_TRUE(WriteFile(manifest, text));
     EXPECT_TRUE(WriteFile(timed_manifest, timed));
+    EXPECT_TRUE(WriteFile(imaged_manifest, imaged));
   }
 
   RunResult Run(const std::vector<std::string>& more = {}) {
@@ -247,6 +272,107 @@ TEST(ReportTest, WritesEachMethodsImagesThumbnailsAndTheComparison) {
   EXPECT_EQ(std::string::npos, rest.find("http"));
 }
 
+// The scene's left image is copied in colour with its thumbnail, once per
+// scene; a missing one is a warning, and the scene is evaluated all the
+// same. The colour map chosen draws both maps' images and the legend.
+TEST(ReportTest, CopiesTheLeftImageAndDrawsTheChosenColourMap) {
+  ReportBenchmark benchmark;
+  const RunResult run =
+      benchmark.RunList(benchmark.imaged_manifest, {"--colormap", "gray"});
+  EXPECT_EQ(1, run.exit_status);  // b lacks alpha; broken has no mask
+  EXPECT_NE(std::string::npos,
+            run.standard_error.find(std::string(kOddName) +
+                                    ": Warning: the image cannot be read: " +
+                                    benchmark.scratch.File("missing.png") +
+                                    " (File cannot be opened.)\n"));
+  EXPECT_EQ(std::string::npos, run.standard_error.find("alpha: Warning"));
+  // 16-bit samples scaled to 8 bits with rounding: (v × 255 + 32895) >> 16.
+  const TestPng left = LeftImage();
+  std::vector<uint8_t> expected;
+  for (const uint16_t sample : left.samples) {
+    expected.push_back(static_cast<uint8_t>((sample * 255u + 32895u) >> 16));
+  }
+  const std::string alpha = benchmark.report + "/alpha/";
+  EXPECT_TRUE(PngHolds(alpha + "image.png", kWidth, kHeight, PNG_COLOR_TYPE_RGB,
+                       expected));
+  EXPECT_EQ(kThumbnailWidth, PngWidth(alpha + "image.thumb.png"));
+  EXPECT_FALSE(FileExists(benchmark.report + "/" + kOddName + "/image.png"));
+  EXPECT_TRUE(
+      FileExists(benchmark.report + "/" + kOddName + "/a/reconstruction.png"));
+  for (const char* image : {"a/ground_truth.png", "a/reconstruction.png"}) {
+    SCOPED_TRACE(image);
+    DecodedPng png;
+    ASSERT_TRUE(DecodePng(alpha + image, &png));
+    ASSERT_EQ(PNG_COLOR_TYPE_RGB, png.color_type);
+    size_t colored = 0;
+    for (size_t i = 0; i + 2 < png.bytes.size(); i += 3) {
+      colored +=
+          png.bytes[i] != png.bytes[i + 1] || png.bytes[i] != png.bytes[i + 2];
+    }
+    EXPECT_EQ(0u, colored);
+  }
+  const nlohmann::json data = nlohmann::json::parse([&] {
+    const std::string page = ReadFile(benchmark.report + "/index.html");
+    const std::string open = "id=\"report-data\">";
+    const size_t begin = page.find(open) + open.size();
+    return page.substr(begin, page.find("</script>", begin) - begin);
+  }());
+  EXPECT_EQ((nlohmann::json{kWidth, kHeight}), data["scenes"][0]["image"]);
+  EXPECT_FALSE(data["scenes"][1].contains("image"));
+  EXPECT_NE(
+      std::string::npos,
+      ReadFile(benchmark.report + "/index.html").find("Disparities (gray): "));
+
+  // Without --colormap, the classic colours, and the legend says so.
+  ASSERT_EQ(1, benchmark.RunList(benchmark.imaged_manifest, {}).exit_status);
+  DecodedPng truth;
+  ASSERT_TRUE(DecodePng(alpha + "a/ground_truth.png", &truth));
+  size_t colored = 0;
+  for (size_t i = 0; i + 2 < truth.bytes.size(); i += 3) {
+    colored += truth.bytes[i] != truth.bytes[i + 1];
+  }
+  EXPECT_LT(0u, colored);
+  EXPECT_NE(std::string::npos, ReadFile(benchmark.report + "/index.html")
+                                   .find("Disparities (classic): "));
+}
+
+// The image column is checked with the rest of the list, before any scene
+// is evaluated: the lines of a scene name one image, and no image the
+// report writes may replace it.
+TEST(ReportTest, RefusesALeftImageThatDiffersOrWouldBeReplaced) {
+  ReportBenchmark benchmark;
+  const std::string prefix = "scene\treconstruction\tground_truth\tmask\t";
+  const std::string folder = benchmark.scratch.File("scene0");
+  const std::string files = "\t" + folder + "/reconstruction.pfm\t" + folder +
+                            "/ground_truth.pfm\t" + folder + "/mask.png";
+  const std::string methods = benchmark.scratch.File("methods.tsv");
+  ASSERT_TRUE(
+      WriteFile(methods,
+                "scene\tmethod\treconstruction\tground_truth\tmask\timage\n"
+                "alpha\ta" +
+                    files + "\tone.png\nalpha\tb" + files + "\ttwo.png\n"));
+  RunResult run = benchmark.RunList(methods, {});
+  EXPECT_EQ(2, run.exit_status);
+  EXPECT_EQ("Cannot read the manifest: " + methods +
+                " (line 3: scene \"alpha\" has another image on line 2)\n",
+            run.standard_error);
+  EXPECT_FALSE(FileExists(benchmark.report));
+
+  const std::string over = benchmark.scratch.File("over.tsv");
+  const std::string image = benchmark.report + "/alpha/image.png";
+  ASSERT_EQ(0, mkdir(benchmark.report.c_str(), 0700));
+  ASSERT_EQ(0, mkdir((benchmark.report + "/alpha").c_str(), 0700));
+  ASSERT_TRUE(WriteTestPng(image, LeftImage()));
+  ASSERT_TRUE(
+      WriteFile(over, prefix + "image\nalpha" + files + "\t" + image + "\n"));
+  run = benchmark.RunList(over, {});
+  EXPECT_EQ(2, run.exit_status);
+  EXPECT_EQ("An image of scene alpha would replace the image of scene alpha: " +
+                image + " is " + image + "\n",
+            run.standard_error);
+  EXPECT_EQ(ReadFile(benchmark.scratch.File("left.png")), ReadFile(image));
+}
+
 TEST(ReportTest, RendersInABrowser) {
   const std::string chromium = FindChromium();
   if (chromium.empty()) SKIP_WITHOUT_CHROMIUM();
@@ -306,17 +432,26 @@ TEST(ReportTest, RendersInABrowser) {
                         "<td>1</td><td>2</td>"))
       << paired.substr(0, paired.find("</table>"));
 
-  // Each evaluated method's row begins with the ground truth, the
-  // reconstruction and the bad pixels, side by side.
+  // The ground truth once per scene, then each evaluated method's row:
+  // the reconstruction, the bad pixels and the holes first.
+  const std::vector<std::string> scene_rows =
+      Pieces(dom, "<div class=\"figure-row scene-row\">");
+  ASSERT_EQ(2u, scene_rows.size());  // alpha, odd
+  for (const std::string& row : scene_rows) {
+    const std::string own = row.substr(0, row.find("</div>"));
+    EXPECT_EQ((std::vector<std::string>{"ground truth"}),
+              ValuesAfter(own, "alt=\""));
+  }
   const std::vector<std::string> rows =
-      Pieces(dom, "<div class=\"method-row\" data-method=");
+      Pieces(dom, "<div class=\"figure-row method-row\" data-method=");
   ASSERT_EQ(3u, rows.size());  // alpha/a, odd/a, odd/b
   for (const std::string& row : rows) {
-    const std::vector<std::string> alts = ValuesAfter(row, "alt=\"");
-    ASSERT_LE(3u, alts.size());
-    EXPECT_EQ((std::vector<std::string>{"ground truth", "reconstruction",
-                                        "bad pixels"}),
-              std::vector<std::string>(alts.begin(), alts.begin() + 3));
+    const std::vector<std::string> alts =
+        ValuesAfter(row.substr(0, row.find("</div>")), "alt=\"");
+    ASSERT_EQ(5u, alts.size());
+    EXPECT_EQ(
+        (std::vector<std::string>{"reconstruction", "bad pixels", "holes"}),
+        std::vector<std::string>(alts.begin(), alts.begin() + 3));
   }
   EXPECT_NE(std::string::npos,
             dom.find("<div class=\"method-row failed\">b: failed: Cannot "
@@ -324,9 +459,9 @@ TEST(ReportTest, RendersInABrowser) {
   // Every image is a thumbnail of the right size, loaded lazily, in a link
   // to its full-size image.
   const std::vector<std::string> figures = Pieces(dom, "<figure>");
-  // Six figures a method (the bad pixels of every threshold in one), and
-  // the odd scene's comparison.
-  EXPECT_EQ(3u * 6 + 1, figures.size());
+  // The ground truth of each scene, five figures a method (the bad pixels
+  // of every threshold in one), and the odd scene's comparison.
+  EXPECT_EQ(2u + 3 * 5 + 1, figures.size());
   for (const std::string& figure : figures) {
     const std::string link = PercentDecode(ValuesAfter(figure, "href=\"")[0]);
     const std::string image = PercentDecode(ValuesAfter(figure, "src=\"")[0]);
@@ -501,9 +636,10 @@ TEST(ReportTest, SwitchesBlocksAndShowsTheFieldsInABrowser) {
   EXPECT_EQ((std::vector<std::string>{"filled-non_occluded", "filled-all",
                                       "estimated-left"}),
             ValuesAfter(head, "id=\"head-"));
+  // A header row per block shown, the scene's columns spanning them.
   EXPECT_EQ((std::vector<std::string>{"scene", "weight", "density", "time",
                                       "time_per_mp"}),
-            ValuesAfter(head, "rowspan=\"2\" data-key=\""));
+            ValuesAfter(head, "rowspan=\"3\" data-key=\""));
   EXPECT_EQ(summary, dom.find("<table id=\"summary\" "
                               "data-sorted=\"-estimated-left_d1\">"));
   // The scenes by their best estimated.left.d1, high first; the failed one
@@ -529,15 +665,17 @@ TEST(ReportTest, SwitchesBlocksAndShowsTheFieldsInABrowser) {
     order.push_back(ValuesAfter(group, "data-scene=\"")[0]);
   }
   ASSERT_EQ(expected, order);
-  // The odd scene's rows: the fields after the weight (a's row holds the
-  // name and weight, b's not), then ten keys of three blocks.
+  // The odd scene's runs: the fields after the weight (a's first row holds
+  // the name and weight, b's not), then a row per block of its name and
+  // ten keys.
   const std::vector<std::string> rows =
-      Pieces(groups[expected[0] == odd ? 0 : 1], "<tr ");
+      Pieces(groups[expected[0] == odd ? 0 : 1], "<tr class=\"scene\"");
   ASSERT_EQ(2u, rows.size());
   const std::vector<std::string> a = CellTexts(rows[0]);
   const std::vector<std::string> b = CellTexts(rows[1]);
-  ASSERT_EQ(6u + 3 * 10, a.size());
-  ASSERT_EQ(4u + 3 * 10, b.size());
+  ASSERT_EQ(6u + 3 * 11, a.size());
+  ASSERT_EQ(4u + 3 * 11, b.size());
+  EXPECT_EQ(3u, Pieces(rows[0], "<tr").size());
   EXPECT_EQ("a", a[1]);
   EXPECT_EQ("1.5", a[4]);
   EXPECT_EQ("b", b[0]);
@@ -599,10 +737,163 @@ TEST(ReportTest, SwitchesBlocksAndShowsTheFieldsInABrowser) {
       heads);
   EXPECT_EQ(3u * 10 + 1, ranking_rows);
   EXPECT_EQ("filled.left.coverage", first_of_third);
-  EXPECT_EQ(6u + 3 * 10, cells);
+  EXPECT_EQ(6u + 11, cells);  // the first block's row
   // Each of the block's ten columns marks the odd scene's better method.
   EXPECT_LE(10u, marks);
   EXPECT_EQ("filled-left_avgerr", sorted);
+}
+
+// The page at the width of a wide and of a narrow window, in a frame of
+// that width: as wide as the window, with the summary unscrolled at 1400
+// px; the images two across at 1400 px (side by side, each at least 600 px
+// wide) and one across at 480 px (as wide as the page allows); the left
+// image once per scene that has one; and the legend of each colour map.
+TEST(ReportTest, FitsWideAndNarrowWindowsInABrowser) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no Chromium on PATH or in CHROMIUM";
+  ReportBenchmark benchmark;
+  const std::string profile = benchmark.scratch.File("profile");
+  for (const ColorMapEntry& map : kColorMaps) {
+    SCOPED_TRACE(map.name);
+    benchmark.RunList(benchmark.imaged_manifest, {"--colormap", map.name});
+    for (const int width : {1400, 480}) {
+      SCOPED_TRACE(width);
+      const std::string driver = benchmark.scratch.File("driver.html");
+      ASSERT_TRUE(WriteFile(
+          driver,
+          "<!DOCTYPE html><html><body style=\"margin:0\"><iframe "
+          "src=\"report/index.html\" style=\"border:0;width:" +
+              std::to_string(width) +
+              "px;height:900px\"></iframe><p id=\"measured\"></p><script>\n"
+              "document.querySelector('iframe').addEventListener('load', "
+              "function () {\n"
+              "  var page = this.contentDocument, root = "
+              "page.documentElement;\n"
+              "  var wrap = page.getElementById('summary-wrap');\n"
+              "  var out = [root.scrollWidth, root.clientWidth, "
+              "wrap.scrollWidth, wrap.clientWidth,\n"
+              "      page.querySelectorAll('img[alt=\"left image\"]').length,\n"
+              "      page.querySelectorAll('#scene-0 img[alt=\"left "
+              "image\"]').length];\n"
+              "  page.querySelectorAll('#scene-0 .figure-row img')"
+              ".forEach(function (img) {\n"
+              "    var box = img.getBoundingClientRect();\n"
+              "    out.push(Math.round(box.left), Math.round(box.top), "
+              "Math.round(box.width));\n"
+              "  });\n"
+              "  var scale = page.querySelector('svg.scale "
+              "rect:nth-child(64)');\n"
+              "  out.push(scale.getAttribute('fill'));\n"
+              "  var axes = function () {\n"
+              "    return 'axes:' + Array.prototype.map.call(\n"
+              "        page.querySelectorAll('svg.curve'), function (svg) {\n"
+              "      return svg.getAttribute('data-low') + '-' +\n"
+              "          svg.getAttribute('data-high');\n"
+              "    }).join(',');\n"
+              "  };\n"
+              "  out.push(axes());\n"
+              "  page.getElementById('full-axis').click();\n"
+              "  out.push(axes());\n"
+              "  document.getElementById('measured').textContent = "
+              "out.join(' ');\n"
+              "});\n</script></body></html>\n"));
+      const RunResult run =
+          RunChromium(chromium, profile,
+                      {"--allow-file-access-from-files",
+                       "--window-size=" + std::to_string(width + 100) + ",1000",
+                       "--dump-dom", "file://" + driver});
+      ASSERT_EQ(0, run.exit_status) << run.standard_error;
+      const std::vector<std::string> texts =
+          ValuesAfter(run.standard_output, "<p id=\"measured\">");
+      ASSERT_EQ(1u, texts.size());
+      std::istringstream words(texts[0].substr(0, texts[0].find('<')));
+      int page_scroll = 0, page_client = 0, summary_scroll = 0,
+          summary_client = 0, left_images = 0, first_left_images = 0;
+      words >> page_scroll >> page_client >> summary_scroll >> summary_client >>
+          left_images >> first_left_images;
+      EXPECT_EQ(page_client, page_scroll);
+      EXPECT_LE(width - 20, page_client);
+      if (width == 1400) EXPECT_EQ(summary_client, summary_scroll);
+      // Only alpha has a left image; the odd scene's is missing.
+      EXPECT_EQ(1, left_images);
+      EXPECT_EQ(1, first_left_images);
+      // Alpha's images: the left image and the ground truth, then a's five.
+      std::vector<std::vector<int>> boxes;
+      std::string fill;
+      std::vector<std::string> axes;
+      for (std::string word; words >> word;) {
+        if (word.rfind("rgb(", 0) == 0) {
+          fill = word;
+          continue;
+        }
+        if (word.rfind("axes:", 0) == 0) {
+          axes.push_back(word.substr(5));
+          continue;
+        }
+        if (boxes.empty() || boxes.back().size() == 3) boxes.emplace_back();
+        boxes.back().push_back(std::stoi(word));
+      }
+      ASSERT_EQ(7u, boxes.size());
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<int>& box = boxes[i];
+        if (width == 1400) {
+          EXPECT_LE(600, box[2]);
+          // Two across: the second of each pair beside the first.
+          if (i % 2 == 1) {
+            EXPECT_EQ(boxes[i - 1][1], box[1]);
+            EXPECT_LT(boxes[i - 1][0] + boxes[i - 1][2], box[0]);
+          }
+        } else {
+          EXPECT_LE(width - 80, box[2]);
+          EXPECT_EQ(boxes[0][0], box[0]);
+          if (i > 0) EXPECT_LT(boxes[i - 1][1], box[1]);
+        }
+      }
+      // The curves' vertical axes (the benchmark's, then alpha's and the odd
+      // scene's) start at or just below the lowest value of their curves
+      // (the odd scene's above 0), until the switch sets each to 0 to 1.
+      ASSERT_EQ(2u, axes.size());
+      const nlohmann::json json =
+          nlohmann::json::parse(ReadFile(benchmark.json));
+      std::vector<double> lowest(3, 1);
+      auto lower = [&](size_t chart, const nlohmann::json& curves) {
+        for (const char* block : {"non_occluded", "all"}) {
+          for (const double v : curves[block]) {
+            lowest[chart] = std::min(lowest[chart], v);
+          }
+        }
+      };
+      for (const auto& means : json["weighted_mean"].items()) {
+        lower(0, means.value()["error_curve"]);
+      }
+      for (const nlohmann::json& scene : json["scenes"]) {
+        if (!scene["evaluated"]) continue;
+        lower(scene["scene"] == "alpha" ? 1 : 2, scene["error_curve"]);
+      }
+      std::istringstream zoomed(axes[0]);
+      size_t chart = 0;
+      for (std::string axis; std::getline(zoomed, axis, ','); ++chart) {
+        SCOPED_TRACE(axis);
+        ASSERT_GT(3u, chart);
+        const double low = std::stod(axis);
+        EXPECT_LE(low, lowest[chart]);
+        EXPECT_GT(low + 0.2, lowest[chart]);
+      }
+      EXPECT_EQ(3u, chart);
+      EXPECT_LT(0, std::stod(axes[0].substr(axes[0].rfind(',') + 1)))
+          << axes[0];
+      EXPECT_EQ("0-1,0-1,0-1", axes[1]);
+      // The legend's 64th colour is the map's at 63/127.
+      const float value = 63 / 127.0f;
+      RgbImage color;
+      ColorizeDisparitiesWith(map.map, &value, 1, 0, 1, &color);
+      EXPECT_EQ("rgb(" + std::to_string(color[0]) + "," +
+                    std::to_string(color[1]) + "," + std::to_string(color[2]) +
+                    ")",
+                fill);
+    }
+  }
 }
 
 }  // namespace
