@@ -20,6 +20,10 @@
 #include "batch/csv_report.h"
 #include "batch/document_tables.h"
 #include "batch/escaped_text.h"
+#include "batch/figure_data.h"
+#ifdef DISPARITY_EVAL_HAS_FIGURES
+#include "batch/figure_files.h"
+#endif
 #include "batch/html_report.h"
 #include "batch/json_document.h"
 #include "batch/json_report.h"
@@ -109,6 +113,8 @@ constexpr char kUsage[] =
     "                        under ROOT, shown in the report\n"
     "  --colormap classic|cubehelix|gray\n"
     "                        the colours of the report's disparities\n"
+    "  --figures DIR         write the benchmark's figures for papers into\n"
+    "                        DIR: PDF, SVG and PNG, and CSV of their points\n"
     "  --png-compression fast|default\n"
     "                        how the images are compressed: fast is zlib\n"
     "                        level 1 (the default of --report), default is\n"
@@ -168,6 +174,7 @@ struct BatchCommandLine {
   std::string report;
   std::string title;
   std::string image;  // the left image's file name, folder form
+  std::string figures;
   bool has_color_map = false;
   std::vector<FolderMethod> methods;
   std::vector<SceneRegion> regions;   // name and file name, folder form
@@ -361,6 +368,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kGroundTruthInvalid,
     kImage,
     kColorMap,
+    kFigures,
   };
   const option kOptions[] = {
       {"manifest", required_argument, nullptr, kManifest},
@@ -402,6 +410,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"ground-truth-invalid", required_argument, nullptr, kGroundTruthInvalid},
       {"image", required_argument, nullptr, kImage},
       {"colormap", required_argument, nullptr, kColorMap},
+      {"figures", required_argument, nullptr, kFigures},
       {nullptr, 0, nullptr, 0},
   };
   BatchCommandLine& c = *command_line;
@@ -559,6 +568,13 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
           return false;
         }
         c.has_color_map = true;
+        break;
+      case kFigures:
+#ifndef DISPARITY_EVAL_HAS_FIGURES
+        *error = "--figures is not in this build (it needs cairo)";
+        return false;
+#endif
+        c.figures = optarg;
         break;
       default:
         *error =
@@ -797,6 +813,11 @@ bool HasOutputConflict(const BatchCommandLine& c,
   files.has_method_folders = c.options.has_method_folders;
   files.has_comparison_images = c.options.has_comparison_images;
   files.has_left_images = c.options.has_left_images;
+  if (!c.figures.empty()) {
+    for (const std::string& name : FigureFileNames(c.layout, c.rank_key)) {
+      files.figure_files.push_back(JoinOutputPath(c.figures, name));
+    }
+  }
   files.thresholds = c.options.metrics.thresholds;
   std::string message;
   if (!FindOutputConflict(files, scenes, &message)) return false;
@@ -869,11 +890,17 @@ std::string DefaultTitle(const BatchCommandLine& c) {
                                                      : name;
 }
 
-// The date of the run as the report shows it: SOURCE_DATE_EPOCH when it is
-// set, so that a report can be made again byte for byte, else now.
-bool ReportDate(std::string* date) {
+// The date of the run in `format` (strftime's, in UTC): SOURCE_DATE_EPOCH
+// when it is set, so that a report or figure can be made again byte for
+// byte, else now, or with `is_now_empty` set, "".
+bool RunDate(const char* format, bool is_now_empty, std::string* date) {
   std::time_t seconds = std::time(nullptr);
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (!epoch && is_now_empty) {
+    date->clear();
+    return true;
+  }
+  if (epoch) {
     long long value = 0;
     if (!ParseWholeNumber(epoch, INT64_MAX, &value) &&
         std::string(epoch) != "0") {
@@ -884,12 +911,44 @@ bool ReportDate(std::string* date) {
   std::tm parts;
   char text[64];
   if (!gmtime_r(&seconds, &parts) ||
-      std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M UTC", &parts) == 0) {
+      std::strftime(text, sizeof(text), format, &parts) == 0) {
     return false;
   }
   *date = text;
   return true;
 }
+
+// The date the report shows.
+bool ReportDate(std::string* date) {
+  return RunDate("%Y-%m-%d %H:%M UTC", false, date);
+}
+
+// The dates of the figures' PDF files, ISO 8601 as cairo takes them; empty
+// without SOURCE_DATE_EPOCH, which leaves them to cairo.
+bool FigureDate(std::string* date) {
+  return RunDate("%Y-%m-%dT%H:%M:%SZ", true, date);
+}
+
+#ifdef DISPARITY_EVAL_HAS_FIGURES
+// Draws the figures of the run into their folder; returns whether all of
+// them were written.
+bool WriteFigures(const BatchCommandLine& c,
+                  const std::vector<MethodRun>& methods,
+                  const std::string& pdf_date) {
+  if (!CreateDirectories(c.figures)) {
+    PrintError("Cannot create the figures directory: " + c.figures);
+    return false;
+  }
+  const std::vector<Figure> figures =
+      RunFigures(methods, RankMethods(methods, c.layout, c.rank_key), c.layout);
+  std::vector<std::string> failed;
+  if (WriteFigureFiles(c.figures, figures, pdf_date, &failed)) return true;
+  for (const std::string& path : failed) {
+    PrintError("Cannot write the figure: " + path);
+  }
+  return false;
+}
+#endif
 
 // The table is made from the run's document, as the Python module makes
 // its tables from the results it returns.
@@ -913,7 +972,8 @@ bool WriteOutputFiles(const BatchCommandLine& c,
                       const std::vector<BatchScene>& scenes,
                       const std::vector<SceneOutcome>& outcomes,
                       const std::vector<MethodRun>& methods,
-                      const PairedTests* paired, const std::string& date) {
+                      const PairedTests* paired, const std::string& date,
+                      const std::string& figure_date) {
   bool is_written = true;
   JsonContent content;
   content.has_error_curves = c.has_error_curves;
@@ -953,6 +1013,11 @@ bool WriteOutputFiles(const BatchCommandLine& c,
                JoinOutputPath(c.report, "index.html"));
     is_written = false;
   }
+#ifdef DISPARITY_EVAL_HAS_FIGURES
+  if (!c.figures.empty() && !WriteFigures(c, methods, figure_date)) {
+    is_written = false;
+  }
+#endif
   return is_written;
 }
 
@@ -961,7 +1026,9 @@ bool WriteOutputFiles(const BatchCommandLine& c,
 // of them.
 int Run(BatchCommandLine command_line) {
   std::string date;
-  if (!command_line.report.empty() && !ReportDate(&date)) {
+  std::string figure_date;
+  if ((!command_line.report.empty() && !ReportDate(&date)) ||
+      (!command_line.figures.empty() && !FigureDate(&figure_date))) {
     PrintError(
         "SOURCE_DATE_EPOCH is not a whole number of seconds since 1970.");
     return kBatchUsage;
@@ -1025,7 +1092,8 @@ int Run(BatchCommandLine command_line) {
     status = std::max(status, kBatchSceneFailed);
   }
   if (!WriteOutputFiles(command_line, scenes, outcomes, methods,
-                        command_line.has_paired ? &paired : nullptr, date)) {
+                        command_line.has_paired ? &paired : nullptr, date,
+                        figure_date)) {
     status = std::max(status, kBatchSceneFailed);
   }
   return status;

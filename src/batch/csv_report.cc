@@ -7,8 +7,6 @@
 #include "evaluation/block_counts.h"
 #include "io/whole_file.h"
 
-namespace {
-
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
@@ -30,6 +28,8 @@ std::string CsvTextField(const std::string& text) {
   }
   return CsvField(text);
 }
+
+namespace {
 
 // The layout's fields of a scene, each after a comma.
 std::string FieldsText(const RunLayout& layout, const SceneOutcome& outcome) {

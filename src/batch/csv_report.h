@@ -8,6 +8,15 @@
 #include "batch/methods.h"
 #include "batch/scene_list.h"
 
+// `text` as one CSV field: as it is, or quoted (with its quotes doubled)
+// when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text);
+
+// A name as one CSV field: CsvField, after a leading "'" when it begins
+// with '=', '+', '-', '@', a tab or a carriage return, so that a
+// spreadsheet shows it as text rather than run it as a formula.
+std::string CsvTextField(const std::string& text);
+
 // Writes a CSV file with a header line (scene, block, weight, the layout's
 // fields of a scene (scale, density, time, time_per_mp: those it has) and
 // its keys) and one line per evaluated scene and block of the layout

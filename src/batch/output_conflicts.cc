@@ -152,6 +152,9 @@ std::vector<RunFile> Outputs(const BatchFiles& files,
   AddOutput("the CSV file", files.csv, &outputs);
   AddOutput("the table", files.table, &outputs);
   AddOutput("the report page", files.report_page, &outputs);
+  for (const std::string& figure : files.figure_files) {
+    AddOutput("a figure", figure, &outputs);
+  }
   if (files.visualization_directory.empty()) return outputs;
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (scenes[i].failure.empty()) AddSceneImages(files, scenes[i], &outputs);

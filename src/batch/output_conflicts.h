@@ -25,6 +25,8 @@ struct BatchFiles {
   bool has_comparison_images = false;
   // Each scene's left image copied into its folder (BatchOptions).
   bool has_left_images = false;
+  // The paths of every file the figures may write.
+  std::vector<std::string> figure_files;
   // The bad-pixel thresholds, which name the bad-pixel images.
   std::vector<float> thresholds = MetricOptions().thresholds;
 };
