@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "evaluation/error_curve.h"
 #include "util/file_util.h"
 #include "util/image_util.h"
+#include "util/prerequisites.h"
 #include "util/process_util.h"
 
 namespace {
@@ -192,6 +194,12 @@ TEST_F(FiguresTest, ThePngDrawsTheAxesAndCurvesWhereTheDataSay) {
 // SOURCE_DATE_EPOCH, and the axes' labels and methods' names as text.
 TEST_F(FiguresTest, ThePdfHasOnePageOfItsSizeAndItsTexts) {
   ASSERT_EQ(0, run_.exit_status) << run_.standard_error;
+  if (access("/usr/bin/pdfinfo", X_OK) != 0 ||
+      access("/usr/bin/pdftotext", X_OK) != 0) {
+    MISSING_PREREQUISITE(
+        "no pdfinfo and pdftotext (poppler-utils; scripts/install-deps "
+        "installs it)");
+  }
   for (const FigureSize& size : kFigureSizes) {
     SCOPED_TRACE(size.name);
     const std::string pdf =

@@ -38,7 +38,11 @@ constexpr uint32_t kThumbnailHeight = 14;
 // The left image of scene alpha: 16-bit RGB, red rising from left to right,
 // green from top to bottom, blue 0x8000.
 TestPng LeftImage() {
-  TestPng png{kWidth, kHeight, PNG_COLOR_TYPE_RGB, 16};
+  TestPng png;
+  png.width = kWidth;
+  png.height = kHeight;
+  png.color_type = PNG_COLOR_TYPE_RGB;
+  png.bit_depth = 16;
   for (int32_t y = 0; y < kHeight; ++y) {
     for (int32_t x = 0; x < kWidth; ++x) {
       png.samples.push_back(static_cast<uint16_t>(x * 50));
@@ -750,7 +754,7 @@ TEST(ReportTest, SwitchesBlocksAndShowsTheFieldsInABrowser) {
 // image once per scene that has one; and the legend of each colour map.
 TEST(ReportTest, FitsWideAndNarrowWindowsInABrowser) {
   const std::string chromium = FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "no Chromium on PATH or in CHROMIUM";
+  if (chromium.empty()) SKIP_WITHOUT_CHROMIUM();
   ReportBenchmark benchmark;
   const std::string profile = benchmark.scratch.File("profile");
   for (const ColorMapEntry& map : kColorMaps) {
@@ -813,7 +817,9 @@ TEST(ReportTest, FitsWideAndNarrowWindowsInABrowser) {
           left_images >> first_left_images;
       EXPECT_EQ(page_client, page_scroll);
       EXPECT_LE(width - 20, page_client);
-      if (width == 1400) EXPECT_EQ(summary_client, summary_scroll);
+      if (width == 1400) {
+        EXPECT_EQ(summary_client, summary_scroll);
+      }
       // Only alpha has a left image; the odd scene's is missing.
       EXPECT_EQ(1, left_images);
       EXPECT_EQ(1, first_left_images);
@@ -847,7 +853,9 @@ TEST(ReportTest, FitsWideAndNarrowWindowsInABrowser) {
         } else {
           EXPECT_LE(width - 80, box[2]);
           EXPECT_EQ(boxes[0][0], box[0]);
-          if (i > 0) EXPECT_LT(boxes[i - 1][1], box[1]);
+          if (i > 0) {
+            EXPECT_LT(boxes[i - 1][1], box[1]);
+          }
         }
       }
       // The curves' vertical axes (the benchmark's, then alpha's and the odd

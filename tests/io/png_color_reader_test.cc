@@ -12,6 +12,23 @@
 
 namespace {
 
+// A PNG two pixels wide and one high.
+TestPng TwoPixels(int color_type, int bit_depth, std::vector<uint16_t> samples,
+                  std::vector<uint8_t> palette = {},
+                  std::vector<uint16_t> transparency = {},
+                  bool is_interlaced = false) {
+  TestPng png;
+  png.width = 2;
+  png.height = 1;
+  png.color_type = color_type;
+  png.bit_depth = bit_depth;
+  png.samples = samples;
+  png.palette = palette;
+  png.transparency = transparency;
+  png.is_interlaced = is_interlaced;
+  return png;
+}
+
 // Each kind of PNG, two pixels wide and one high, and the colours it must
 // give: every colour type at its bit depths, a palette, transparency
 // dropped and interlacing.
@@ -23,48 +40,41 @@ TEST(ReadPngColorImageTest, ReadsEveryColourTypeAndBitDepthInColour) {
   };
   const Case kCases[] = {
       {"gray 1-bit",
-       {2, 1, PNG_COLOR_TYPE_GRAY, 1, {0, 1}},
+       TwoPixels(PNG_COLOR_TYPE_GRAY, 1, {0, 1}),
        {0, 0, 0, 255, 255, 255}},
       {"gray 4-bit",
-       {2, 1, PNG_COLOR_TYPE_GRAY, 4, {3, 15}},
+       TwoPixels(PNG_COLOR_TYPE_GRAY, 4, {3, 15}),
        {51, 51, 51, 255, 255, 255}},
       {"gray 8-bit",
-       {2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 200}},
+       TwoPixels(PNG_COLOR_TYPE_GRAY, 8, {7, 200}),
        {7, 7, 7, 200, 200, 200}},
-      // 16-bit samples are scaled with rounding: 0x8080 is 128, 0x00ff 1.
+      // 16-bit samples are scaled with rounding, (v × 255 + 32895) >> 16:
+      // 0x8080 is 128, 0x00ff 1.
       {"gray 16-bit",
-       {2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x8080, 0x00ff}},
+       TwoPixels(PNG_COLOR_TYPE_GRAY, 16, {0x8080, 0x00ff}),
        {128, 128, 128, 1, 1, 1}},
       {"gray and alpha",
-       {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 0, 90, 255}},
+       TwoPixels(PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 0, 90, 255}),
        {9, 9, 9, 90, 90, 90}},
       {"rgb 8-bit",
-       {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 128, 0}},
+       TwoPixels(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 128, 0}),
        {1, 2, 3, 250, 128, 0}},
       {"rgb 16-bit",
-       {2,
-        1,
-        PNG_COLOR_TYPE_RGB,
-        16,
-        {0xffff, 0, 0x0101, 0x1234, 0x5678, 0x9abc}},
+       TwoPixels(PNG_COLOR_TYPE_RGB, 16,
+                 {0xffff, 0, 0x0101, 0x1234, 0x5678, 0x9abc}),
        {255, 0, 1, 18, 86, 154}},
       {"rgba 8-bit",
-       {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {10, 20, 30, 0, 40, 50, 60, 128}},
+       TwoPixels(PNG_COLOR_TYPE_RGB_ALPHA, 8, {10, 20, 30, 0, 40, 50, 60, 128}),
        {10, 20, 30, 40, 50, 60}},
       {"palette with transparency",
-       {2,
-        1,
-        PNG_COLOR_TYPE_PALETTE,
-        8,
-        {1, 0},
-        {5, 6, 7, 200, 100, 50},
-        {0, 255}},
+       TwoPixels(PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {5, 6, 7, 200, 100, 50},
+                 {0, 255}),
        {200, 100, 50, 5, 6, 7}},
       {"rgb with a transparent colour",
-       {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {1, 2, 3}},
+       TwoPixels(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {1, 2, 3}),
        {1, 2, 3, 4, 5, 6}},
       {"interlaced",
-       {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {}, true},
+       TwoPixels(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {}, true),
        {1, 2, 3, 4, 5, 6}},
   };
   ScratchDirectory scratch;
