@@ -7,21 +7,9 @@
 
 #include "io/file_reading.h"
 #include "io/png_metadata_chunks.h"
+#include "io/png_reading.h"
 
 namespace {
-
-constexpr size_t kSignatureSize = 8;
-constexpr char kNotPng[] = "Not a PNG file.";
-constexpr char kDamaged[] = "Damaged or truncated PNG file.";
-// A deflate stream gives at most 258 bytes for a length code and a distance
-// code of one bit each: 1032 bytes per byte.
-constexpr uint64_t kMaxExpansion = 1032;
-
-// The caller gets one reason; libpng's own lines would come on top of it,
-// from whichever scene's thread, so they are not printed.
-void StopSilently(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Asks libpng for the transformations that bring any stored format to
 // three 8-bit samples per pixel.
@@ -58,8 +46,8 @@ bool CheckSize(uint32_t width, uint32_t height, uint64_t file_bytes,
     return false;
   }
   // Every pixel takes at least one bit of the inflated stream.
-  if (pixels / 8 > file_bytes * kMaxExpansion) {
-    *error = kDamaged;
+  if (pixels / 8 / kMaxPngInflation > file_bytes) {
+    *error = kPngTooLargeReason;
     return false;
   }
   return true;
@@ -72,29 +60,29 @@ bool ReadPngColorStream(std::FILE* file, int64_t max_pixels, ColorImage* image,
     *error = kNotRegularFile;
     return false;
   }
-  png_byte signature[kSignatureSize];
-  if (std::fread(signature, 1, kSignatureSize, file) != kSignatureSize ||
-      png_sig_cmp(signature, 0, kSignatureSize) != 0) {
-    *error = kNotPng;
+  png_byte signature[kPngSignatureSize];
+  if (std::fread(signature, 1, kPngSignatureSize, file) != kPngSignatureSize ||
+      png_sig_cmp(signature, 0, kPngSignatureSize) != 0) {
+    *error = kNotPngReason;
     return false;
   }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
-                                           StopSilently, IgnoreWarning);
+                                           StopPngSilently, IgnorePngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    *error = kDamaged;
+    *error = kDamagedPngReason;
     return false;
   }
   png_bytep* volatile rows = nullptr;
   if (setjmp(*png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
     delete[] rows;
     png_destroy_read_struct(&png, &info, nullptr);
-    *error = kDamaged;
+    *error = kDamagedPngReason;
     return false;
   }
   png_init_io(png, file);
-  png_set_sig_bytes(png, kSignatureSize);
+  png_set_sig_bytes(png, kPngSignatureSize);
   SkipPngMetadataChunks(png);
   png_read_info(png, info);
   const uint32_t width = png_get_image_width(png, info);
@@ -108,7 +96,7 @@ bool ReadPngColorStream(std::FILE* file, int64_t max_pixels, ColorImage* image,
   const size_t row_bytes = 3 * static_cast<size_t>(width);
   if (png_get_rowbytes(png, info) != row_bytes) {
     png_destroy_read_struct(&png, &info, nullptr);
-    *error = kDamaged;
+    *error = kDamagedPngReason;
     return false;
   }
   image->width = static_cast<int32_t>(width);

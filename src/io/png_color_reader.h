@@ -15,10 +15,9 @@
 //
 // A header that declares more than `max_pixels` pixels, or more than the
 // file could hold once inflated, is refused before any pixel memory is
-// allocated. Returns false with a one-line reason in `error` (the
-// reasons of file_reading.h, "Not a PNG file.", "Damaged or truncated PNG
-// file."); `image` is then left in an unspecified state. libpng prints
-// nothing.
+// allocated. Returns false with a one-line reason in `error` (those of
+// file_reading.h and png_reading.h, as the map readers give them); `image`
+// is then left in an unspecified state. libpng prints nothing.
 bool ReadPngColorImage(const std::string& path, int64_t max_pixels,
                        ColorImage* image, std::string* error);
 

@@ -9,28 +9,13 @@
 #include "io/file_format.h"
 #include "io/file_reading.h"
 #include "io/png_metadata_chunks.h"
+#include "io/png_reading.h"
 
 namespace {
 
-constexpr char kNotPng[] = "The file does not start with a PNG signature.";
-constexpr char kDamaged[] = "The PNG file is damaged or cut short.";
-constexpr char kTooLarge[] =
-    "The PNG header declares more pixels than the file can hold.";
-
-constexpr size_t kSignatureSize = 8;
-// A deflate stream gives at most 258 bytes for a length code and a distance
-// code of one bit each: 1032 bytes per byte.
-constexpr uint64_t kMaxExpansion = 1032;
 // Rows are taken in with room for this many pixels first, then twice as
 // many each time, up to the declared size.
 constexpr size_t kFirstPixels = size_t{1} << 20;
-
-// The reason a caller gets says what went wrong; libpng's own lines would
-// come on top of it, from whichever scene's thread, so they are not
-// printed.
-void StopSilently(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-void IgnoreWarning(png_structp, png_const_charp) {}
 
 float Disparity(const png_byte* sample) {
   const uint32_t value = (uint32_t{sample[0]} << 8) | sample[1];
@@ -75,8 +60,8 @@ bool CheckHeader(png_structp png, png_infop info, uint64_t file_bytes,
   }
   // Each row is a filter byte and two bytes per pixel before compression.
   const uint64_t raw_bytes = height * (1 + 2 * width);
-  if (raw_bytes / kMaxExpansion > file_bytes) {
-    *error = kTooLarge;
+  if (raw_bytes / kMaxPngInflation > file_bytes) {
+    *error = kPngTooLargeReason;
     return false;
   }
   return true;
@@ -91,29 +76,29 @@ bool ReadPngDisparityStream(std::FILE* file, int64_t max_pixels,
     *error = kNotRegularFile;
     return false;
   }
-  png_byte signature[kSignatureSize];
-  if (std::fread(signature, 1, kSignatureSize, file) != kSignatureSize ||
-      png_sig_cmp(signature, 0, kSignatureSize) != 0) {
-    *error = kNotPng;
+  png_byte signature[kPngSignatureSize];
+  if (std::fread(signature, 1, kPngSignatureSize, file) != kPngSignatureSize ||
+      png_sig_cmp(signature, 0, kPngSignatureSize) != 0) {
+    *error = kNotPngReason;
     return false;
   }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
-                                           StopSilently, IgnoreWarning);
+                                           StopPngSilently, IgnorePngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    *error = kDamaged;
+    *error = kDamagedPngReason;
     return false;
   }
   png_bytep volatile samples = nullptr;
   if (setjmp(*png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
     delete[] samples;
     png_destroy_read_struct(&png, &info, nullptr);
-    *error = kDamaged;
+    *error = kDamagedPngReason;
     return false;
   }
   png_init_io(png, file);
-  png_set_sig_bytes(png, kSignatureSize);
+  png_set_sig_bytes(png, kPngSignatureSize);
   SkipPngMetadataChunks(png);
   png_read_info(png, info);
   if (!CheckHeader(png, info, file_bytes, max_pixels, error)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/file_reading.h"
+#include "io/png_reading.h"
 #include "util/file_util.h"
 #include "util/image_util.h"
 
@@ -117,13 +118,13 @@ TEST(ReadPngColorImageTest, RefusesWhatIsNoWholePngWithItsReason) {
     std::string reason;
   };
   const Case kCases[] = {
-      {"empty", "", 100, "Not a PNG file."},
-      {"not a PNG", "P5\n4 3\n255\n", 100, "Not a PNG file."},
+      {"empty", "", 100, kNotPngReason},
+      {"not a PNG", "P5\n4 3\n255\n", 100, kNotPngReason},
       {"cut in its data", bytes.substr(0, bytes.size() - 20), 100,
-       "Damaged or truncated PNG file."},
+       kDamagedPngReason},
       {"more pixels than allowed", bytes, 11, PixelLimitReason(11)},
       {"a size the file cannot hold", WithPngHeaderSize(bytes, 40000, 40000),
-       kMaxMapPixels, "Damaged or truncated PNG file."},
+       kMaxMapPixels, kPngTooLargeReason},
   };
   const std::string path = scratch.File("image.png");
   for (const Case& c : kCases) {
