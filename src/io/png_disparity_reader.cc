@@ -72,24 +72,9 @@ bool CheckHeader(png_structp png, png_infop info, uint64_t file_bytes,
 bool ReadPngDisparityStream(std::FILE* file, int64_t max_pixels,
                             FloatImage* image, std::string* error) {
   uint64_t file_bytes = 0;
-  if (!RemainingFileBytes(file, &file_bytes)) {
-    *error = kNotRegularFile;
-    return false;
-  }
-  png_byte signature[kPngSignatureSize];
-  if (std::fread(signature, 1, kPngSignatureSize, file) != kPngSignatureSize ||
-      png_sig_cmp(signature, 0, kPngSignatureSize) != 0) {
-    *error = kNotPngReason;
-    return false;
-  }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
-                                           StopPngSilently, IgnorePngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    *error = kDamagedPngReason;
-    return false;
-  }
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  if (!BeginPngRead(file, &file_bytes, &png, &info, error)) return false;
   png_bytep volatile samples = nullptr;
   if (setjmp(*png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
     delete[] samples;

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "io/file_reading.h"
 
 // What the PNG readers that give a reason share (the map and colour
 // readers; the mask reader keeps libpng's own lines): their reasons, the
@@ -30,5 +34,34 @@ inline void StopPngSilently(png_structp png, png_const_charp) {
 }
 
 inline void IgnorePngWarning(png_structp, png_const_charp) {}
+
+// The first steps of a read of the open `file`: the number of bytes it
+// still holds (a regular file only), its signature, then libpng's read and
+// info structs with the silent handlers. Returns false with the reason,
+// and nothing to free, when any step fails; the caller then sets up its
+// setjmp branch before any other libpng call.
+inline bool BeginPngRead(std::FILE* file, uint64_t* file_bytes,
+                         png_structp* png, png_infop* info,
+                         std::string* error) {
+  if (!RemainingFileBytes(file, file_bytes)) {
+    *error = kNotRegularFile;
+    return false;
+  }
+  png_byte signature[kPngSignatureSize];
+  if (std::fread(signature, 1, kPngSignatureSize, file) != kPngSignatureSize ||
+      png_sig_cmp(signature, 0, kPngSignatureSize) != 0) {
+    *error = kNotPngReason;
+    return false;
+  }
+  *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopPngSilently,
+                                IgnorePngWarning);
+  *info = *png ? png_create_info_struct(*png) : nullptr;
+  if (!*info) {
+    png_destroy_read_struct(png, nullptr, nullptr);
+    *error = kDamagedPngReason;
+    return false;
+  }
+  return true;
+}
 
 #endif  // IO_PNG_READING_H_
