@@ -570,10 +570,6 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         c.has_color_map = true;
         break;
       case kFigures:
-#ifndef DISPARITY_EVAL_HAS_FIGURES
-        *error = "--figures is not in this build (it needs cairo)";
-        return false;
-#endif
         c.figures = optarg;
         break;
       default:
@@ -929,9 +925,9 @@ bool FigureDate(std::string* date) {
   return RunDate("%Y-%m-%dT%H:%M:%SZ", true, date);
 }
 
-#ifdef DISPARITY_EVAL_HAS_FIGURES
-// Draws the figures of the run into their folder; returns whether all of
-// them were written.
+// Draws the figures of the run into their folder, each beside the CSV of
+// its points; a build without cairo writes the CSV files alone, and says
+// so. Returns whether all of them were written.
 bool WriteFigures(const BatchCommandLine& c,
                   const std::vector<MethodRun>& methods,
                   const std::string& pdf_date) {
@@ -942,13 +938,22 @@ bool WriteFigures(const BatchCommandLine& c,
   const std::vector<Figure> figures =
       RunFigures(methods, RankMethods(methods, c.layout, c.rank_key), c.layout);
   std::vector<std::string> failed;
-  if (WriteFigureFiles(c.figures, figures, pdf_date, &failed)) return true;
+  bool is_written = WriteFigureCsvFiles(c.figures, figures, &failed);
+#ifdef DISPARITY_EVAL_HAS_FIGURES
+  is_written =
+      WriteFigureFiles(c.figures, figures, pdf_date, &failed) && is_written;
+#else
+  (void)pdf_date;
+  PrintError(
+      "Warning: this build draws no figures (it was built without cairo); "
+      "only their CSV files are written: " +
+      c.figures);
+#endif
   for (const std::string& path : failed) {
     PrintError("Cannot write the figure: " + path);
   }
-  return false;
+  return is_written;
 }
-#endif
 
 // The table is made from the run's document, as the Python module makes
 // its tables from the results it returns.
@@ -1013,11 +1018,9 @@ bool WriteOutputFiles(const BatchCommandLine& c,
                JoinOutputPath(c.report, "index.html"));
     is_written = false;
   }
-#ifdef DISPARITY_EVAL_HAS_FIGURES
   if (!c.figures.empty() && !WriteFigures(c, methods, figure_date)) {
     is_written = false;
   }
-#endif
   return is_written;
 }
 

@@ -7,6 +7,8 @@
 #include "batch/csv_report.h"
 #include "batch/number_text.h"
 #include "evaluation/error_curve.h"
+#include "io/output_path.h"
+#include "io/whole_file.h"
 
 namespace {
 
@@ -242,6 +244,20 @@ std::vector<std::string> FigureFileNames(const RunLayout& layout,
     }
   }
   return names;
+}
+
+bool WriteFigureCsvFiles(const std::string& directory,
+                         const std::vector<Figure>& figures,
+                         std::vector<std::string>* failed_paths) {
+  bool is_written = true;
+  for (const Figure& figure : figures) {
+    const std::string path = JoinOutputPath(directory, figure.name + ".csv");
+    if (!WriteWholeFile(path, FigureCsv(figure))) {
+      failed_paths->push_back(path);
+      is_written = false;
+    }
+  }
+  return is_written;
 }
 
 std::string FigureCsv(const Figure& figure) {

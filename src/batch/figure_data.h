@@ -133,6 +133,13 @@ std::vector<std::string> FigureFileNames(const RunLayout& layout,
 // The file names of one figure, as FigureFileNames lists them.
 std::vector<std::string> FigureFileNamesOf(const std::string& stem);
 
+// Writes STEM.csv of each figure (FigureCsv) whole into `directory`, which
+// must exist. Every file is attempted; returns false when any failed, with
+// its path appended to `failed_paths`.
+bool WriteFigureCsvFiles(const std::string& directory,
+                         const std::vector<Figure>& figures,
+                         std::vector<std::string>* failed_paths);
+
 // The points of `figure` as CSV: a header line ("error" or "scene", then
 // the series' names) and a line per point or category; numbers read back
 // to the same double, "inf" for infinity, empty where a series has none.

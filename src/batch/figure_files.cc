@@ -273,11 +273,6 @@ bool WriteFigureFiles(const std::string& directory,
         }
       }
     }
-    const std::string csv = JoinOutputPath(directory, figure.name + ".csv");
-    if (!WriteWholeFile(csv, FigureCsv(figure))) {
-      failed_paths->push_back(csv);
-      is_written = false;
-    }
   }
   return is_written;
 }

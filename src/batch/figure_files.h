@@ -7,9 +7,9 @@
 #include "batch/figure_data.h"
 
 // Draws every figure with cairo, in the font DejaVu Sans, at each size of
-// kFigureSizes, as PDF, SVG and PNG (kFigureDpi pixels per inch), and
-// writes beside them the CSV of its points: the files FigureFileNamesOf
-// names, in `directory`, which must exist. Each file is written whole (see
+// kFigureSizes, as PDF, SVG and PNG (kFigureDpi pixels per inch): the
+// files FigureFileNamesOf names but the CSV (WriteFigureCsvFiles), in
+// `directory`, which must exist. Each file is written whole (see
 // WriteWholeFile). The PDF files' dates are `pdf_date` (ISO 8601,
 // "2026-12-31T00:00:00Z") when it is not empty, else cairo's, the time of
 // writing. Every file is attempted; returns false when any failed, with
