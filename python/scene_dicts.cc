@@ -183,7 +183,8 @@ BatchScene SceneOf(py::handle item, size_t index, bool* has_method) {
     if (scene.runtime_path.empty()) Refuse(index, EmptyPathReason("runtime"));
   }
   // Checked as a manifest's column is; only a report shows it.
-  if (keys.count("image")) scene.image_path = PathOf(get("image"), "image", index);
+  if (keys.count("image"))
+    scene.image_path = PathOf(get("image"), "image", index);
   return scene;
 }
 
