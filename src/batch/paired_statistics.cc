@@ -74,8 +74,19 @@ uint64_t NextSplitMix64(SplitMix64* generator) {
 }
 
 size_t IndexBelow(uint64_t x, size_t count) {
-  return static_cast<size_t>(
-      (static_cast<unsigned __int128>(x) * static_cast<uint64_t>(count)) >> 64);
+  // The high half of the 128-bit product, from 32-bit halves: a host
+  // without a 128-bit integer (i386) gets the same index. No sum below
+  // overflows: cross is at most (2^32 - 1) * (2^32 + 1) = 2^64 - 1.
+  const uint64_t n = static_cast<uint64_t>(count);
+  const uint64_t x_low = x & 0xFFFFFFFFu;
+  const uint64_t x_high = x >> 32;
+  const uint64_t n_low = n & 0xFFFFFFFFu;
+  const uint64_t n_high = n >> 32;
+  const uint64_t high_low = x_high * n_low;
+  const uint64_t cross =
+      ((x_low * n_low) >> 32) + (high_low & 0xFFFFFFFFu) + x_low * n_high;
+  return static_cast<size_t>(x_high * n_high + (high_low >> 32) +
+                             (cross >> 32));
 }
 
 double WeightedMeanDifference(const PairedScenes& scenes) {
