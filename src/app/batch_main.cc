@@ -125,6 +125,9 @@ constexpr char kUsage[] =
     "                        50,90,95,99; keys a50 .. a99)\n"
     "  --outlier-rate        also d1: the covered pixels whose error is\n"
     "                        above 3 and above 5 % of the true disparity\n"
+    "  --dense               also dense_bad_X (and dense_d1): the pixels\n"
+    "                        that are bad or not covered, of all evaluated\n"
+    "                        pixels\n"
     "  --max-disparity D     a true disparity of D or more counts as none\n"
     "  --ground-truth-invalid V\n"
     "                        a ground-truth value of exactly V counts as\n"
@@ -353,6 +356,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     kPooled,
     kThresholds,
     kOutlierRate,
+    kDense,
     kMaxDisparity,
     kPercentiles,
     kScaledReconstructions,
@@ -395,6 +399,7 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       {"pooled", no_argument, nullptr, kPooled},
       {"thresholds", required_argument, nullptr, kThresholds},
       {"outlier-rate", no_argument, nullptr, kOutlierRate},
+      {"dense", no_argument, nullptr, kDense},
       {"max-disparity", required_argument, nullptr, kMaxDisparity},
       {"percentiles", required_argument, nullptr, kPercentiles},
       {"scaled-reconstructions", no_argument, nullptr, kScaledReconstructions},
@@ -502,6 +507,9 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         break;
       case kOutlierRate:
         c.options.metrics.has_outlier_rate = true;
+        break;
+      case kDense:
+        c.options.metrics.has_dense = true;
         break;
       case kMaxDisparity:
         if (!ParseMaxDisparity(optarg, &c.options.metrics.max_disparity,
@@ -1079,8 +1087,10 @@ int Run(BatchCommandLine command_line) {
   PairedTests paired;
   if (has_methods) {
     PrintMethodTables(methods, layout, std::cout);
-    PrintRanking(methods, RankMethods(methods, layout, command_line.rank_key),
-                 std::cout);
+    const Ranking ranking = RankMethods(methods, layout, command_line.rank_key);
+    PrintRanking(methods, ranking, std::cout);
+    const std::string note = CoverageNote(methods, ranking);
+    if (!note.empty()) std::cout << note << std::endl << std::endl;
     if (command_line.has_paired) {
       paired = ComparePairs(methods, layout, command_line.rank_key);
       PrintPairedTests(methods, paired, layout, std::cout);

@@ -81,6 +81,10 @@ bool LayoutOfDocument(const json& document, RunLayout* layout) {
     request.metrics.percentiles.push_back(PercentileOf(p.get<double>()));
   }
   request.metrics.has_outlier_rate = options["outlier_rate"];
+  // A document of a run before the dense rates has none.
+  const json& dense = options.value("dense", json(false));
+  if (!dense.is_boolean()) return false;
+  request.metrics.has_dense = dense.get<bool>();
   const json& max_disparity = options.value("max_disparity", json());
   if (max_disparity.is_number()) {
     request.metrics.max_disparity =

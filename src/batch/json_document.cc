@@ -101,6 +101,7 @@ json OptionsJson(const JsonMetadata& metadata) {
   options["thresholds"] = thresholds;
   options["percentiles"] = percentiles;
   options["outlier_rate"] = metrics.has_outlier_rate;
+  options["dense"] = metrics.has_dense;
   options["max_disparity"] = std::isfinite(metrics.max_disparity)
                                  ? json(metrics.max_disparity)
                                  : json(nullptr);

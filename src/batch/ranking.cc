@@ -203,3 +203,52 @@ void PrintRanking(const std::vector<MethodRun>& methods, const Ranking& ranking,
   }
   out << std::endl;
 }
+
+std::string CoverageNote(const std::vector<MethodRun>& methods,
+                         const Ranking& ranking) {
+  const RunLayout& layout = ranking.layout;
+  const std::string& key = layout.keys[ranking.by.metric];
+  if (layout.has_density || key == "coverage" ||
+      key.compare(0, std::strlen(kDenseKeyPrefix), kDenseKeyPrefix) == 0) {
+    return "";
+  }
+  // The coverage is the first value of every block.
+  const BlockKey coverage_key = {ranking.by.block, 0};
+  double widest = kCoverageNoteSpread;
+  size_t scene = 0;
+  size_t lowest = 0;
+  size_t highest = 0;
+  bool is_due = false;
+  for (size_t s = 0; s < ranking.scene_names.size(); ++s) {
+    const std::vector<const SceneOutcome*>& outcomes =
+        ranking.scene_outcomes[s];
+    for (size_t a = 0; a < outcomes.size(); ++a) {
+      for (size_t b = 0; b < outcomes.size(); ++b) {
+        if (!outcomes[a] || !outcomes[b]) continue;
+        const double spread = ValueOf(*outcomes[b], coverage_key) -
+                              ValueOf(*outcomes[a], coverage_key);
+        if (spread > widest) {
+          widest = spread;
+          scene = s;
+          lowest = a;
+          highest = b;
+          is_due = true;
+        }
+      }
+    }
+  }
+  if (!is_due) return "";
+  const std::vector<const SceneOutcome*>& outcomes =
+      ranking.scene_outcomes[scene];
+  std::ostringstream note;
+  note << "Note: on scene " << ranking.scene_names[scene] << " the coverage of "
+       << BlockDisplayName(layout.blocks[ranking.by.block]) << " is "
+       << Shown(ValueOf(*outcomes[lowest], coverage_key)) << " for "
+       << methods[lowest].name << " and "
+       << Shown(ValueOf(*outcomes[highest], coverage_key)) << " for "
+       << methods[highest].name << ", but " << key
+       << " counts covered pixels only; to count holes as bad, compare with "
+          "--dense ("
+       << kDenseKeyPrefix << key << ") or --fill-holes.";
+  return EscapeControlCharacters(note.str());
+}

@@ -73,4 +73,18 @@ Ranking RankMethods(const std::vector<MethodRun>& methods,
 void PrintRanking(const std::vector<MethodRun>& methods, const Ranking& ranking,
                   std::ostream& out);
 
+// The coverages of two methods on one scene differ by more than this in
+// the block of a ranking's key, bad fractions of covered pixels mislead.
+constexpr double kCoverageNoteSpread = 0.05;
+
+// The note a ranking's output ends with when a fraction of covered pixels
+// ranks methods whose coverage differs by more than kCoverageNoteSpread on
+// some scene in the key's block: it names the scene of the largest spread
+// (the first of equal ones), its lowest and highest coverage with their
+// methods, and the comparisons that count holes, --dense and --fill-holes.
+// "" when none is due: no such scene, holes filled (the filled coverage is
+// 1), or a key that is the coverage or a dense rate itself.
+std::string CoverageNote(const std::vector<MethodRun>& methods,
+                         const Ranking& ranking);
+
 #endif  // BATCH_RANKING_H_

@@ -21,6 +21,14 @@ std::vector<uint64_t> CountValuesOf(const BlockCounts& counts,
   return values;
 }
 
+double DenseRate(const BlockCounts& counts, uint64_t bad) {
+  if (counts.pixels == 0) return 1.0;
+  // Every count is exact and the sum at most the pixels, so it is exact as
+  // a double up to 2^53 pixels.
+  return static_cast<double>(bad + (counts.pixels - counts.covered)) /
+         static_cast<double>(counts.pixels);
+}
+
 void FillValuesFromCounts(const BlockCounts& counts,
                           const std::vector<float>& percentile_entries,
                           const MetricOptions& options, MetricValues* values) {
@@ -38,6 +46,14 @@ void FillValuesFromCounts(const BlockCounts& counts,
   }
   if (options.has_outlier_rate) {
     values->push_back(n == 0 ? 1.0 : static_cast<double>(counts.outliers) / n);
+  }
+  if (options.has_dense) {
+    for (size_t t = 0; t < options.thresholds.size(); ++t) {
+      values->push_back(DenseRate(counts, counts.bad[t]));
+    }
+    if (options.has_outlier_rate) {
+      values->push_back(DenseRate(counts, counts.outliers));
+    }
   }
   if (n == 0) {
     values->push_back(infinity);

@@ -34,12 +34,19 @@ MetricKeys CountKeysOf(const MetricOptions& options);
 std::vector<uint64_t> CountValuesOf(const BlockCounts& counts,
                                     const MetricOptions& options);
 
+// A dense rate: the evaluated pixels that are bad (`bad` of them, a count
+// of `counts`) or not covered, as a fraction of the evaluated pixels:
+// (bad + pixels - covered) / pixels. Without pixels it is 1, as a bad
+// fraction is without covered pixels.
+double DenseRate(const BlockCounts& counts, uint64_t bad);
+
 // The values of a block (in the order of MetricKeysOf) from its counts and
 // the entries at its percentile ranks (one per percentile of the options;
 // not read when nothing is covered): coverage = covered ÷ pixels (1 when
 // every pixel is covered, so also without pixels), each bad fraction and
 // the outlier rate ÷ covered, the mean absolute error and the RMS from the
-// sums. With nothing covered the fractions are 1 and the errors infinite.
+// sums, and the dense rates (DenseRate) when the options ask for them.
+// With nothing covered the fractions are 1 and the errors infinite.
 void FillValuesFromCounts(const BlockCounts& counts,
                           const std::vector<float>& percentile_entries,
                           const MetricOptions& options, MetricValues* values);

@@ -82,6 +82,13 @@ MetricKeys MetricKeysOf(const MetricOptions& options) {
     keys.push_back(ThresholdKey(threshold));
   }
   if (options.has_outlier_rate) keys.push_back("d1");
+  if (options.has_dense) {
+    for (const float threshold : options.thresholds) {
+      keys.push_back(kDenseKeyPrefix + ThresholdKey(threshold));
+    }
+    if (options.has_outlier_rate)
+      keys.push_back(std::string(kDenseKeyPrefix) + "d1");
+  }
   keys.push_back("avgerr");
   keys.push_back("rms");
   for (const Percentile& p : options.percentiles) {
@@ -94,8 +101,8 @@ bool IsDefault(const MetricOptions& options) {
   const MetricOptions defaults;
   if (options.thresholds != defaults.thresholds ||
       options.percentiles.size() != defaults.percentiles.size() ||
-      options.has_outlier_rate || !std::isinf(options.max_disparity) ||
-      options.max_disparity < 0) {
+      options.has_outlier_rate || options.has_dense ||
+      !std::isinf(options.max_disparity) || options.max_disparity < 0) {
     return false;
   }
   for (size_t q = 0; q < defaults.percentiles.size(); ++q) {

@@ -29,6 +29,10 @@ struct MetricOptions {
   // The driving benchmarks' outlier rate, `d1`: the covered pixels whose
   // absolute error a is above 3 and above 0.05 × |true disparity|.
   bool has_outlier_rate = false;
+  // The dense rates, `dense_bad_...` per threshold (and `dense_d1` with the
+  // outlier rate): the evaluated pixels that are bad or not covered, as a
+  // fraction of all evaluated pixels, so that holes count against a method.
+  bool has_dense = false;
   // A pixel whose true disparity is at least this is not evaluated.
   float max_disparity = std::numeric_limits<float>::infinity();
 };
@@ -38,12 +42,17 @@ constexpr size_t kMaxThresholds = 12;
 constexpr size_t kMaxPercentiles = 12;
 
 // The values of one block, in the order of MetricKeys: "coverage", a
-// "bad_..." per threshold, "d1" when asked for, "avgerr", "rms", then an
-// "a..." per percentile.
+// "bad_..." per threshold, "d1" when asked for, the dense rates when asked
+// for ("dense_bad_..." per threshold, then "dense_d1" with "d1"), "avgerr",
+// "rms", then an "a..." per percentile.
 using MetricValues = std::vector<double>;
 using MetricKeys = std::vector<std::string>;
 
 MetricKeys MetricKeysOf(const MetricOptions& options);
+
+// What a dense rate's key starts with, before the key of its fraction of
+// covered pixels ("dense_bad_2_0", "dense_d1").
+constexpr char kDenseKeyPrefix[] = "dense_";
 
 // The shortest plain decimal of `value`, never in exponent form: "2.5".
 std::string DecimalText(float value);

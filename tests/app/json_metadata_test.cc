@@ -47,6 +47,7 @@ TEST(JsonMetadataTest, RecordsTheToolTheOptionsAndTheInputs) {
                                       "thresholds": [0.5, 1, 2, 4],
                                       "percentiles": [50, 90, 95, 99],
                                       "outlier_rate": false,
+                                      "dense": false,
                                       "max_disparity": null,
                                       "scaled_reconstructions": false,
                                       "fill_holes": false,
