@@ -325,9 +325,10 @@ SceneOutcome RunScene(const BatchScene& scene, size_t entry,
   outcome.time_per_mp = megapixels > 0
                             ? outcome.time / megapixels
                             : std::numeric_limits<double>::infinity();
-  outcome.non_occluded_curve =
-      ComputeErrorCurve(evaluation.non_occluded_errors);
-  outcome.all_curve = ComputeErrorCurve(evaluation.all_errors);
+  outcome.non_occluded_curve = ComputeErrorCurve(evaluation.non_occluded_errors,
+                                                 request.metrics.thresholds);
+  outcome.all_curve =
+      ComputeErrorCurve(evaluation.all_errors, request.metrics.thresholds);
   outcome.width = evaluation.ground_truth.width;
   outcome.height = evaluation.ground_truth.height;
   AddMaskWarnings(request, evaluation, &outcome.warnings);

@@ -218,9 +218,11 @@ void AddMeans(const std::vector<MethodRun>& methods, const RunLayout& layout,
   }
 }
 
-json CurveErrorsJson() {
+json CurveErrorsJson(const RunLayout& layout) {
   json errors = json::array();
-  for (const float error : ErrorCurveErrors()) errors.push_back(error);
+  for (const float error : ErrorCurveErrors(layout.metrics.thresholds)) {
+    errors.push_back(error);
+  }
   return errors;
 }
 
@@ -255,7 +257,7 @@ json RunJsonDocument(const std::vector<BatchScene>& scenes,
     document["paired"] = PairedTestsJson(methods, *content.paired, layout);
   }
   if (content.has_error_curves) {
-    document["error_curve_errors"] = CurveErrorsJson();
+    document["error_curve_errors"] = CurveErrorsJson(layout);
   }
   return document;
 }

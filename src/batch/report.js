@@ -550,8 +550,13 @@ function drawCurveChart(series, width, height) {
     x: left, y: top - 1, width: width - left - right, height: height - top - bottom + 2}));
   series.forEach(function (line) {
     line.curves.forEach(function (curve, b) {
-      var points = curve.map(function (fraction, i) {
-        return x(data.curve_errors[i]).toFixed(1) + ',' + y(fraction).toFixed(1);
+      // The points at the run's thresholds may lie off the axis (such as
+      // at 0), which shows from 0.1 to 100.
+      var points = [];
+      curve.forEach(function (fraction, i) {
+        var error = data.curve_errors[i];
+        if (error < 0.1 || error > 100) return;
+        points.push(x(error).toFixed(1) + ',' + y(fraction).toFixed(1));
       });
       chart.appendChild(svgEl('polyline', {
         'class': b ? 'dashed' : 'solid', stroke: color(line.m), 'clip-path': 'url(#' + clip + ')',

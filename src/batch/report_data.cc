@@ -344,7 +344,9 @@ std::string ReportDataJson(const std::vector<BatchScene>& scenes,
       {"caption", "left image"}};
   data["thumbnail_width"] = kThumbnailMaxWidth;
   Json errors = Json::array();
-  for (const float error : ErrorCurveErrors()) errors.push_back(error);
+  for (const float error : ErrorCurveErrors(thresholds)) {
+    errors.push_back(error);
+  }
   data["curve_errors"] = errors;
   if (methods.size() > 1) data["ranking"] = RankingJson(ranking);
   if (paired) data["paired"] = PairedTestsJson(methods, *paired, layout);

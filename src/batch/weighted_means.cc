@@ -72,17 +72,20 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
   // brings weights near the ends of a double's range (two of 1.7e308 would
   // add up to infinity) to where the sums are exact as for any others.
   const int exponent = WeightExponent(largest);
+  // The curves of a run are all at the same errors, those of its
+  // thresholds among them; outcomes made elsewhere may have none.
   bool has_curves = true;
+  size_t points = 0;
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (!TakesPart(scenes[i], outcomes[i])) continue;
-    has_curves =
-        has_curves &&
-        outcomes[i].non_occluded_curve.size() == ErrorCurveErrors().size() &&
-        outcomes[i].all_curve.size() == ErrorCurveErrors().size();
+    if (points == 0) points = outcomes[i].all_curve.size();
+    has_curves = has_curves && points > 0 &&
+                 outcomes[i].non_occluded_curve.size() == points &&
+                 outcomes[i].all_curve.size() == points;
   }
   if (has_curves) {
-    means.non_occluded_curve.assign(ErrorCurveErrors().size(), 0.0);
-    means.all_curve.assign(ErrorCurveErrors().size(), 0.0);
+    means.non_occluded_curve.assign(points, 0.0);
+    means.all_curve.assign(points, 0.0);
   }
   double total_weight = 0;
   std::vector<double> block_weights;

@@ -18,11 +18,21 @@ using ErrorCurve = std::vector<double>;
 
 constexpr int kErrorCurvePointCount = 40;
 
-// The errors at which every curve is given, ascending.
+// The fixed errors of every curve, ascending.
 const std::vector<float>& ErrorCurveErrors();
 
-// The curve of one block from its counts. With no evaluated pixel every
+// The errors of the curves of a run of `thresholds` (strictly ascending):
+// the fixed ones and each threshold, ascending; a threshold that is one of
+// the fixed errors is there once.
+std::vector<float> ErrorCurveErrors(const std::vector<float>& thresholds);
+
+// The curve of one block from its counts, at ErrorCurveErrors(thresholds),
+// `thresholds` being those the block was evaluated with. At a threshold t
+// it is (covered - bad at t) / pixels from the block's counts: the pixels
+// whose error is at most t, so that 1 - the curve at t is the dense rate
+// and the curve agrees with bad_X there. With no evaluated pixel every
 // fraction is 1, as the coverage is.
-ErrorCurve ComputeErrorCurve(const ErrorHistogram& histogram);
+ErrorCurve ComputeErrorCurve(const ErrorHistogram& histogram,
+                             const std::vector<float>& thresholds);
 
 #endif  // EVALUATION_ERROR_CURVE_H_

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "evaluation/error_curve.h"
+#include "evaluation/metric_options.h"
 #include "tools/synthetic_scene.h"
 #include "util/file_util.h"
 #include "util/process_util.h"
@@ -171,10 +172,14 @@ TEST(BatchMethodsTest, ErrorCurvesInTheJsonAreTheMeansOfTheScenes) {
   const std::string json = bench.scratch.File("r.json");
   RunBatchTool(bench.Arguments({"--json", json, "--error-curves"}));
   const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
-  const size_t points = ErrorCurveErrors().size();
+  // The fixed errors and the thresholds 0.5, 1, 2 and 4 among them.
+  const std::vector<float> errors =
+      ErrorCurveErrors(MetricOptions().thresholds);
+  const size_t points = errors.size();
+  ASSERT_EQ(44u, points);
   ASSERT_EQ(points, report["error_curve_errors"].size());
   for (size_t k = 0; k < points; ++k) {
-    EXPECT_EQ(static_cast<double>(ErrorCurveErrors()[k]),
+    EXPECT_EQ(static_cast<double>(errors[k]),
               report["error_curve_errors"][k].get<double>());
   }
   for (const char* block : {"non_occluded", "all"}) {

@@ -143,7 +143,8 @@ TEST(WriteHtmlReportTest, TheDataHoldsEveryKeyImageAndNumber) {
     EXPECT_EQ(ThumbnailFileName(kSceneImages[i].file_name),
               json["images"][i]["thumb"]);
   }
-  EXPECT_EQ(ErrorCurveErrors().size(), json["curve_errors"].size());
+  // The curve's fixed errors and the thresholds 0.5, 1, 2 and 4.
+  EXPECT_EQ(ErrorCurveErrors().size() + 4, json["curve_errors"].size());
   const nlohmann::json& scene = json["scenes"][0];
   EXPECT_EQ(1u, json["scenes"].size());
   EXPECT_EQ((nlohmann::json{1300, 20}), scene["size"]);

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "evaluation/error_order.h"
+#include "evaluation/metric_options.h"
 #include "tools/synthetic_scene.h"
 
 namespace {
@@ -39,14 +41,18 @@ TEST(ErrorCurveErrorsTest, AreTheTopsOfGroupsFromJustAboveATenthTo100) {
   EXPECT_EQ(96.0f, std::nextafter(errors.back(), kInfinity));
 }
 
+// The default thresholds, whose points every curve of a plain run has.
+const std::vector<float> kThresholds = MetricOptions().thresholds;
+
 // The fraction of the evaluated pixels whose error (in float, as the
 // evaluation takes it) is at most each error of the curve, by counting.
 ErrorCurve CountedCurve(const FloatImage& reconstruction,
                         const FloatImage& ground_truth, const GrayImage& mask,
                         bool is_non_occluded) {
   const float bound = static_cast<float>(ground_truth.width);
+  const std::vector<float> errors = ErrorCurveErrors(kThresholds);
   uint64_t evaluated = 0;
-  std::vector<uint64_t> at_most(ErrorCurveErrors().size(), 0);
+  std::vector<uint64_t> at_most(errors.size(), 0);
   for (size_t i = 0; i < reconstruction.pixels.size(); ++i) {
     const float g = ground_truth.pixels[i];
     const float r = reconstruction.pixels[i];
@@ -55,7 +61,7 @@ ErrorCurve CountedCurve(const FloatImage& reconstruction,
     if (!std::isfinite(r) || r > bound || r < -bound) continue;
     const float error = std::fabs(r - g);
     for (size_t k = 0; k < at_most.size(); ++k) {
-      at_most[k] += error <= ErrorCurveErrors()[k];
+      at_most[k] += error <= errors[k];
     }
   }
   ErrorCurve curve;
@@ -84,6 +90,14 @@ std::vector<CurveCase> CurveCases() {
                    {4, 2, {10 + at, 10 + above, 10, kInfinity, 3, 5, 7, 100}},
                    {4, 2, {10, 10, 10, 10, 3 + at, kInfinity, 7, 7}},
                    {255, 255, 128, 255, 255, 255, 0, 255}});
+  // Errors of exactly 2 and of the floats beside it: the point just below
+  // 2 counts none of them, the threshold's point at 2 two.
+  const float below_two = std::nextafter(2.0f, 0.0f);
+  const float above_two = std::nextafter(2.0f, kInfinity);
+  cases.push_back({"errors of 2",
+                   {3, 2, {3, 3, 1 + below_two, 1 + above_two, 1, kInfinity}},
+                   {3, 2, {1, 1, 1, 1, 1, 1}},
+                   {255, 255, 255, 255, 255, 255}});
   cases.push_back({"nothing evaluated",
                    {2, 1, {1, 2}},
                    {2, 1, {kInfinity, kInfinity}},
@@ -103,10 +117,62 @@ TEST(ComputeErrorCurveTest, IsTheExactFractionAtEachError) {
                       &all, nullptr, nullptr, &non_occluded_errors,
                       &all_errors);
     EXPECT_EQ(CountedCurve(c.reconstruction, c.ground_truth, c.mask, true),
-              ComputeErrorCurve(non_occluded_errors));
+              ComputeErrorCurve(non_occluded_errors, kThresholds));
     EXPECT_EQ(CountedCurve(c.reconstruction, c.ground_truth, c.mask, false),
-              ComputeErrorCurve(all_errors));
+              ComputeErrorCurve(all_errors, kThresholds));
   }
+}
+
+TEST(ErrorCurveErrorsTest, TheThresholdsAreAmongThePoints) {
+  const std::vector<float>& fixed = ErrorCurveErrors();
+  struct Case {
+    const char* name;
+    std::vector<float> thresholds;
+    size_t points;
+  };
+  // 1.9999999 is a fixed point itself, and comes once.
+  const Case kCases[] = {{"the default ones", {0.5f, 1, 2, 4}, 44},
+                         {"0 and 1000", {0, 1000}, 42},
+                         {"one of the fixed errors", {fixed[17], 3}, 41},
+                         {"none", {}, 40}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> errors = ErrorCurveErrors(c.thresholds);
+    EXPECT_EQ(c.points, errors.size());
+    EXPECT_TRUE(std::is_sorted(errors.begin(), errors.end()));
+    for (const float t : c.thresholds) {
+      EXPECT_EQ(1, std::count(errors.begin(), errors.end(), t)) << t;
+    }
+    for (const float e : fixed) {
+      EXPECT_EQ(1, std::count(errors.begin(), errors.end(), e)) << e;
+    }
+  }
+}
+
+TEST(ComputeErrorCurveTest, APointAtAThresholdIsCoveredLessBadOverPixels) {
+  // Five evaluated pixels, one not covered; errors 0, 2, 2 and 3, at the
+  // default thresholds. Just below 2 one pixel is at most the error, at 2
+  // three: (4 - 1) / 5, as bad_2_0 counts 1 of 4 above 2; at 4 all four.
+  const FloatImage reconstruction{5, 1, {1, 3, 3, 4, kInfinity}};
+  const FloatImage ground_truth{5, 1, {1, 1, 1, 1, 1}};
+  const GrayImage mask(5, 255);
+  EvaluationResult non_occluded, all;
+  ErrorHistogram non_occluded_errors, all_errors;
+  EvaluateDisparity(reconstruction, ground_truth, mask, &non_occluded, &all,
+                    nullptr, nullptr, &non_occluded_errors, &all_errors);
+  const std::vector<float> errors = ErrorCurveErrors(kThresholds);
+  const ErrorCurve curve = ComputeErrorCurve(all_errors, kThresholds);
+  const auto at = [&](float error) {
+    return curve[std::find(errors.begin(), errors.end(), error) -
+                 errors.begin()];
+  };
+  EXPECT_EQ(1.0 / 5, at(std::nextafter(2.0f, 0.0f)));
+  EXPECT_EQ(3.0 / 5, at(2));
+  EXPECT_EQ(1.0 / 5, at(1));
+  EXPECT_EQ(4.0 / 5, at(4));
+  EXPECT_EQ(0.25, all.bad_2_0);
+  // Past 3 every covered pixel is counted: the coverage.
+  EXPECT_EQ(4.0 / 5, curve.back());
 }
 
 TEST(ComputeErrorCurveTest, TheCountsChangeNoResult) {
@@ -138,7 +204,7 @@ TEST(ComputeErrorCurveTest, RisesTowardsTheCoverage) {
                     &all_errors);
   for (const auto& block : {std::make_pair(&non_occluded_errors, &non_occluded),
                             std::make_pair(&all_errors, &all)}) {
-    const ErrorCurve curve = ComputeErrorCurve(*block.first);
+    const ErrorCurve curve = ComputeErrorCurve(*block.first, kThresholds);
     for (size_t k = 1; k < curve.size(); ++k) EXPECT_LE(curve[k - 1], curve[k]);
     // Uncovered pixels are never at most any error.
     EXPECT_LE(curve.back(), block.second->coverage);
