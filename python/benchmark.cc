@@ -60,6 +60,7 @@ progress: None, or a function called as progress(started, total, scene)
   before each scene starts (started counts it, total the scenes); the
   scene starts when it returns, and an exception it raises stops the run
   as Ctrl-C does.
+dense: the dense rates of --dense, as evaluate() takes it.
 ground_truth_invalid: a ground-truth value taken for no value, as
   --ground-truth-invalid takes it and evaluate() does.
 
@@ -122,7 +123,8 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
                              py::handle disparity_bins, bool error_curves,
                              py::handle max_pixels, py::handle progress,
                              py::handle rank_by, bool paired,
-                             py::handle ground_truth_invalid, bool pooled) {
+                             py::handle ground_truth_invalid, bool pooled,
+                             bool dense) {
   BatchOptions options;
   options.jobs =
       jobs.is_none()
@@ -135,6 +137,7 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
   }
   options.metrics =
       ToMetricOptions(thresholds, percentiles, outlier_rate, max_disparity);
+  options.metrics.has_dense = dense;
   options.scales_reconstructions = scaled_reconstructions;
   options.fills_holes = fill_holes;
   if (!disparity_bins.is_none()) {
@@ -191,5 +194,5 @@ void BindBenchmark(py::module_& module) {
       py::arg("max_pixels") = py::none(), py::arg("progress") = py::none(),
       py::arg("rank_by") = py::none(), py::arg("paired") = false,
       py::arg("ground_truth_invalid") = py::none(), py::arg("pooled") = false,
-      kEvaluateBenchmarkDoc);
+      py::arg("dense") = false, kEvaluateBenchmarkDoc);
 }

@@ -69,6 +69,10 @@ scaled_reconstruction: a reconstruction of 1/2 or 1/4 of the ground
   value times the factor, its last rows and columns cut or repeated to the
   ground truth's shape, as --scaled-reconstructions does; result.scale is
   the factor (1, 2 or 4).
+dense: also dense_bad_<t> per threshold (and dense_d1 with outlier_rate),
+  after the bad-pixel keys, as --dense gives them: the pixels that are bad
+  or not covered, as a fraction of the block's pixels, so that holes count
+  against a method (bad_<t> counts covered pixels only).
 ground_truth_invalid: a ground-truth value of exactly this (as the nearest
   float; 0 and -0 alike) counts as no value, as --ground-truth-invalid
   does: most data loaders mark a missing ground truth with 0, which would
@@ -188,13 +192,14 @@ EvaluationBlocks Evaluate(py::handle reconstruction_object,
                           bool outlier_rate, py::handle max_disparity,
                           bool fill_holes, py::handle regions,
                           py::handle disparity_bins, bool scaled_reconstruction,
-                          py::handle ground_truth_invalid) {
+                          py::handle ground_truth_invalid, bool dense) {
   // More threads than kMaxEvaluationThreads split the pass as many.
   const int threads =
       static_cast<int>(ToWholeNumber(threads_object, "threads", INT32_MAX));
   SceneRequest request;
   request.metrics =
       ToMetricOptions(thresholds, percentiles, outlier_rate, max_disparity);
+  request.metrics.has_dense = dense;
   request.threads = threads;
   request.fills_holes = fill_holes;
   request.scales_reconstruction = scaled_reconstruction;
@@ -242,5 +247,6 @@ void BindEvaluate(py::module_& module) {
       py::arg("fill_holes") = false, py::arg("regions") = py::none(),
       py::arg("disparity_bins") = py::none(),
       py::arg("scaled_reconstruction") = false,
-      py::arg("ground_truth_invalid") = py::none(), kEvaluateDoc);
+      py::arg("ground_truth_invalid") = py::none(), py::arg("dense") = false,
+      kEvaluateDoc);
 }

@@ -209,16 +209,20 @@ float ToThreshold(py::handle threshold) {
 void BindMetricKeys(py::module_& module) {
   module.def(
       "metric_keys",
-      [](py::handle thresholds, py::handle percentiles, bool outlier_rate) {
-        return KeyList(MetricKeysOf(ToMetricOptions(thresholds, percentiles,
-                                                    outlier_rate, py::none())));
+      [](py::handle thresholds, py::handle percentiles, bool outlier_rate,
+         bool dense) {
+        MetricOptions options =
+            ToMetricOptions(thresholds, percentiles, outlier_rate, py::none());
+        options.has_dense = dense;
+        return KeyList(MetricKeysOf(options));
       },
       py::arg("thresholds") = py::none(), py::arg("percentiles") = py::none(),
-      py::arg("outlier_rate") = false,
+      py::arg("outlier_rate") = false, py::arg("dense") = false,
       R"doc(The keys of a block that evaluate() gives with these options, in order.
 
 coverage, bad_<t> per threshold (bad_0_25, bad_3_0), d1 with
-outlier_rate=True, avgerr, rms, then a<p> per percentile (a75, a99_9); the
+outlier_rate=True, with dense=True dense_bad_<t> per threshold (and
+dense_d1), avgerr, rms, then a<p> per percentile (a75, a99_9); the
 number in a key is the threshold's float, or the percentile, in its
 shortest decimal with _ for the point. With no options, list(METRICS).
 Raises ValueError for options evaluate() refuses.)doc");

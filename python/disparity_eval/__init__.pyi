@@ -92,11 +92,13 @@ def evaluate(
     disparity_bins: Optional[Numbers] = None,
     scaled_reconstruction: bool = False,
     ground_truth_invalid: Optional[float] = None,
+    dense: bool = False,
 ) -> Result: ...
 def metric_keys(
     thresholds: Optional[Numbers] = None,
     percentiles: Optional[Numbers] = None,
     outlier_rate: bool = False,
+    dense: bool = False,
 ) -> List[str]: ...
 def to_latex(
     results: Mapping[str, Any],
@@ -171,4 +173,5 @@ def evaluate_benchmark(
     paired: bool = False,
     ground_truth_invalid: Optional[float] = None,
     pooled: bool = False,
+    dense: bool = False,
 ) -> Dict[str, Any]: ...

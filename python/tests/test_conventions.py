@@ -116,3 +116,47 @@ def test_ground_truth_invalid_takes_a_finite_number(value):
         + repr(value))
     with pytest.raises(ValueError):
         de.evaluate_benchmark([], ground_truth_invalid=value)
+
+
+def test_dense_rates_count_holes_as_bad(tmp_path, batch_binary):
+    # A row of 10 of truth 1: errors 3 at two pixels, 0.5 at five, and three
+    # holes. bad_2_0 is 2 of 7 covered; dense_bad_2_0 (2 + 3) of 10.
+    reconstruction = np.array([[4, 4, 1.5, 1.5, 1.5, 1.5, 1.5, np.inf,
+                                np.nan, 99]], np.float32)
+    truth = np.ones((1, 10), np.float32)
+    mask = np.full((1, 10), 255, np.uint8)
+    result = de.evaluate(reconstruction, truth, mask, dense=True,
+                         outlier_rate=True)
+    assert result.all.keys() == de.metric_keys(outlier_rate=True, dense=True)
+    assert de.metric_keys(dense=True)[5:9] == [
+        "dense_bad_0_5", "dense_bad_1_0", "dense_bad_2_0", "dense_bad_4_0"]
+    assert result.all.bad_2_0 == 2 / 7
+    assert result.all.dense_bad_2_0 == 5 / 10
+    assert result.all.dense_bad_4_0 == 3 / 10
+    # d1: an error of 3 is above 3 for none of them.
+    assert result.all.dense_d1 == 3 / 10
+    plain = de.evaluate(reconstruction, truth, mask, outlier_rate=True)
+    for key in plain.all.keys():
+        assert plain.all[key] == result.all[key]
+    # The tool's JSON holds the same numbers.
+    de.write_pfm(tmp_path / "r.pfm", reconstruction)
+    de.write_pfm(tmp_path / "g.pfm", truth)
+    de.write_png(tmp_path / "m.png", mask)
+    scenes = [{"scene": "s", "reconstruction": str(tmp_path / "r.pfm"),
+               "ground_truth": str(tmp_path / "g.pfm"),
+               "mask": str(tmp_path / "m.png")}]
+    report = de.evaluate_benchmark(scenes, dense=True, outlier_rate=True)
+    assert report["options"]["dense"] is True
+    assert report["scenes"][0]["all"] == result.all.to_dict()
+    run = run_batch(batch_binary, "--manifest", write_one_scene(tmp_path),
+                    "--json", tmp_path / "r.json", "--dense", "--outlier-rate")
+    assert run.returncode == 0, run.stderr
+    assert read_json(tmp_path / "r.json")["scenes"][0]["all"] == \
+        report["scenes"][0]["all"]
+
+
+def write_one_scene(folder):
+    manifest = folder / "manifest.tsv"
+    manifest.write_text("scene\treconstruction\tground_truth\tmask\n"
+                        "s\tr.pfm\tg.pfm\tm.png\n")
+    return manifest

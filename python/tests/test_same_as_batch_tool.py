@@ -68,7 +68,7 @@ SCENES = {
 # upper one, 1.0000001192092896, where float32(1.0000000596046448) is 1.
 NO_FURTHER_BLOCKS = {"scaled_reconstructions": False, "fill_holes": False,
                      "regions": [], "disparity_bins": [], "runtime": False,
-                     "ground_truth_invalid": None}
+                     "ground_truth_invalid": None, "dense": False}
 OPTIONS = {
     "default options": (
         {}, [],
