@@ -69,19 +69,25 @@ Figure CurvesFigure(const std::vector<MethodRun>& methods, int block,
   figure.title = std::string(block == 0 ? "Non-occluded" : "All") +
                  (is_grouped ? ", estimated" : "");
   figure.x = ErrorAxis();
-  for (const float error : ErrorCurveErrors()) figure.points.push_back(error);
+  // The curves' points at the run's thresholds among them; a point off
+  // the axis (a threshold of 0, say) is not drawn.
+  const std::vector<float> errors = ErrorCurveErrors(layout.metrics.thresholds);
+  std::vector<bool> is_drawn;
+  for (const float error : errors) {
+    is_drawn.push_back(error >= figure.x.low && error <= figure.x.high);
+    if (is_drawn.back()) figure.points.push_back(error);
+  }
   double lowest = std::numeric_limits<double>::infinity();
   double highest = -lowest;
   for (const MethodRun& method : methods) {
     const ErrorCurve& curve =
         block == 0 ? method.means.non_occluded_curve : method.means.all_curve;
-    if (!method.means.has_means || curve.size() != figure.points.size()) {
-      continue;
-    }
+    if (!method.means.has_means || curve.size() != errors.size()) continue;
     FigureSeries series{method.name, {}};
-    for (const double value : curve) {
-      series.values.push_back(value);
-      Extend(value, &lowest, &highest);
+    for (size_t k = 0; k < curve.size(); ++k) {
+      if (!is_drawn[k]) continue;
+      series.values.push_back(curve[k]);
+      Extend(curve[k], &lowest, &highest);
     }
     figure.series.push_back(series);
   }

@@ -129,7 +129,9 @@ TEST_F(FiguresTest, WritesEveryFormatAndSizeOfEachFigureAndItsPoints) {
   EXPECT_EQ("scene1", bars[1][0]);
   EXPECT_EQ("0.028998", bars[1][1].substr(0, 8));
   const auto curves = CsvRows(ReadFile(figures_ + "/error_curves_all.csv"));
-  EXPECT_EQ(1 + ErrorCurveErrors().size(), curves.size());
+  // A header, and the curve's fixed points with those of the default
+  // thresholds 0.5, 1, 2 and 4.
+  EXPECT_EQ(1 + ErrorCurveErrors().size() + 4, curves.size());
 }
 
 // The PNG of the curves against its CSV: the frame where the plot area

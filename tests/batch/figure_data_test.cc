@@ -89,9 +89,10 @@ struct TwoMethods {
         if (is_evaluated) {
           const double value = scene.method == "a" ? 0.25 : 0.5;
           outcome.blocks.assign(2, MetricValues(kMetricCount, value));
-          outcome.non_occluded_curve.assign(ErrorCurveErrors().size(),
-                                            value + 0.5);
-          outcome.all_curve.assign(ErrorCurveErrors().size(), value);
+          outcome.non_occluded_curve.assign(
+              ErrorCurveErrors(MetricOptions().thresholds).size(), value + 0.5);
+          outcome.all_curve.assign(
+              ErrorCurveErrors(MetricOptions().thresholds).size(), value);
         }
         outcomes.push_back(outcome);
       }
@@ -118,9 +119,11 @@ TEST(RunFiguresTest, CurvesOfTheMeansAndBarsOfTheScenesEvaluated) {
     EXPECT_TRUE(figure.has_legend);
   }
   // a's mean over s1 and s2 is 0.25 (+ 0.5 non-occluded), b's 0.5 (+ 0.5).
-  EXPECT_EQ(std::vector<double>(ErrorCurveErrors().size(), 0.75),
+  EXPECT_EQ(std::vector<double>(
+                ErrorCurveErrors(MetricOptions().thresholds).size(), 0.75),
             figures[0].series[0].values);
-  EXPECT_EQ(std::vector<double>(ErrorCurveErrors().size(), 0.5),
+  EXPECT_EQ(std::vector<double>(
+                ErrorCurveErrors(MetricOptions().thresholds).size(), 0.5),
             figures[1].series[1].values);
   // From 0.75 to 1 in steps of 0.1.
   EXPECT_NEAR(0.7, figures[0].y.low, 1e-12);
