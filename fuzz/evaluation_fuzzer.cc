@@ -131,9 +131,10 @@ MetricOptions DrawOptions(uint8_t flags, ByteSource* source) {
 ErrorCurve CountedCurve(
     const FloatImage& reconstruction, const FloatImage& ground_truth,
     const GrayImage& mask, bool is_non_occluded,
+    const std::vector<float>& thresholds,
     float max_disparity = std::numeric_limits<float>::infinity()) {
   const float bound = static_cast<float>(ground_truth.width);
-  const std::vector<float>& errors = ErrorCurveErrors();
+  const std::vector<float> errors = ErrorCurveErrors(thresholds);
   std::vector<size_t> at_most(errors.size(), 0);
   size_t evaluated = 0;
   for (size_t i = 0; i < reconstruction.pixels.size(); ++i) {
@@ -197,10 +198,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFractions(non_occluded);
   CheckFractions(all);
   for (const float e : signed_errors) Check(std::isfinite(e));
-  Check(ComputeErrorCurve(non_occluded_errors) ==
-        CountedCurve(reconstruction, ground_truth, mask, true));
-  Check(ComputeErrorCurve(all_errors) ==
-        CountedCurve(reconstruction, ground_truth, mask, false));
+  const std::vector<float> default_thresholds = MetricOptions().thresholds;
+  Check(ComputeErrorCurve(non_occluded_errors, default_thresholds) ==
+        CountedCurve(reconstruction, ground_truth, mask, true,
+                     default_thresholds));
+  Check(ComputeErrorCurve(all_errors, default_thresholds) ==
+        CountedCurve(reconstruction, ground_truth, mask, false,
+                     default_thresholds));
 
   const SceneMaps maps = MakeSceneMaps(reconstruction, ground_truth, mask,
                                        &label_maps, &signed_errors);
@@ -234,12 +238,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckValues(options, non_occluded_values);
   CheckValues(options, all_values);
   if (IsDefault(options)) Check(bits == MetricBits(non_occluded, all));
-  Check(ComputeErrorCurve(non_occluded_errors) ==
+  Check(ComputeErrorCurve(non_occluded_errors, options.thresholds) ==
         CountedCurve(reconstruction, ground_truth, mask, true,
-                     options.max_disparity));
-  Check(ComputeErrorCurve(all_errors) == CountedCurve(reconstruction,
-                                                      ground_truth, mask, false,
-                                                      options.max_disparity));
+                     options.thresholds, options.max_disparity));
+  Check(ComputeErrorCurve(all_errors, options.thresholds) ==
+        CountedCurve(reconstruction, ground_truth, mask, false,
+                     options.thresholds, options.max_disparity));
   // The maps point at the label maps and errors, now of the options.
   for (const SceneImageEntry& entry : SceneImagesFor(options.thresholds)) {
     DrawSceneImage(entry, maps, &image);
