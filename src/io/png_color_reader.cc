@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "io/file_reading.h"
-#include "io/png_metadata_chunks.h"
 #include "io/png_reading.h"
 
 namespace {
@@ -66,10 +65,7 @@ bool ReadPngColorStream(std::FILE* file, int64_t max_pixels, ColorImage* image,
     *error = kDamagedPngReason;
     return false;
   }
-  png_init_io(png, file);
-  png_set_sig_bytes(png, kPngSignatureSize);
-  SkipPngMetadataChunks(png);
-  png_read_info(png, info);
+  ReadPngHeader(file, png, info);
   const uint32_t width = png_get_image_width(png, info);
   const uint32_t height = png_get_image_height(png, info);
   if (!CheckSize(width, height, file_bytes, max_pixels, error)) {

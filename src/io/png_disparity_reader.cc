@@ -8,7 +8,6 @@
 
 #include "io/file_format.h"
 #include "io/file_reading.h"
-#include "io/png_metadata_chunks.h"
 #include "io/png_reading.h"
 
 namespace {
@@ -82,10 +81,7 @@ bool ReadPngDisparityStream(std::FILE* file, int64_t max_pixels,
     *error = kDamagedPngReason;
     return false;
   }
-  png_init_io(png, file);
-  png_set_sig_bytes(png, kPngSignatureSize);
-  SkipPngMetadataChunks(png);
-  png_read_info(png, info);
+  ReadPngHeader(file, png, info);
   if (!CheckHeader(png, info, file_bytes, max_pixels, error)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "io/file_reading.h"
+#include "io/png_metadata_chunks.h"
 
 // What the PNG readers that give a reason share (the map and colour
 // readers; the mask reader keeps libpng's own lines): their reasons, the
@@ -62,6 +63,16 @@ inline bool BeginPngRead(std::FILE* file, uint64_t* file_bytes,
     return false;
   }
   return true;
+}
+
+// The header of a read that BeginPngRead started, up to the image data,
+// skipping the metadata chunks. Called after the caller's setjmp: libpng
+// jumps there on a damaged header.
+inline void ReadPngHeader(std::FILE* file, png_structp png, png_infop info) {
+  png_init_io(png, file);
+  png_set_sig_bytes(png, kPngSignatureSize);
+  SkipPngMetadataChunks(png);
+  png_read_info(png, info);
 }
 
 #endif  // IO_PNG_READING_H_
