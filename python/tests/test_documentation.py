@@ -1,9 +1,18 @@
-"""What editors and help() show, and the README's example."""
+"""What editors and help() show, and that every example of the README and
+of docs/ runs on the bundled examples and prints what it shows."""
 
 import ast
+import contextlib
+import io
+import os
 import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
 
 import numpy as np
+import pytest
 
 import disparity_eval as de
 from conftest import SOURCE
@@ -35,9 +44,9 @@ def test_stubs_name_every_public_function_and_class():
             ][:len(de.METRICS)] == list(de.METRICS)
 
 
-def test_the_readme_validation_loop_runs():
-    readme = (SOURCE / "README.md").read_text()
-    section = readme[readme.index("## From Python"):]
+def test_the_validation_loop_runs():
+    document = (SOURCE / "docs" / "python.md").read_text()
+    section = document[document.index("## A validation loop"):]
     example = re.search(r"```python\n(.*?)```", section, re.S).group(1)
     random = np.random.default_rng(0)
     truth = random.uniform(0, 50, (3, 24, 32)).astype(np.float32)
@@ -49,7 +58,7 @@ def test_the_readme_validation_loop_runs():
         "model": lambda left, right: FakeTensor(batches.pop(0)[0]),
         "print": printed.append,
     }
-    exec(compile(example, "the README's validation loop", "exec"), namespace)
+    exec(compile(example, "the validation loop", "exec"), namespace)
     assert printed and "bad_1_0" in printed[0]
 
 
@@ -69,21 +78,140 @@ class FakeTensor:
         return self.array
 
 
-def test_the_readme_further_blocks_example_runs():
-    readme = (SOURCE / "README.md").read_text()
-    section = readme[readme.index("**Further blocks.**"):]
+def test_the_further_blocks_example_runs():
+    document = (SOURCE / "docs" / "python.md").read_text()
+    section = document[document.index("## Further blocks"):]
     example = re.search(r"```python\n(.*?)```", section, re.S).group(1)
     random = np.random.default_rng(1)
     truth = random.uniform(0, 50, (24, 32)).astype(np.float32)
-    namespace = {"de": de, "truth": truth,
-                 "half_size_prediction": truth[::2, ::2] / 2 + 0.3,
+    namespace = {"de": de, "np": np, "truth": truth,
+                 "prediction": truth + 0.3,
                  "mask": np.full(truth.shape, 255, np.uint8),
                  "sky_mask": random.choice(np.array([0, 255], np.uint8),
                                            truth.shape)}
     lines = example.splitlines()
     keys_line = next(line for line in lines if line.startswith("result.keys()"))
-    exec(compile("\n".join(lines), "the README's further blocks", "exec"),
+    exec(compile("\n".join(lines), "the further blocks", "exec"),
          namespace)
     shown = ast.literal_eval(keys_line.split("#", 1)[1].strip())
     assert eval(keys_line.split("#")[0], namespace) == shown
     assert namespace["result"].scale == 2
+
+
+# The documents whose examples run: the README, CONTRIBUTING.md and docs/.
+DOCUMENTS = ["README.md", "CONTRIBUTING.md"] + sorted(
+    str(path.relative_to(SOURCE)) for path in (SOURCE / "docs").glob("*.md"))
+NOT_RUN = re.compile(r"<!-- not run: [^>]+ -->")
+
+
+class Block:
+    """A fenced block of a document: its language (the fence's word), its
+    code, its first line's number and whether the line before it marks it as
+    not run."""
+
+    def __init__(self, language, code, line, not_run):
+        self.language, self.code, self.line = language, code, line
+        self.not_run = not_run
+
+
+def fenced_blocks(text):
+    blocks = []
+    lines = text.splitlines()
+    index = 0
+    while index < len(lines):
+        fence = re.fullmatch(r"```(\w*)", lines[index])
+        if not fence:
+            index += 1
+            continue
+        end = lines.index("```", index + 1)
+        before = lines[index - 1] if index else ""
+        blocks.append(Block(fence.group(1), "\n".join(lines[index + 1:end]) + "\n",
+                            index + 1, bool(NOT_RUN.fullmatch(before))))
+        index = end + 1
+    return blocks
+
+
+def shown_values(code):
+    """(expression, value) for each line EXPRESSION  # VALUE whose comment
+    is a Python literal."""
+    for node in ast.parse(code).body:
+        if not isinstance(node, ast.Expr):
+            continue
+        line = code.splitlines()[node.end_lineno - 1]
+        if "#" not in line:
+            continue
+        try:
+            value = ast.literal_eval(line.split("#", 1)[1].strip())
+        except (ValueError, SyntaxError):
+            continue
+        yield ast.get_source_segment(code, node), value
+
+
+@pytest.fixture
+def examples_copy(tmp_path, batch_binary, monkeypatch):
+    """A folder holding a copy of examples/, as the checkout does, with both
+    tools, the module and this interpreter first on PATH."""
+    shutil.copytree(SOURCE / "examples", tmp_path / "examples")
+    tools = Path(batch_binary).resolve().parent
+    for tool in ("disparity-eval", "disparity-eval-batch"):
+        if not (tools / tool).is_file():
+            pytest.fail(f"no {tool} beside {batch_binary}")
+    interpreter = tmp_path / "interpreter"
+    interpreter.mkdir()
+    (interpreter / "python3").symlink_to(sys.executable)
+    module = Path(de.__file__).resolve().parents[1]
+    monkeypatch.setenv("PATH", f"{tools}:{interpreter}:{os.environ['PATH']}")
+    monkeypatch.setenv("PYTHONPATH", str(module))
+    monkeypatch.setenv("PYTHONDONTWRITEBYTECODE", "1")
+    monkeypatch.chdir(tmp_path)
+    return tmp_path
+
+
+def run_shell(block, folder, where):
+    run = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", block.code],
+                         cwd=folder, capture_output=True, text=True,
+                         check=False)
+    assert run.returncode == 0, f"{where}: {run.stderr}"
+    return run.stdout
+
+
+def run_python(block, namespace, where):
+    printed = io.StringIO()
+    with contextlib.redirect_stdout(printed):
+        exec(compile(block.code, where, "exec"), namespace)
+        for expression, value in shown_values(block.code):
+            assert eval(expression, namespace) == value, f"{where}: {expression}"
+    return printed.getvalue()
+
+
+@pytest.mark.parametrize("document", DOCUMENTS)
+def test_every_example_runs_and_prints_what_it_shows(document, examples_copy):
+    """Each sh block runs in bash in a copy of the checkout's examples, each
+    python block in one namespace per document, in order; a text block right
+    after one of them is part of what it printed. The blocks marked
+    <!-- not run: WHY --> install, build or need the reader's own data."""
+    blocks = fenced_blocks((SOURCE / document).read_text())
+    namespace = {}
+    printed = None
+    ran = 0
+    for block in blocks:
+        where = f"{document}, line {block.line}"
+        if block.language == "text" and printed is not None:
+            assert block.code in printed, f"{where}: not printed"
+        printed = None
+        if block.not_run or block.language not in ("sh", "python"):
+            continue
+        if block.language == "sh":
+            printed = run_shell(block, examples_copy, where)
+        else:
+            printed = run_python(block, namespace, where)
+        ran += 1
+    assert ran or all(b.not_run for b in blocks if b.language in ("sh", "python"))
+
+
+def test_an_unmarked_block_is_a_shell_or_python_example_or_shown_text():
+    """A fence without a word would be skipped in silence: every block says
+    what it is, so that no command escapes the test above."""
+    for document in DOCUMENTS:
+        for block in fenced_blocks((SOURCE / document).read_text()):
+            assert block.language, f"{document}, line {block.line}: no language"

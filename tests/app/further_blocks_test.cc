@@ -1097,10 +1097,10 @@ TEST(BatchFurtherBlocksTest, EveryOptionAtOnce) {
                     "filled.non_occluded.bad_2_0: filled.all.d1\n"));
 }
 
-// The README's command for each option, on the example benchmark (its
-// half-size reconstructions, region masks and run times come from
-// tools/make_example_scene.cc), and a line each must print.
-TEST(BatchExampleTest, TheReadmeCommandsRunOnTheExampleBenchmark) {
+// The command of docs/benchmarks.md for each option, on the example
+// benchmark (its half-size reconstructions, region masks and run times come
+// from tools/make_example_scene.cc), and a line each must print.
+TEST(BatchExampleTest, TheDocumentedCommandsRunOnTheExampleBenchmark) {
   const std::vector<std::string> kFolder = {
       kExample, "--ground-truth", "ground_truth.pfm", "--mask", "mask.png"};
   struct Case {

@@ -1,6 +1,6 @@
 // The examples of three benchmark layouts under examples/layouts: the
-// generator rebuilds them byte for byte, and the command the README gives
-// for each scores it as its golden file says.
+// generator rebuilds them byte for byte, and the command that
+// docs/benchmarks.md gives for each scores it as its golden file says.
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(LayoutExamplesTest, GeneratorRebuildsTheBundledFiles) {
   EXPECT_LT(total_size, 20000u);  // the examples stay tiny
 }
 
-TEST(LayoutExamplesTest, EachReadmeCommandScoresItsExample) {
+TEST(LayoutExamplesTest, EachDocumentedCommandScoresItsExample) {
   struct Case {
     const char* layout;
     std::vector<std::string> arguments;  // paths relative to the source tree
@@ -67,7 +67,7 @@ TEST(LayoutExamplesTest, EachReadmeCommandScoresItsExample) {
         "--ground-truth", "disparity.pfm", "--non-occluded-ground-truth",
         "disparity.pfm"}},
   };
-  const std::string readme = ReadFile(kSource + "/README.md");
+  const std::string document = ReadFile(kSource + "/docs/benchmarks.md");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.layout);
     std::string command = "disparity-eval-batch";
@@ -77,7 +77,7 @@ TEST(LayoutExamplesTest, EachReadmeCommandScoresItsExample) {
       const bool is_path = argument.rfind("examples/", 0) == 0;
       arguments.push_back(is_path ? kSource + "/" + argument : argument);
     }
-    EXPECT_NE(std::string::npos, readme.find(command)) << command;
+    EXPECT_NE(std::string::npos, document.find(command)) << command;
     const RunResult run = RunBatchTool(arguments);
     EXPECT_EQ(0, run.exit_status);
     EXPECT_EQ("", run.standard_error);
