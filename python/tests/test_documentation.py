@@ -215,3 +215,30 @@ def test_an_unmarked_block_is_a_shell_or_python_example_or_shown_text():
     for document in DOCUMENTS:
         for block in fenced_blocks((SOURCE / document).read_text()):
             assert block.language, f"{document}, line {block.line}: no language"
+
+
+def heading_anchors(text):
+    """The anchors of a Markdown text's headings, as GitHub makes them:
+    lower case, punctuation dropped, blanks as hyphens."""
+    text = re.sub(r"```.*?```", "", text, flags=re.S)
+    return {re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+            for heading in re.findall(r"^#+ (.*)$", text, re.M)}
+
+
+def test_every_link_between_the_documents_leads_somewhere():
+    """Moving a section from one document to another leaves no link to a
+    file or heading that is gone."""
+    broken = []
+    for document in DOCUMENTS:
+        path = SOURCE / document
+        text = re.sub(r"```.*?```", "", path.read_text(), flags=re.S)
+        for link in re.findall(r"\]\(([^)\s]+)\)", text):
+            if re.match(r"\w+://", link):
+                continue
+            name, _, anchor = link.partition("#")
+            target = path.parent / name if name else path
+            if not target.exists():
+                broken.append(f"{document}: {link}")
+            elif anchor and anchor not in heading_anchors(target.read_text()):
+                broken.append(f"{document}: {link}")
+    assert not broken, broken
