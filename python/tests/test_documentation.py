@@ -242,3 +242,24 @@ def test_every_link_between_the_documents_leads_somewhere():
             elif anchor and anchor not in heading_anchors(target.read_text()):
                 broken.append(f"{document}: {link}")
     assert not broken, broken
+
+
+def test_the_images_shown_are_those_the_example_scene_gives(tmp_path,
+                                                            batch_binary):
+    """The documents show the example scene's images from docs/images/: they
+    are the bytes disparity-eval writes for it today (the report's picture
+    is a screenshot and not among them)."""
+    tool = Path(batch_binary).resolve().parent / "disparity-eval"
+    scene = SOURCE / "examples" / "scene"
+    subprocess.run([str(tool), str(scene / "reconstruction.pfm"),
+                    str(scene / "ground_truth.pfm"), str(scene / "mask.png"),
+                    str(tmp_path), "true"], check=True, capture_output=True)
+    shown = set()
+    for document in DOCUMENTS:
+        shown |= set(re.findall(r"images/(\w+\.png)",
+                                (SOURCE / document).read_text()))
+    written = {path.name for path in tmp_path.iterdir()}
+    assert shown - {"report.png"} <= written
+    for name in sorted(shown & written):
+        assert ((SOURCE / "docs" / "images" / name).read_bytes() ==
+                (tmp_path / name).read_bytes()), name
