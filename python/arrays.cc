@@ -1,7 +1,10 @@
 #include "python/arrays.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
+
+#include "evaluation/evaluation_totals.h"
 
 namespace py = pybind11;
 
@@ -10,6 +13,9 @@ namespace {
 // The library counts pixels in 32-bit counters, as the PFM reader limits
 // them.
 constexpr int64_t kMaxPixelCount = std::numeric_limits<int32_t>::max();
+
+// DLPack's device type of the host's memory.
+constexpr int kDlpackCpu = 1;
 
 std::string ShapeText(const py::array& array) {
   std::string text = "(";
@@ -24,7 +30,76 @@ std::string DtypeText(const py::array& array) {
   return py::str(array.dtype()).cast<std::string>();
 }
 
-py::array ToArray(py::handle object) {
+// What a tensor's DLPack device says, as the user would name it: torch's
+// "cuda:0", or the DLPack device type.
+std::string DeviceText(py::handle tensor, py::handle device) {
+  if (py::hasattr(tensor, "device")) {
+    return py::str(tensor.attr("device")).cast<std::string>();
+  }
+  return "DLPack device type " + py::str(device).cast<std::string>();
+}
+
+bool IsTorchTensor(py::handle object) {
+  const py::object module = py::type::handle_of(object).attr("__module__");
+  return py::isinstance<py::str>(module) &&
+         module.cast<std::string>() == "torch";
+}
+
+// A tensor read in place through DLPack: numpy's array then shares its
+// memory, so a float32 tensor in C order is evaluated without a copy.
+// DLPack knows no gradients, so a tensor that requires grad is read
+// through .detach(), the same memory. It has no bool type either: a torch
+// bool tensor is read as its bytes (0 and 1), viewed as bool again.
+py::array FromDlpack(py::handle object, const char* name, const char* hint) {
+  py::object tensor = py::reinterpret_borrow<py::object>(object);
+  py::object device;
+  try {
+    device = tensor.attr("__dlpack_device__")()[py::int_(0)];
+  } catch (const py::error_already_set&) {
+    // torch has no DLPack device for "meta", say.
+  }
+  if (!device || py::int_(device).cast<int>() != kDlpackCpu) {
+    throw py::value_error(std::string(name) + " is a tensor on " +
+                          DeviceText(tensor, device ? device : py::none()) +
+                          "; move it to the CPU first with .cpu()");
+  }
+  if (py::hasattr(tensor, "requires_grad") &&
+      py::bool_(tensor.attr("requires_grad")) &&
+      py::hasattr(tensor, "detach")) {
+    tensor = tensor.attr("detach")();
+  }
+  const py::module_ numpy = py::module_::import("numpy");
+  const bool is_torch_bool =
+      IsTorchTensor(tensor) &&
+      tensor.attr("dtype").is(py::module_::import("torch").attr("bool"));
+  if (is_torch_bool) {
+    tensor = tensor.attr("view")(py::module_::import("torch").attr("uint8"));
+  }
+  py::object array;
+  try {
+    array = numpy.attr("from_dlpack")(tensor);
+  } catch (py::error_already_set& failure) {
+    // Another dtype (bfloat16), layout (sparse) or a conjugate view: the
+    // exporter's own words say which.
+    const std::string reason = py::str(failure.value()).cast<std::string>();
+    const std::string dtype =
+        py::hasattr(tensor, "dtype")
+            ? " of dtype " + py::str(tensor.attr("dtype")).cast<std::string>()
+            : "";
+    throw py::value_error(std::string(name) + " is a tensor" + dtype +
+                          " that numpy cannot read (" + reason +
+                          "); convert it first with " + hint);
+  }
+  if (is_torch_bool) array = array.attr("view")(numpy.attr("bool_"));
+  return py::reinterpret_steal<py::array>(array.release());
+}
+
+// `hint` says how to convert a tensor that cannot be read.
+py::array ToArray(py::handle object, const char* name, const char* hint) {
+  if (!py::isinstance<py::array>(object) && py::hasattr(object, "__dlpack__") &&
+      py::hasattr(object, "__dlpack_device__")) {
+    return FromDlpack(object, name, hint);
+  }
   return py::reinterpret_steal<py::array>(
       py::module_::import("numpy").attr("asarray")(object).release());
 }
@@ -56,7 +131,7 @@ py::array_t<typename Vector::value_type> TakeOver(
 }  // namespace
 
 MapArgument ToMap(py::handle object, const char* name) {
-  const py::array array = ToArray(object);
+  const py::array array = ToArray(object, name, ".float()");
   CheckTwoDimensional(array, name);
   const char kind = array.dtype().kind();
   if (kind != 'f' && kind != 'i' && kind != 'u') {
@@ -82,7 +157,7 @@ MapArgument ToMap(py::handle object, const char* name) {
 
 MaskArgument ToMask(py::handle object, const char* name,
                     const MapArgument& shape_of) {
-  const py::array array = ToArray(object);
+  const py::array array = ToArray(object, name, ".bool()");
   CheckTwoDimensional(array, name);
   if (array.shape(0) != shape_of.height || array.shape(1) != shape_of.width) {
     throw py::value_error(std::string(name) + " has shape " + ShapeText(array) +
@@ -113,6 +188,22 @@ MaskArgument ToMask(py::handle object, const char* name,
   }
   mask.pixels = static_cast<const uint8_t*>(mask.array.data());
   return mask;
+}
+
+MaskArgument MaskOfEveryPixel(const MapArgument& shape_of) {
+  py::array_t<uint8_t> pixels({shape_of.height, shape_of.width});
+  std::fill_n(pixels.mutable_data(), pixels.size(), kNonOccluded);
+  MaskArgument mask;
+  mask.pixels = pixels.data();
+  mask.array = std::move(pixels);
+  mask.is_everywhere = true;
+  return mask;
+}
+
+MaskArgument ToOptionalMask(py::handle object, const char* name,
+                            const MapArgument& shape_of) {
+  if (object.is_none()) return MaskOfEveryPixel(shape_of);
+  return ToMask(object, name, shape_of);
 }
 
 void CheckSameShape(const MapArgument& map, const char* name,

@@ -14,6 +14,13 @@
 // The conversions at the module's edge: Python objects to the library's
 // views and records, and the library's buffers to numpy arrays. Every
 // mistake raises ValueError with the argument's name and the sizes.
+//
+// A tensor (an object with __dlpack__, such as torch's) is read through
+// numpy.from_dlpack, in place: a float32 tensor in C order is not copied,
+// one that requires grad is read through .detach(), and a torch bool
+// tensor as a bool array. A tensor on another device than the CPU, or one
+// that DLPack cannot carry (bfloat16, sparse), raises ValueError saying
+// how to convert it (.cpu(), .float()).
 
 // A disparity map as a 2-D C-contiguous float32 array. A float32 array in C
 // order and native byte order is used as it is; anything else numpy can
@@ -36,10 +43,20 @@ struct MaskArgument {
   pybind11::array array;
   const uint8_t* pixels = nullptr;
   bool is_from_bool = false;
+  bool is_everywhere = false;  // made for mask=None, every value 255
 };
 
 MaskArgument ToMask(pybind11::handle object, const char* name,
                     const MapArgument& shape_of);
+
+// A mask of `shape_of`'s shape whose every value is 255: mask=None, for the
+// data sets that have no occlusion masks, where every pixel with ground
+// truth counts as non-occluded.
+MaskArgument MaskOfEveryPixel(const MapArgument& shape_of);
+
+// ToMask, or MaskOfEveryPixel for None.
+MaskArgument ToOptionalMask(pybind11::handle object, const char* name,
+                            const MapArgument& shape_of);
 
 // Raises ValueError unless `map` has the shape of `reference`.
 void CheckSameShape(const MapArgument& map, const char* name,

@@ -26,12 +26,19 @@ reconstruction, ground_truth: 2-D arrays of the same shape (rows top first,
   as read_pfm gives them). float32 in C order is read in place; any other
   float or integer array (or strided view, or list) is converted to a
   float32 copy first, as numpy's astype(float32) does. A pixel without a
-  value holds inf or NaN.
+  value holds inf or NaN. A CPU tensor (torch's, or any with __dlpack__)
+  is read as numpy.from_dlpack reads it, in place when float32 in C order,
+  through .detach() when it requires grad; a tensor on another device, or
+  of a dtype DLPack cannot carry (bfloat16), raises ValueError saying what
+  to do (.cpu(), .float()).
 mask: uint8 of the same shape, 255 marking a non-occluded pixel, read in
   place when in C order; or bool, where True means 255 (converted into a new
-  array). A uint8 mask (or region mask) without any 255 is evaluated with a
-  UserWarning, as the batch tool warns of such a file, which says so when
-  it holds only 0 and 1 (a boolean mask saved as bytes).
+  array); a tensor as the maps. A uint8 mask (or region mask) without any
+  255 is evaluated with a UserWarning, as the batch tool warns of such a
+  file, which says so when it holds only 0 and 1 (a boolean mask saved as
+  bytes). None (the default), for data sets without occlusion masks: every
+  pixel with a ground-truth value is non-occluded, so result.non_occluded
+  equals result.all.
 threads: split the pass over up to this many threads (at most 64), one per
   262144 pixels (2^18) at most, as fewer pixels per thread take longer than
   one thread; every value stays the same bit for bit. The buffer of errors
@@ -102,7 +109,7 @@ Raises ValueError for a wrong shape, dtype, thread count or option.)doc";
 template <typename Text>
 void WarnOfEmptyMask(const MaskArgument& mask, const MapArgument& shape_of,
                      Text text) {
-  if (mask.is_from_bool) return;
+  if (mask.is_from_bool || mask.is_everywhere) return;
   const std::string warning = text(FindMaskMarks(
       mask.pixels, static_cast<size_t>(shape_of.width) * shape_of.height));
   if (warning.empty()) return;
@@ -220,7 +227,7 @@ EvaluationBlocks Evaluate(py::handle reconstruction_object,
     CheckSameShape(reconstruction, "reconstruction", ground_truth,
                    "ground_truth");
   }
-  const MaskArgument mask = ToMask(mask_object, "mask", ground_truth);
+  const MaskArgument mask = ToOptionalMask(mask_object, "mask", ground_truth);
   const std::vector<MaskArgument> region_masks =
       ToRegions(regions, ground_truth, &request);
   WarnOfEmptyMask(mask, ground_truth,
@@ -236,12 +243,27 @@ EvaluationBlocks Evaluate(py::handle reconstruction_object,
   });
 }
 
+// For the tests: the addresses evaluate() reads the maps and mask at, which
+// a test compares with the arrays' or tensors' own to see that nothing was
+// copied.
+py::tuple ReadAddresses(py::handle reconstruction_object,
+                        py::handle ground_truth_object,
+                        py::handle mask_object) {
+  const MapArgument reconstruction =
+      ToMap(reconstruction_object, "reconstruction");
+  const MapArgument ground_truth = ToMap(ground_truth_object, "ground_truth");
+  const MaskArgument mask = ToOptionalMask(mask_object, "mask", ground_truth);
+  return py::make_tuple(reinterpret_cast<uintptr_t>(reconstruction.view.pixels),
+                        reinterpret_cast<uintptr_t>(ground_truth.view.pixels),
+                        reinterpret_cast<uintptr_t>(mask.pixels));
+}
+
 }  // namespace
 
 void BindEvaluate(py::module_& module) {
   module.def(
       "evaluate", &Evaluate, py::arg("reconstruction"), py::arg("ground_truth"),
-      py::arg("mask"), py::kw_only(), py::arg("threads") = 1,
+      py::arg("mask") = py::none(), py::kw_only(), py::arg("threads") = 1,
       py::arg("thresholds") = py::none(), py::arg("percentiles") = py::none(),
       py::arg("outlier_rate") = false, py::arg("max_disparity") = py::none(),
       py::arg("fill_holes") = false, py::arg("regions") = py::none(),
@@ -249,4 +271,8 @@ void BindEvaluate(py::module_& module) {
       py::arg("scaled_reconstruction") = false,
       py::arg("ground_truth_invalid") = py::none(), py::arg("dense") = false,
       kEvaluateDoc);
+  module.def("_read_addresses", &ReadAddresses, py::arg("reconstruction"),
+             py::arg("ground_truth"), py::arg("mask") = py::none(),
+             "For the tests: the addresses evaluate() reads the maps and the "
+             "mask at.");
 }

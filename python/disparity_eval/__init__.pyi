@@ -2,7 +2,7 @@
 
 import os
 from typing import (Any, Callable, Dict, Iterable, List, Mapping, Optional,
-                    Sequence, Tuple, Union)
+                    Protocol, Sequence, Tuple, Union)
 
 import numpy as np
 import numpy.typing as npt
@@ -17,11 +17,20 @@ PERCENTILES: Tuple[float, float, float, float]
 METRICS: Tuple[str, ...]
 
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+class SupportsDLPack(Protocol):
+    """A tensor such as torch's: read through numpy.from_dlpack, on the CPU."""
+
+    def __dlpack__(self, stream: Any = ...) -> Any: ...
+    def __dlpack_device__(self) -> Tuple[int, int]: ...
+
 # A 2-D map: float32 in C order is read in place, anything else numpy turns
-# into float32 is converted first.
-MapLike = npt.ArrayLike
-# A 2-D mask: uint8 (255 non-occluded) or bool (True meaning 255).
-MaskLike = npt.ArrayLike
+# into float32 is converted first. A CPU tensor is read in place when
+# float32 in C order (through .detach() when it requires grad).
+MapLike = Union[npt.ArrayLike, SupportsDLPack]
+# A 2-D mask: uint8 (255 non-occluded) or bool (True meaning 255), or such a
+# tensor.
+MaskLike = Union[npt.ArrayLike, SupportsDLPack]
 BlockDict = Dict[str, float]
 Numbers = Iterable[float]
 
@@ -80,7 +89,7 @@ class Result:
 def evaluate(
     reconstruction: MapLike,
     ground_truth: MapLike,
-    mask: MaskLike,
+    mask: Optional[MaskLike] = None,
     *,
     threads: int = 1,
     thresholds: Optional[Numbers] = None,
