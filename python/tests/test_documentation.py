@@ -15,7 +15,7 @@ import numpy as np
 import pytest
 
 import disparity_eval as de
-from conftest import SOURCE
+from conftest import SOURCE, import_prerequisite
 
 
 def test_help_explains_the_metrics():
@@ -45,37 +45,26 @@ def test_stubs_name_every_public_function_and_class():
 
 
 def test_the_validation_loop_runs():
+    """With torch's own tensors for the model's output and the data set's
+    maps and masks, as a validation loop has them."""
+    torch = import_prerequisite("torch", "python3-torch")
     document = (SOURCE / "docs" / "python.md").read_text()
     section = document[document.index("## A validation loop"):]
     example = re.search(r"```python\n(.*?)```", section, re.S).group(1)
     random = np.random.default_rng(0)
     truth = random.uniform(0, 50, (3, 24, 32)).astype(np.float32)
-    batches = [(truth[i] + 0.3, truth[i], np.full((24, 32), 255, np.uint8))
+    outputs = [torch.from_numpy(truth[i] + 0.3).requires_grad_()
                for i in range(3)]
+    mask = torch.full((24, 32), True)
     printed = []
     namespace = {
-        "validation_set": [(None, None, t, m) for _, t, m in batches],
-        "model": lambda left, right: FakeTensor(batches.pop(0)[0]),
+        "validation_set": [(None, None, torch.from_numpy(t), mask)
+                           for t in truth],
+        "model": lambda left, right: outputs.pop(0),
         "print": printed.append,
     }
     exec(compile(example, "the validation loop", "exec"), namespace)
-    assert printed and "bad_1_0" in printed[0]
-
-
-class FakeTensor:
-    """Stands for a torch tensor: the example calls .detach().cpu().numpy()."""
-
-    def __init__(self, array):
-        self.array = array
-
-    def detach(self):
-        return self
-
-    def cpu(self):
-        return self
-
-    def numpy(self):
-        return self.array
+    assert printed == ["bad_1_0 0.0000  avgerr 0.300"]
 
 
 def test_the_further_blocks_example_runs():
