@@ -38,9 +38,9 @@ const LoadedScene& Loaded() {
     request.reconstruction_path = loaded->directory + "/reconstruction.pfm";
     request.ground_truth_path = loaded->directory + "/ground_truth.pfm";
     request.mask_path = loaded->directory + "/mask.png";
-    request.has_visualization_directory = true;
-    request.visualization_directory = loaded->directory;
-    request.create_training_visualizations = true;
+    request.images.has_directory = true;
+    request.images.directory = loaded->directory;
+    request.images.has_training_images = true;
     std::string message;
     if (EvaluateScene(request, &loaded->evaluation, &message) !=
         SceneFailure::kNone) {

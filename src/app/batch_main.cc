@@ -452,10 +452,12 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
         c.csv = optarg;
         break;
       case kVisualizations:
-        c.options.visualization_directory = optarg;
+        // An empty folder name asks for no images, as it always has.
+        c.options.images.directory = optarg;
+        c.options.images.has_directory = !c.options.images.directory.empty();
         break;
       case kTraining:
-        c.options.create_training_visualizations = true;
+        c.options.images.has_training_images = true;
         break;
       case kReport:
         c.report = optarg;
@@ -637,13 +639,12 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
     *error = "--image needs --report";
     return false;
   }
-  if (c.options.create_training_visualizations &&
-      c.options.visualization_directory.empty()) {
+  if (c.options.images.has_training_images && !c.options.images.has_directory) {
     *error = "--training needs --visualizations";
     return false;
   }
   if (!c.png_compression.empty() && c.report.empty() &&
-      c.options.visualization_directory.empty()) {
+      !c.options.images.has_directory) {
     *error = "--png-compression needs --visualizations or --report";
     return false;
   }
@@ -652,20 +653,22 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
   const std::string compression = !c.png_compression.empty()
                                       ? c.png_compression
                                       : (c.report.empty() ? "default" : "fast");
-  c.options.png_compression =
+  c.options.images.compression =
       compression == "fast" ? PngCompression::kFast : PngCompression::kDefault;
   if (!c.report.empty()) {
-    if (!c.options.visualization_directory.empty()) {
+    if (c.options.images.has_directory) {
       *error = "--report writes its own images; it takes no --visualizations";
       return false;
     }
     // The report shows every image of a scene, the ground truth's too.
-    c.options.visualization_directory = c.report;
-    c.options.create_training_visualizations = true;
-    c.options.has_ground_truth_images = true;
-    c.options.has_thumbnails = true;
-    c.options.has_comparison_images = true;
-    c.options.has_left_images = true;
+    ImageOutputs& images = c.options.images;
+    images.has_directory = true;
+    images.directory = c.report;
+    images.has_training_images = true;
+    images.has_report_images = true;
+    images.has_thumbnails = true;
+    images.has_comparison_images = true;
+    images.has_left_images = true;
   }
   return true;
 }
@@ -778,7 +781,7 @@ bool HasReportConflict(const BatchCommandLine& c,
 // refuses for a name that long.
 bool HasNameTooLongForAFolder(const BatchCommandLine& c,
                               const std::vector<BatchScene>& scenes) {
-  if (c.options.visualization_directory.empty()) return false;
+  if (!c.options.images.has_directory) return false;
   for (const BatchScene& scene : scenes) {
     if (scene.name.size() > kMaxFolderNameBytes) {
       PrintError("A scene name longer than " +
@@ -787,7 +790,7 @@ bool HasNameTooLongForAFolder(const BatchCommandLine& c,
       return true;
     }
     // With several methods, each method's images get a folder too.
-    if (c.options.has_method_folders &&
+    if (c.options.images.has_method_folders &&
         scene.method.size() > kMaxFolderNameBytes) {
       PrintError("A method name longer than " +
                  std::to_string(kMaxFolderNameBytes) +
@@ -809,14 +812,7 @@ bool HasOutputConflict(const BatchCommandLine& c,
   if (!c.report.empty()) {
     files.report_page = JoinOutputPath(c.report, "index.html");
   }
-  files.visualization_directory = c.options.visualization_directory;
-  files.create_training_visualizations =
-      c.options.create_training_visualizations;
-  files.has_ground_truth_images = c.options.has_ground_truth_images;
-  files.has_thumbnails = c.options.has_thumbnails;
-  files.has_method_folders = c.options.has_method_folders;
-  files.has_comparison_images = c.options.has_comparison_images;
-  files.has_left_images = c.options.has_left_images;
+  files.images = c.options.images;
   if (!c.figures.empty()) {
     for (const std::string& name : FigureFileNames(c.layout, c.rank_key)) {
       files.figure_files.push_back(JoinOutputPath(c.figures, name));
@@ -1053,7 +1049,7 @@ int Run(BatchCommandLine command_line) {
   // Each method's images get a folder of their own only when there is
   // more than one, so a run of one method writes what it always has.
   const bool has_methods = CountMethods(scenes) > 1;
-  command_line.options.has_method_folders = has_methods;
+  command_line.options.images.has_method_folders = has_methods;
   if (HasReportConflict(command_line, scenes) ||
       HasNameTooLongForAFolder(command_line, scenes) ||
       HasOutputConflict(command_line, scenes)) {

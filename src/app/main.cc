@@ -59,9 +59,9 @@ bool ParseCommandLine(int argc, char** argv, SceneRequest* request) {
   request->reconstruction_path = argv[1];
   request->ground_truth_path = argv[2];
   request->mask_path = argv[3];
-  request->has_visualization_directory = argc >= 5;
-  if (argc >= 5) request->visualization_directory = argv[4];
-  request->create_training_visualizations =
+  request->images.has_directory = argc >= 5;
+  if (argc >= 5) request->images.directory = argv[4];
+  request->images.has_training_images =
       argc == 6 && std::string(argv[5]) == "true";
   return true;
 }

@@ -126,18 +126,12 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.has_non_occluded_ground_truth =
       !scene.non_occluded_ground_truth_path.empty();
   request.non_occluded_ground_truth_path = scene.non_occluded_ground_truth_path;
-  request.has_visualization_directory =
-      !options.visualization_directory.empty();
-  if (request.has_visualization_directory) {
-    request.visualization_directory = SceneImageFolder(
-        options.visualization_directory, scene, options.has_method_folders);
+  request.images = options.images;
+  if (request.images.has_directory) {
+    request.images.directory = SceneImageFolder(
+        options.images.directory, scene, options.images.has_method_folders);
   }
-  request.create_training_visualizations =
-      options.create_training_visualizations;
-  request.has_ground_truth_image = options.has_ground_truth_images;
-  request.has_thumbnails = options.has_thumbnails;
   request.max_pixels = options.max_pixels;
-  request.png_compression = options.png_compression;
   request.color_map = options.color_map;
   request.metrics = options.metrics;
   request.scales_reconstruction = options.scales_reconstructions;
@@ -146,9 +140,6 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.disparity_bins = options.disparity_bins;
   request.has_ground_truth_invalid = options.has_ground_truth_invalid;
   request.ground_truth_invalid = options.ground_truth_invalid;
-  // The scene folders are the tool's to make; a link planted among them
-  // would send the images elsewhere.
-  request.folder_link = FolderLink::kRefuse;
   return request;
 }
 
@@ -334,17 +325,17 @@ SceneOutcome RunScene(const BatchScene& scene, size_t entry,
   AddMaskWarnings(request, evaluation, &outcome.warnings);
   const std::string empty_blocks = EmptyBlocksWarning(request, outcome.counts);
   if (!empty_blocks.empty()) outcome.warnings.push_back(empty_blocks);
-  if (!request.has_visualization_directory) return outcome;
+  if (!request.images.has_directory) return outcome;
   // Images that cannot be written are reported; the numbers stand. A link
   // planted at the scene's folder above a method's folder would lead the
   // method's images elsewhere.
   const bool is_under_link =
-      options.has_method_folders &&
-      IsLink(JoinOutputPath(options.visualization_directory, scene.name));
+      options.images.has_method_folders &&
+      IsLink(JoinOutputPath(options.images.directory, scene.name));
   if (is_under_link ||
       CreateVisualizationDirectory(request, &message) != SceneFailure::kNone) {
     outcome.messages.push_back("Cannot create the visualization directory: " +
-                               request.visualization_directory);
+                               request.images.directory);
     return outcome;
   }
   SceneMaps maps = SceneMapsOf(evaluation);
@@ -375,7 +366,8 @@ void RunSceneMethods(const std::vector<BatchScene>& scenes, size_t first,
                      size_t end, const BatchOptions& options,
                      WorkerBuffers* buffers, WorkQueue* queue,
                      std::vector<SceneOutcome>* outcomes) {
-  const bool compares = options.has_comparison_images && end - first == 2;
+  const bool compares =
+      options.images.has_comparison_images && end - first == 2;
   std::vector<PixelLabel> labels[2];
   for (size_t i = first; i < end; ++i) {
     (*outcomes)[i] =
@@ -390,13 +382,13 @@ void RunSceneMethods(const std::vector<BatchScene>& scenes, size_t first,
   RgbImage& image = buffers->image;
   DrawComparisonImage(labels[0], labels[1], &image);
   const std::string path = JoinOutputPath(
-      JoinOutputPath(options.visualization_directory, scenes[first].name),
+      JoinOutputPath(options.images.directory, scenes[first].name),
       kComparisonFileName);
   const LabelPalette palette = {kComparisonColors, kComparisonClassCount};
   outcome.has_comparison_image = WriteImageFiles(
-      path, outcome.width, outcome.height, image, options.has_thumbnails,
-      ThumbnailKind::kWorstLabel, palette, FolderLink::kRefuse,
-      options.png_compression, &outcome.messages);
+      path, outcome.width, outcome.height, image, options.images.has_thumbnails,
+      ThumbnailKind::kWorstLabel, palette, options.images.folder_link,
+      options.images.compression, &outcome.messages);
 }
 
 // Copies the left image of the scene whose entries are [first, end) into
@@ -410,7 +402,7 @@ void CopyLeftImage(const std::vector<BatchScene>& scenes, size_t first,
   for (size_t i = first; i < end; ++i) {
     is_any_evaluated = is_any_evaluated || (*outcomes)[i].is_evaluated;
   }
-  if (!options.has_left_images || scene.image_path.empty() ||
+  if (!options.images.has_left_images || scene.image_path.empty() ||
       !is_any_evaluated) {
     return;
   }
@@ -424,13 +416,13 @@ void CopyLeftImage(const std::vector<BatchScene>& scenes, size_t first,
     return;
   }
   const std::string path = JoinOutputPath(
-      JoinOutputPath(options.visualization_directory, scene.name),
-      kLeftImageFileName);
+      JoinOutputPath(options.images.directory, scene.name), kLeftImageFileName);
   const LabelPalette no_labels = {nullptr, 0};
-  outcome.has_left_image = WriteImageFiles(
-      path, image.width, image.height, image.pixels, options.has_thumbnails,
-      ThumbnailKind::kMeanColor, no_labels, FolderLink::kRefuse,
-      options.png_compression, &outcome.messages);
+  outcome.has_left_image =
+      WriteImageFiles(path, image.width, image.height, image.pixels,
+                      options.images.has_thumbnails, ThumbnailKind::kMeanColor,
+                      no_labels, options.images.folder_link,
+                      options.images.compression, &outcome.messages);
   outcome.left_image_width = image.width;
   outcome.left_image_height = image.height;
 }
@@ -452,6 +444,12 @@ std::vector<size_t> MethodIndices(const std::vector<BatchScene>& scenes) {
         index_of.insert({scene.method, index_of.size()}).first->second);
   }
   return indices;
+}
+
+ImageOutputs BatchImageOutputs() {
+  ImageOutputs images;
+  images.folder_link = FolderLink::kRefuse;
+  return images;
 }
 
 SceneRequest SceneRequestOf(const BatchScene& scene,

@@ -13,6 +13,7 @@
 #include "evaluation/evaluation_types.h"
 #include "evaluation/metric_options.h"
 #include "io/png_writer.h"
+#include "scene/image_outputs.h"
 #include "scene/scene_run.h"
 #include "visualization/color_maps.h"
 
@@ -74,29 +75,19 @@ constexpr int64_t kMaxPixelLimit = INT32_MAX;
 // takes a whole number from 1 to HIGHEST".
 std::string WholeNumberRule(const std::string& name, int64_t highest);
 
+// The batch tool's images before any option: none, and no scene folder
+// followed when it is a link, since the folders are the tool's to make and
+// a link planted among them would send the images elsewhere.
+ImageOutputs BatchImageOutputs();
+
 struct BatchOptions {
-  // When not empty, each scene's images go into visualization_directory/
-  // <scene name>/, the training images too when
-  // `create_training_visualizations` is set. A scene folder there that is a
-  // symbolic link is not written into.
-  std::string visualization_directory;
-  bool create_training_visualizations = false;
-  // With the images also those of the report group ("ground_truth.png",
-  // "holes.png"), as the report shows them, and their thumbnails.
-  bool has_ground_truth_images = false;
-  bool has_thumbnails = false;
-  // With several methods, each entry's images go into
-  // visualization_directory/<scene name>/<method>/ instead, and for a scene
-  // of exactly two methods, when `has_comparison_images` is set, the image
-  // that compares their bad pixels into the scene's folder.
-  bool has_method_folders = false;
-  bool has_comparison_images = false;
-  // Each scene's left image (BatchScene::image_path), when it names one,
-  // copied as a colour PNG into visualization_directory/<scene name>/,
-  // with its thumbnail when there are thumbnails.
-  bool has_left_images = false;
-  // How the images are compressed, and the colours of the disparities'.
-  PngCompression png_compression = PngCompression::kDefault;
+  // The images and where they go (BatchImageOutputs when not given): each
+  // scene's into `images.directory`/<scene name>/, or with method folders
+  // into `images.directory`/<scene name>/<method>/, the comparison and left
+  // images into the scene's folder. A scene folder there that is a symbolic
+  // link is not written into.
+  ImageOutputs images = BatchImageOutputs();
+  // The colours of the disparities' images.
   ColorMap color_map = ColorMap::kClassic;
   int jobs = 1;  // scenes evaluated at the same time, at least 1
   // Maps that declare more pixels fail before they are allocated.

@@ -9,7 +9,6 @@
 #include "io/output_path.h"
 #include "visualization/comparison_image.h"
 #include "visualization/scene_images.h"
-#include "visualization/thumbnail.h"
 
 namespace {
 
@@ -71,18 +70,6 @@ bool IsLink(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-bool IsWanted(const BatchFiles& files, SceneImageGroup group) {
-  switch (group) {
-    case SceneImageGroup::kAlways:
-      return true;
-    case SceneImageGroup::kTraining:
-      return files.create_training_visualizations;
-    case SceneImageGroup::kReport:
-      return files.has_ground_truth_images;
-  }
-  return false;
-}
-
 // The images named `files` of one scene folder. Their place is found once
 // for the folder; the files themselves only exist when the folder does.
 void AddImages(const std::string& folder, const std::string& scene,
@@ -108,41 +95,21 @@ void AddImages(const std::string& folder, const std::string& scene,
   }
 }
 
-// An image and, when there are thumbnails, its thumbnail, which is written
-// only for a wide image but may be.
-void AddImageName(const BatchFiles& files, const std::string& name,
-                  std::vector<std::string>* names) {
-  names->push_back(name);
-  if (files.has_thumbnails) names->push_back(ThumbnailFileName(name));
-}
-
 void AddSceneImages(const BatchFiles& files, const BatchScene& scene,
                     std::vector<RunFile>* outputs) {
-  std::vector<std::string> names;
-  for (const SceneImageEntry& entry : SceneImagesFor(files.thresholds)) {
-    if (IsWanted(files, entry.group)) {
-      AddImageName(files, entry.file_name, &names);
-    }
-  }
-  AddImages(SceneImageFolder(files.visualization_directory, scene,
-                             files.has_method_folders),
-            scene.name, names, outputs);
+  AddImages(SceneImageFolder(files.images.directory, scene,
+                             files.images.has_method_folders),
+            scene.name,
+            SceneImageFileNames(files.images, SceneImagesFor(files.thresholds)),
+            outputs);
 }
 
-void AddComparisonImage(const BatchFiles& files, const BatchScene& scene,
-                        std::vector<RunFile>* outputs) {
-  std::vector<std::string> names;
-  AddImageName(files, kComparisonFileName, &names);
-  AddImages(JoinOutputPath(files.visualization_directory, scene.name),
-            scene.name, names, outputs);
-}
-
-void AddLeftImage(const BatchFiles& files, const BatchScene& scene,
-                  std::vector<RunFile>* outputs) {
-  std::vector<std::string> names;
-  AddImageName(files, kLeftImageFileName, &names);
-  AddImages(JoinOutputPath(files.visualization_directory, scene.name),
-            scene.name, names, outputs);
+// An image of the scene's own folder rather than a method's.
+void AddSceneFolderImage(const BatchFiles& files, const BatchScene& scene,
+                         const std::string& file_name,
+                         std::vector<RunFile>* outputs) {
+  AddImages(JoinOutputPath(files.images.directory, scene.name), scene.name,
+            ImageFileNames(files.images, file_name), outputs);
 }
 
 std::vector<RunFile> Outputs(const BatchFiles& files,
@@ -155,7 +122,7 @@ std::vector<RunFile> Outputs(const BatchFiles& files,
   for (const std::string& figure : files.figure_files) {
     AddOutput("a figure", figure, &outputs);
   }
-  if (files.visualization_directory.empty()) return outputs;
+  if (!files.images.has_directory) return outputs;
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (scenes[i].failure.empty()) AddSceneImages(files, scenes[i], &outputs);
     // The entries of a scene are next to each other; a scene of exactly
@@ -164,12 +131,13 @@ std::vector<RunFile> Outputs(const BatchFiles& files,
     const bool is_pair =
         i + 1 < scenes.size() && scenes[i + 1].name == scenes[i].name &&
         (i + 2 == scenes.size() || scenes[i + 2].name != scenes[i].name);
-    if (files.has_left_images && is_first && !scenes[i].image_path.empty()) {
-      AddLeftImage(files, scenes[i], &outputs);
+    if (files.images.has_left_images && is_first &&
+        !scenes[i].image_path.empty()) {
+      AddSceneFolderImage(files, scenes[i], kLeftImageFileName, &outputs);
     }
-    if (files.has_comparison_images && is_first && is_pair &&
+    if (files.images.has_comparison_images && is_first && is_pair &&
         scenes[i].failure.empty() && scenes[i + 1].failure.empty()) {
-      AddComparisonImage(files, scenes[i], &outputs);
+      AddSceneFolderImage(files, scenes[i], kComparisonFileName, &outputs);
     }
   }
   return outputs;

@@ -6,6 +6,7 @@
 
 #include "batch/scene_list.h"
 #include "evaluation/metric_options.h"
+#include "scene/image_outputs.h"
 
 // What a batch run reads besides the scenes, and what it writes.
 struct BatchFiles {
@@ -15,16 +16,8 @@ struct BatchFiles {
   std::string csv;
   std::string table;
   std::string report_page;
-  std::string visualization_directory;
-  bool create_training_visualizations = false;
-  bool has_ground_truth_images = false;
-  // As in BatchOptions: thumbnails beside the images, a folder per method,
-  // and the comparison image of a scene of two methods.
-  bool has_thumbnails = false;
-  bool has_method_folders = false;
-  bool has_comparison_images = false;
-  // Each scene's left image copied into its folder (BatchOptions).
-  bool has_left_images = false;
+  // The images of every scene, as BatchOptions::images has them.
+  ImageOutputs images;
   // The paths of every file the figures may write.
   std::vector<std::string> figure_files;
   // The bad-pixel thresholds, which name the bad-pixel images.

@@ -105,7 +105,7 @@ void ReadAgain(size_t i, SceneEvaluation* evaluation, SecondRead* read) {
   const BatchScene& scene = (*read->scenes)[i];
   std::vector<BlockPool>& pools = (*read->pools)[read->methods[i]];
   SceneRequest request = SceneRequestOf(scene, *read->options);
-  request.has_visualization_directory = false;
+  request.images.has_directory = false;
   for (const BlockPool& pool : pools) {
     request.wanted_halves.push_back(pool.halves);
   }

@@ -27,25 +27,6 @@ SceneFailure Fail(SceneFailure failure, const std::string& text,
   return failure;
 }
 
-// The training images need a directory to go into; without one the flag
-// changes nothing, as on disparity-eval's command line.
-bool WritesTrainingImages(const SceneRequest& request) {
-  return request.has_visualization_directory &&
-         request.create_training_visualizations;
-}
-
-bool IsWanted(const SceneRequest& request, SceneImageGroup group) {
-  switch (group) {
-    case SceneImageGroup::kAlways:
-      return true;
-    case SceneImageGroup::kTraining:
-      return WritesTrainingImages(request);
-    case SceneImageGroup::kReport:
-      return request.has_ground_truth_image;
-  }
-  return false;
-}
-
 // Runs the work of one thread; `work` is the closure its starter made.
 template <typename Work>
 void* RunWork(void* work) {
@@ -288,10 +269,10 @@ void DrawImage(const SceneRequest& request, const SceneImageList& images,
                const SceneMaps& maps, int index, RgbImage* image) {
   int first = index;
   for (int i = index - 1; i >= 0 && images[first].paints_over_previous; --i) {
-    if (IsWanted(request, images[i].group)) first = i;
+    if (IsWanted(request.images, images[i].group)) first = i;
   }
   for (int i = first; i <= index; ++i) {
-    if (IsWanted(request, images[i].group)) {
+    if (IsWanted(request.images, images[i].group)) {
       DrawSceneImage(images[i], maps, image);
     }
   }
@@ -301,10 +282,10 @@ bool WriteImage(const SceneRequest& request, const SceneImageEntry& entry,
                 const SceneMaps& maps, const RgbImage& image,
                 std::vector<std::string>* messages) {
   return WriteImageFiles(
-      JoinOutputPath(request.visualization_directory, entry.file_name),
+      JoinOutputPath(request.images.directory, entry.file_name),
       maps.ground_truth->width, maps.ground_truth->height, image,
-      request.has_thumbnails, entry.thumbnail, entry.labels,
-      request.folder_link, request.png_compression, messages);
+      request.images.has_thumbnails, entry.thumbnail, entry.labels,
+      request.images.folder_link, request.images.compression, messages);
 }
 
 // The first image to be written whose path is one of the inputs'.
@@ -316,9 +297,9 @@ bool FindImageOverInput(const SceneRequest& request, std::string* path) {
                         ? request.non_occluded_ground_truth_path
                         : request.mask_path)};
   for (const SceneImageEntry& entry : SceneImagesOf(request)) {
-    if (!IsWanted(request, entry.group)) continue;
+    if (!IsWanted(request.images, entry.group)) continue;
     const std::string image =
-        JoinOutputPath(request.visualization_directory, entry.file_name);
+        JoinOutputPath(request.images.directory, entry.file_name);
     const PathIdentity output = IdentifyOutput(image);
     for (const PathIdentity& input : inputs) {
       if (WouldReplace(output, input)) {
@@ -334,7 +315,7 @@ bool FindImageOverInput(const SceneRequest& request, std::string* path) {
 
 SceneFailure EvaluateScene(const SceneRequest& request,
                            SceneEvaluation* evaluation, std::string* message) {
-  if (!request.has_visualization_directory) {
+  if (!request.images.has_directory) {
     return EvaluateSceneInputs(request, evaluation, message);
   }
   const SceneFailure failure = CreateVisualizationDirectory(request, message);
@@ -362,13 +343,14 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
   const size_t estimated = EstimatedBlocksStart(request);
   AskForLowerCounts(request, estimated, &evaluation->non_occluded_errors);
   AskForLowerCounts(request, estimated + 1, &evaluation->all_errors);
-  const bool has_training_images = WritesTrainingImages(request);
+  const bool has_training_images =
+      IsWanted(request.images, SceneImageGroup::kTraining);
   // Without images the reconstruction is not needed after the pass, which
   // keeps its errors in the reconstruction's own memory: a metrics run
   // then takes little more than its inputs.
   // The further blocks evaluate the reconstruction again.
   const bool is_metrics_run =
-      !request.has_visualization_directory && !HasFurtherBlocks(request);
+      !request.images.has_directory && !HasFurtherBlocks(request);
   if (!has_training_images && (request.threads > 1 || is_metrics_run)) {
     FloatImage& reconstruction = evaluation->reconstruction;
     const FloatImage& truth = evaluation->ground_truth;
@@ -399,13 +381,13 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
 
 SceneFailure CreateVisualizationDirectory(const SceneRequest& request,
                                           std::string* message) {
-  if (CreateDirectories(request.visualization_directory)) {
+  if (CreateDirectories(request.images.directory)) {
     return SceneFailure::kNone;
   }
-  return Fail(SceneFailure::kDirectory,
-              "Cannot create the visualization directory: " +
-                  request.visualization_directory,
-              message);
+  return Fail(
+      SceneFailure::kDirectory,
+      "Cannot create the visualization directory: " + request.images.directory,
+      message);
 }
 
 SceneMaps SceneMapsOf(const SceneEvaluation& evaluation) {
@@ -415,15 +397,7 @@ SceneMaps SceneMapsOf(const SceneEvaluation& evaluation) {
 }
 
 std::vector<int> WantedSceneImages(const SceneRequest& request) {
-  std::vector<int> wanted;
-  if (!request.has_visualization_directory) return wanted;
-  const SceneImageList images = SceneImagesOf(request);
-  for (size_t i = 0; i < images.size(); ++i) {
-    if (IsWanted(request, images[i].group)) {
-      wanted.push_back(static_cast<int>(i));
-    }
-  }
-  return wanted;
+  return WantedImages(request.images, SceneImagesOf(request));
 }
 
 SceneImageList SceneImagesOf(const SceneRequest& request) {
@@ -441,7 +415,7 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
                               const SceneEvaluation& evaluation,
                               std::vector<std::string>* messages, float* lowest,
                               float* highest) {
-  if (!request.has_visualization_directory) return SceneFailure::kNone;
+  if (!request.images.has_directory) return SceneFailure::kNone;
   SceneMaps maps = SceneMapsOf(evaluation);
   maps.max_disparity = request.metrics.max_disparity;
   maps.color_map = request.color_map;

@@ -11,6 +11,7 @@
 #include "io/image_types.h"
 #include "io/png_writer.h"
 #include "io/whole_file.h"
+#include "scene/image_outputs.h"
 #include "visualization/scene_images.h"
 
 // How the run of one scene ended. The tools turn each kind into their own
@@ -64,27 +65,17 @@ struct SceneRequest {
   // has a finite value, and mask_path is not read.
   bool has_non_occluded_ground_truth = false;
   std::string non_occluded_ground_truth_path;
-  bool has_visualization_directory = false;
-  std::string visualization_directory;
-  bool create_training_visualizations = false;
-  // Also the images of the report group ("ground_truth.png",
-  // "holes.png"), for the batch tool's report.
-  bool has_ground_truth_image = false;
-  // Beside each image wider than kThumbnailMaxWidth, its thumbnail (see
-  // ThumbnailFileName), for the batch tool's report.
-  bool has_thumbnails = false;
+  // The images and where they go: `images.directory` is the visualization
+  // directory itself. The batch tool's method folders, comparison and left
+  // images are not the scene's to write.
+  ImageOutputs images;
   // Maps that declare more pixels are refused before they are allocated.
   int64_t max_pixels = INT32_MAX;
-  // Whether the images may be written into a visualization directory that
-  // is a symbolic link; the batch tool's scene folders may not.
-  FolderLink folder_link = FolderLink::kFollow;
   // Threads the run may use, at least 1: for reading the inputs at once,
   // for the evaluation pass when no training image is asked for, and for
   // drawing and writing images at the same time. Every byte a run prints or
   // writes, and every failure it reports, is the same for any number.
   int threads = 1;
-  // How the images are compressed; disparity-eval keeps libpng's default.
-  PngCompression png_compression = PngCompression::kDefault;
   // The colours of the reconstruction's and ground truth's images; the
   // batch tool's report may choose others than disparity-eval's.
   ColorMap color_map = ColorMap::kClassic;

@@ -82,9 +82,9 @@ TEST(ExampleSceneTest, TrainingImagesShowTheExample) {
   request.reconstruction_path = reconstruction_path;
   request.ground_truth_path = ground_truth_path;
   request.mask_path = mask_path;
-  request.has_visualization_directory = true;
-  request.visualization_directory = scratch.path();
-  request.create_training_visualizations = true;
+  request.images.has_directory = true;
+  request.images.directory = scratch.path();
+  request.images.has_training_images = true;
   SceneEvaluation evaluation;
   std::string message;
   ASSERT_EQ(SceneFailure::kNone, EvaluateScene(request, &evaluation, &message));

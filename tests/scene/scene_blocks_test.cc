@@ -57,8 +57,8 @@ struct Scene {
 // visualization directory (which EvaluateSceneInputs neither creates nor
 // writes into) the enlarged map stays there to be looked at.
 void KeepReconstruction(Scene* scene) {
-  scene->request.has_visualization_directory = true;
-  scene->request.visualization_directory = scene->scratch.File("images");
+  scene->request.images.has_directory = true;
+  scene->request.images.directory = scene->scratch.File("images");
 }
 
 SceneEvaluation Evaluate(const SceneRequest& request) {

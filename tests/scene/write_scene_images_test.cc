@@ -2,10 +2,13 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "scene/scene_run.h"
 #include "util/file_util.h"
 #include "util/image_util.h"
 #include "visualization/reconstruction_image.h"
+#include "visualization/thumbnail.h"
 
 namespace {
 
@@ -29,9 +32,9 @@ SceneEvaluation TwoPixelScene() {
 
 SceneRequest TrainingRequest(const std::string& directory) {
   SceneRequest request;
-  request.has_visualization_directory = true;
-  request.visualization_directory = directory;
-  request.create_training_visualizations = true;
+  request.images.has_directory = true;
+  request.images.directory = directory;
+  request.images.has_training_images = true;
   return request;
 }
 
@@ -39,7 +42,7 @@ TEST(WriteSceneImagesTest, EachFileShowsItsData) {
   ScratchDirectory scratch;
   const SceneEvaluation scene = TwoPixelScene();
   SceneRequest request = TrainingRequest(scratch.path());
-  request.has_ground_truth_image = true;
+  request.images.has_report_images = true;
   std::vector<std::string> messages;
   float lowest = 0;
   float highest = 0;
@@ -127,12 +130,64 @@ TEST(WriteSceneImagesTest, AttemptsEveryImageAndNamesTheFailures) {
 TEST(WriteSceneImagesTest, WithoutTheTrainingImagesOnlyTheReconstruction) {
   ScratchDirectory scratch;
   SceneRequest request = TrainingRequest(scratch.path());
-  request.create_training_visualizations = false;
+  request.images.has_training_images = false;
   std::vector<std::string> messages;
   EXPECT_EQ(SceneFailure::kNone, WriteSceneImages(request, TwoPixelScene(),
                                                   &messages, nullptr, nullptr));
   EXPECT_EQ(std::vector<std::string>{"reconstruction.png"},
             ListDirectory(scratch.path()));
+}
+
+// A scene as TwoPixelScene's first pixel, wider than a thumbnail, so each
+// image gets one when thumbnails are asked for.
+SceneEvaluation WideScene() {
+  const int32_t width = kThumbnailMaxWidth + 1;
+  SceneEvaluation scene;
+  scene.reconstruction = {width, 1, FloatPixels(width, 2.0f)};
+  scene.ground_truth = {width, 1, FloatPixels(width, 1.0f)};
+  scene.mask.assign(width, 255);
+  scene.label_maps = {std::vector<PixelLabel>(width, kBadNonOccluded),
+                      std::vector<PixelLabel>(width, kGood),
+                      std::vector<PixelLabel>(width, kGood),
+                      std::vector<PixelLabel>(width, kGood)};
+  scene.signed_errors.assign(width, 1.0f);
+  return scene;
+}
+
+// The batch tool checks the files SceneImageFileNames gives against the
+// inputs before any scene runs; a file written but not named there would
+// escape that check.
+TEST(WriteSceneImagesTest, WritesExactlyTheFilesItsOutputsName) {
+  const struct {
+    bool has_training_images;
+    bool has_report_images;
+    bool has_thumbnails;
+    size_t files;
+  } kCases[] = {
+      {false, false, false, 1}, {true, false, false, 7},
+      {false, true, false, 3},  {true, true, false, 9},
+      {false, false, true, 2},  {true, true, true, 18},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.has_training_images
+                                    << c.has_report_images << c.has_thumbnails);
+    ScratchDirectory scratch;
+    SceneRequest request = TrainingRequest(scratch.path());
+    request.images.has_training_images = c.has_training_images;
+    request.images.has_report_images = c.has_report_images;
+    request.images.has_thumbnails = c.has_thumbnails;
+    std::vector<std::string> messages;
+    ASSERT_EQ(
+        SceneFailure::kNone,
+        WriteSceneImages(request, WideScene(), &messages, nullptr, nullptr));
+    std::vector<std::string> named =
+        SceneImageFileNames(request.images, SceneImagesOf(request));
+    std::sort(named.begin(), named.end());
+    std::vector<std::string> written = ListDirectory(scratch.path());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(named, written);
+    EXPECT_EQ(c.files, written.size());
+  }
 }
 
 }  // namespace
