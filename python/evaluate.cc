@@ -1,3 +1,5 @@
+#include "batch/run_layout.h"
+#include "batch/scene_fields.h"
 #include "evaluation/block_counts.h"
 #include "evaluation/disparity_evaluation.h"
 #include "evaluation/threaded_evaluation.h"
@@ -185,10 +187,12 @@ EvaluationBlocks EvaluateBlocks(const SceneRequest& request, int32_t scale,
   for (const ErrorHistogram& errors : scene.block_errors) {
     blocks.counts.push_back(CountValuesOf(errors.counts, request.metrics));
   }
-  blocks.has_scale = request.scales_reconstruction;
-  blocks.scale = scale;
-  blocks.has_density = request.fills_holes;
-  blocks.density = scene.density;
+  SceneOutcome outcome;
+  outcome.scale = scale;
+  outcome.density = scene.density;
+  for (const SceneField* field : FieldsOf(LayoutOf(request, false))) {
+    blocks.fields.push_back({field, field->value_of(outcome)});
+  }
   return blocks;
 }
 

@@ -110,21 +110,26 @@ py::list BlockNameList(const EvaluationBlocks& blocks) {
   return list;
 }
 
-py::object ScaleOf(const EvaluationBlocks& blocks) {
-  if (!blocks.has_scale) return py::none();
-  return py::int_(blocks.scale);
+// A field's value, a whole number as an int.
+py::object FieldObject(const SceneField& field, double value) {
+  if (field.is_whole) return py::int_(static_cast<int64_t>(value));
+  return py::float_(value);
 }
 
-py::object DensityOf(const EvaluationBlocks& blocks) {
-  if (!blocks.has_density) return py::none();
-  return py::float_(blocks.density);
+// The field of this key, or None when the result has none.
+py::object FieldOf(const EvaluationBlocks& blocks, const std::string& key) {
+  for (const auto& field : blocks.fields) {
+    if (key == field.first->key) return FieldObject(*field.first, field.second);
+  }
+  return py::none();
 }
 
 py::dict ResultDict(const EvaluationBlocks& blocks) {
   py::dict dict;
   AddBlockDicts(blocks.names, blocks.non_occluded.keys, blocks.values, &dict);
-  if (blocks.has_scale) dict["scale"] = blocks.scale;
-  if (blocks.has_density) dict["density"] = blocks.density;
+  for (const auto& field : blocks.fields) {
+    dict[field.first->key] = FieldObject(*field.first, field.second);
+  }
   return dict;
 }
 
@@ -137,10 +142,10 @@ std::string ResultRepr(const EvaluationBlocks& blocks) {
     text += BlockDisplayName(blocks.names[b]) + "=" +
             BlockRepr({blocks.non_occluded.keys, blocks.values[b], {}, {}});
   }
-  if (blocks.has_scale) text += ", scale=" + std::to_string(blocks.scale);
-  if (blocks.has_density) {
+  for (const auto& field : blocks.fields) {
     text +=
-        ", density=" + py::repr(py::float_(blocks.density)).cast<std::string>();
+        ", " + std::string(field.first->key) + "=" +
+        py::repr(FieldObject(*field.first, field.second)).cast<std::string>();
   }
   return text + ")";
 }
@@ -246,11 +251,13 @@ void BindResults(py::module_& module) {
                     "of the reconstruction as given (with fill_holes, "
                     "\"estimated.all\").")
       .def_property_readonly(
-          "scale", &ScaleOf,
+          "scale",
+          [](const EvaluationBlocks& self) { return FieldOf(self, "scale"); },
           "With scaled_reconstruction=True, how many times the "
           "reconstruction was enlarged (1, 2 or 4); else None.")
       .def_property_readonly(
-          "density", &DensityOf,
+          "density",
+          [](const EvaluationBlocks& self) { return FieldOf(self, "density"); },
           "With fill_holes=True, the coverage of the reconstruction as given "
           "over all pixels (result.all.coverage), as the batch tool's "
           "density; else None.")

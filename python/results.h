@@ -4,8 +4,10 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "batch/scene_fields.h"
 #include "evaluation/metric_options.h"
 #include "scene/scene_blocks.h"
 
@@ -30,10 +32,9 @@ struct EvaluationBlocks {
   std::vector<SceneBlockName> names;
   std::vector<MetricValues> values;  // one per name, with non_occluded's keys
   std::vector<std::vector<uint64_t>> counts;  // one per name, the same keys
-  bool has_scale = false;
-  int32_t scale = 1;
-  bool has_density = false;
-  double density = 0;
+  // The batch tool's fields of the scene that the request asks for (the
+  // scale, the density), with their values, in the order of kSceneFields.
+  std::vector<std::pair<const SceneField*, double>> fields;
 };
 
 // The values of a block as a dict keyed by `keys`, in their order.

@@ -4,6 +4,7 @@
 
 #include "batch/methods.h"
 #include "batch/number_text.h"
+#include "batch/scene_fields.h"
 #include "evaluation/block_counts.h"
 #include "io/whole_file.h"
 
@@ -34,11 +35,10 @@ namespace {
 // The layout's fields of a scene, each after a comma.
 std::string FieldsText(const RunLayout& layout, const SceneOutcome& outcome) {
   std::string text;
-  if (layout.has_scale) text += "," + std::to_string(outcome.scale);
-  if (layout.has_density) text += "," + ShortestText(outcome.density);
-  if (layout.has_time) {
-    text += "," + ShortestText(outcome.time) + "," +
-            ShortestText(outcome.time_per_mp);
+  for (const SceneField* field : FieldsOf(layout)) {
+    const double value = field->value_of(outcome);
+    text += "," + (field->is_whole ? std::to_string(static_cast<int64_t>(value))
+                                   : ShortestText(value));
   }
   return text;
 }
@@ -71,9 +71,7 @@ std::string NumbersText(const MetricValues& values, const BlockCounts* counts,
 void WritePooledLines(const std::vector<MethodRun>& methods,
                       const RunLayout& layout, bool has_methods,
                       std::ostream& out) {
-  const std::string no_fields = std::string(layout.has_scale, ',') +
-                                std::string(layout.has_density, ',') +
-                                std::string(layout.has_time ? 2 : 0, ',');
+  const std::string no_fields(FieldsOf(layout).size(), ',');
   for (const MethodRun& method : methods) {
     if (!method.pooled.has_means) continue;
     for (size_t b = 0; b < layout.blocks.size(); ++b) {
@@ -95,9 +93,7 @@ bool WriteCsv(const std::string& path, const std::vector<BatchScene>& scenes,
               const std::vector<MethodRun>* pooled) {
   std::ostringstream out;
   out << (has_methods ? "scene,method,block,weight" : "scene,block,weight");
-  if (layout.has_scale) out << ",scale";
-  if (layout.has_density) out << ",density";
-  if (layout.has_time) out << ",time,time_per_mp";
+  for (const SceneField* field : FieldsOf(layout)) out << ',' << field->key;
   for (const std::string& key : layout.keys) out << ',' << key;
   for (const std::string& key : CountColumnsOf(layout.metrics)) {
     out << ',' << key;

@@ -1,5 +1,6 @@
 #include "batch/json_document.h"
 
+#include "batch/scene_fields.h"
 #include "evaluation/block_counts.h"
 #include "evaluation/error_curve.h"
 
@@ -66,14 +67,24 @@ json MeanScenesJson(const WeightedMeans& means, const RunLayout& layout) {
   return place;
 }
 
-// The fields of a scene or of the means; a mean has no scale.
-void AddFields(const RunLayout& layout, const int32_t* scale, double density,
-               double time, double time_per_mp, json* place) {
-  if (layout.has_scale && scale) (*place)["scale"] = *scale;
-  if (layout.has_density) (*place)["density"] = density;
-  if (layout.has_time) {
-    (*place)["time"] = time;
-    (*place)["time_per_mp"] = time_per_mp;
+// A field's value, a whole number as one.
+json FieldJson(const SceneField& field, double value) {
+  return field.is_whole ? json(static_cast<int64_t>(value)) : json(value);
+}
+
+// The fields of a scene.
+void AddFields(const RunLayout& layout, const SceneOutcome& outcome,
+               json* place) {
+  for (const SceneField* field : FieldsOf(layout)) {
+    (*place)[field->key] = FieldJson(*field, field->value_of(outcome));
+  }
+}
+
+// The fields of the means: those that have one.
+void AddMeanFields(const RunLayout& layout, const WeightedMeans& means,
+                   json* place) {
+  for (const SceneField* field : FieldsOf(layout)) {
+    if (field->mean) (*place)[field->key] = means.*field->mean;
   }
 }
 
@@ -143,8 +154,7 @@ json SceneJson(const BatchScene& scene, const SceneOutcome& outcome,
     if (outcome.counts.size() == layout.blocks.size()) {
       place["counts"] = CountsJson(outcome.counts, layout);
     }
-    AddFields(layout, &outcome.scale, outcome.density, outcome.time,
-              outcome.time_per_mp, &place);
+    AddFields(layout, outcome, &place);
     if (content.has_error_curves) {
       place["error_curve"] =
           CurvesJson(outcome.non_occluded_curve, outcome.all_curve);
@@ -172,8 +182,7 @@ json MeansJson(const WeightedMeans& means, const RunLayout& layout,
   if (!means.has_means) return nullptr;
   json place;
   AddBlocks(means.blocks, layout, &place);
-  AddFields(layout, nullptr, means.density, means.time, means.time_per_mp,
-            &place);
+  AddMeanFields(layout, means, &place);
   if (content.has_error_curves) {
     place["error_curve"] =
         CurvesJson(means.non_occluded_curve, means.all_curve);

@@ -7,6 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "batch/scene_fields.h"
 #include "evaluation/error_curve.h"
 #include "visualization/comparison_image.h"
 #include "visualization/scene_images.h"
@@ -151,32 +152,39 @@ Json CurveBlocksJson(const RunLayout& layout) {
 }
 
 // The fields of the layout, each with whether a higher value is the better
-// one: a higher density is, a shorter time is; null for the scale, of
-// which neither is, so the page marks no best or worst one.
+// one: true or false, or null for a field of which neither is (a scale),
+// so the page marks no best or worst one.
 Json FieldsJson(const RunLayout& layout) {
   Json fields = Json::array();
-  if (layout.has_scale) {
-    fields.push_back({{"key", "scale"}, {"higher", nullptr}});
-  }
-  if (layout.has_density) {
-    fields.push_back({{"key", "density"}, {"higher", true}});
-  }
-  if (layout.has_time) {
-    fields.push_back({{"key", "time"}, {"higher", false}});
-    fields.push_back({{"key", "time_per_mp"}, {"higher", false}});
+  for (const SceneField* field : FieldsOf(layout)) {
+    Json higher = nullptr;
+    if (field->better != BetterValue::kNeither) {
+      higher = field->better == BetterValue::kHigher;
+    }
+    fields.push_back({{"key", field->key}, {"higher", higher}});
   }
   return fields;
 }
 
-// The fields of a run, or of the means (no scale: its mean says nothing),
-// as members named by their keys.
-void AddFields(const RunLayout& layout, const int32_t* scale, double density,
-               double time, double time_per_mp, Json* json) {
-  if (layout.has_scale && scale) (*json)["scale"] = *scale;
-  if (layout.has_density) (*json)["density"] = Number(density);
-  if (layout.has_time) {
-    (*json)["time"] = Number(time);
-    (*json)["time_per_mp"] = Number(time_per_mp);
+// A field's value, a whole number as one.
+Json FieldJson(const SceneField& field, double value) {
+  return field.is_whole ? Json(static_cast<int64_t>(value)) : Number(value);
+}
+
+// The fields of a run, as members named by their keys.
+void AddFields(const RunLayout& layout, const SceneOutcome& outcome,
+               Json* json) {
+  for (const SceneField* field : FieldsOf(layout)) {
+    (*json)[field->key] = FieldJson(*field, field->value_of(outcome));
+  }
+}
+
+// The fields of the means: those that have one.
+void AddMeanFields(const RunLayout& layout, const WeightedMeans& means,
+                   Json* json) {
+  for (const SceneField* field : FieldsOf(layout)) {
+    if (field->mean)
+      (*json)[field->key] = FieldJson(*field, means.*field->mean);
   }
 }
 
@@ -193,8 +201,7 @@ Json MeansJson(const MethodRun& method, const RunLayout& layout) {
   curves.push_back(means.non_occluded_curve);
   curves.push_back(means.all_curve);
   Json json = {{"values", ValuesOfBlocks(means.blocks)}, {"curves", curves}};
-  AddFields(layout, nullptr, means.density, means.time, means.time_per_mp,
-            &json);
+  AddMeanFields(layout, means, &json);
   // With --pooled, the means over all pixels, in the same shape.
   if (method.pooled.has_means) {
     json["pooled"] = ValuesOfBlocks(method.pooled.blocks);
@@ -227,8 +234,7 @@ Json RunJson(const BatchScene& scene, const SceneOutcome& outcome,
   curves.push_back(outcome.all_curve);
   run["values"] = ValuesOfBlocks(outcome.blocks);
   run["curves"] = curves;
-  AddFields(layout, &outcome.scale, outcome.density, outcome.time,
-            outcome.time_per_mp, &run);
+  AddFields(layout, outcome, &run);
   return run;
 }
 

@@ -21,7 +21,3 @@ const RunLayout& DefaultLayout() {
   static const RunLayout layout = LayoutOf(SceneRequest(), false);
   return layout;
 }
-
-bool HasSceneFields(const RunLayout& layout) {
-  return layout.has_scale || layout.has_density || layout.has_time;
-}

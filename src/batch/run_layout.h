@@ -9,11 +9,11 @@
 
 // What every scene of a run reports, in the order the tables, files and
 // the report give it: the blocks (SceneBlockNames), each with the metric
-// keys (MetricKeysOf), and the fields of a scene beyond its blocks: the
-// factor its reconstruction was enlarged by ("scale"), the share of pixels
-// the method estimated ("density", with holes filled) and its run time
-// ("time", "time_per_mp"). A run without further options has disparity-eval's
-// two blocks and eleven keys, and no field.
+// keys (MetricKeysOf), and the switches of the fields of a scene beyond
+// its blocks (kSceneFields: "scale" with scaled reconstructions,
+// "density" with holes filled, "time" and "time_per_mp" with run times).
+// A run without further options has disparity-eval's two blocks and
+// eleven keys, and no field.
 struct RunLayout {
   MetricOptions metrics;
   MetricKeys keys;
@@ -36,8 +36,5 @@ RunLayout LayoutOf(const SceneRequest& request, bool has_time);
 
 // disparity-eval's: two blocks of eleven keys.
 const RunLayout& DefaultLayout();
-
-// Whether the layout has any field beyond its blocks.
-bool HasSceneFields(const RunLayout& layout);
 
 #endif  // BATCH_RUN_LAYOUT_H_

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "batch/scene_check.h"
+#include "batch/scene_fields.h"
 #include "batch/utf8_text.h"
 
 namespace {
@@ -736,11 +737,11 @@ bool EndsWith(const std::string& text, std::string_view end) {
 }
 
 // The names of the blocks and the keys of a scene's results that a region
-// cannot take; "NAME_non_occluded" and "disparity_..." are refused apart.
+// cannot take besides the keys of the fields (kSceneFields);
+// "NAME_non_occluded" and "disparity_..." are refused apart.
 constexpr const char* kReservedRegionNames[] = {
-    "non_occluded", "all",      "scene",       "method",  "inputs", "weight",
-    "evaluated",    "messages", "error_curve", "density", "scale",  "time",
-    "time_per_mp",  "filled",   "estimated",   "counts"};
+    "non_occluded", "all",      "scene",       "method", "inputs",    "weight",
+    "evaluated",    "messages", "error_curve", "filled", "estimated", "counts"};
 
 constexpr size_t kMaxRegionNameBytes = 64;
 
@@ -767,6 +768,9 @@ std::string RegionNameProblem(const std::string& name) {
   }
   for (const char* reserved : kReservedRegionNames) {
     if (name == reserved) return quoted + " is reserved";
+  }
+  for (const SceneField& field : kSceneFields) {
+    if (name == field.key) return quoted + " is reserved";
   }
   return "";
 }

@@ -1,8 +1,10 @@
 #include "batch/text_tables.h"
 
+#include <cstdint>
 #include <sstream>
 
 #include "batch/escaped_text.h"
+#include "batch/scene_fields.h"
 
 namespace {
 
@@ -46,34 +48,44 @@ void PrintBlockTable(size_t block, const RunLayout& layout,
   out << std::endl;
 }
 
+// A field's value as the tables show it: a whole number as one.
+void PrintField(const SceneField& field, double value, std::ostream& out) {
+  out << '\t';
+  if (field.is_whole) {
+    out << static_cast<int64_t>(value);
+  } else {
+    out << value;
+  }
+}
+
 // The fields of a scene beyond its blocks, as "Scenes:"; the weighted mean
-// of a scale says nothing, so it is "-".
+// of a field whose mean says nothing (a scale) is "-".
 void PrintFieldTable(const RunLayout& layout,
                      const std::vector<BatchScene>& scenes,
                      const std::vector<SceneOutcome>& outcomes,
                      const WeightedMeans& means, std::ostream& out) {
+  const std::vector<const SceneField*> fields = FieldsOf(layout);
   out << "Scenes:" << std::endl << "scene";
-  if (layout.has_scale) out << "\tscale";
-  if (layout.has_density) out << "\tdensity";
-  if (layout.has_time) out << "\ttime\ttime_per_mp";
+  for (const SceneField* field : fields) out << '\t' << field->key;
   out << std::endl;
-  auto print_row = [&](const std::string& name, const std::string& scale,
-                       double density, double time, double time_per_mp) {
-    out << EscapeControlCharacters(name);
-    if (layout.has_scale) out << '\t' << scale;
-    if (layout.has_density) out << '\t' << density;
-    if (layout.has_time) out << '\t' << time << '\t' << time_per_mp;
-    out << std::endl;
-  };
   for (size_t i = 0; i < scenes.size(); ++i) {
-    const SceneOutcome& o = outcomes[i];
-    if (!o.is_evaluated) continue;
-    print_row(scenes[i].name, std::to_string(o.scale), o.density, o.time,
-              o.time_per_mp);
+    if (!outcomes[i].is_evaluated) continue;
+    out << EscapeControlCharacters(scenes[i].name);
+    for (const SceneField* field : fields) {
+      PrintField(*field, field->value_of(outcomes[i]), out);
+    }
+    out << std::endl;
   }
   if (means.has_means) {
-    print_row(kWeightedMeanName, "-", means.density, means.time,
-              means.time_per_mp);
+    out << kWeightedMeanName;
+    for (const SceneField* field : fields) {
+      if (field->mean) {
+        PrintField(*field, means.*field->mean, out);
+      } else {
+        out << "\t-";
+      }
+    }
+    out << std::endl;
   }
   out << std::endl;
 }
@@ -87,7 +99,7 @@ void PrintTables(const std::vector<BatchScene>& scenes,
   for (size_t b = 0; b < layout.blocks.size(); ++b) {
     PrintBlockTable(b, layout, scenes, outcomes, means, pooled, out);
   }
-  if (HasSceneFields(layout)) {
+  if (!FieldsOf(layout).empty()) {
     PrintFieldTable(layout, scenes, outcomes, means, out);
   }
 }

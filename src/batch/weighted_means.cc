@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "batch/scene_fields.h"
+
 namespace {
 
 // Weights within these bounds are taken as they are. A weight times a
@@ -105,8 +107,10 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
       block_weights[b] += weight;
       ++means.block_scenes[b];
     }
-    MetricValues fields = {outcomes[i].density, outcomes[i].time,
-                           outcomes[i].time_per_mp};
+    MetricValues fields;
+    for (const SceneField& field : kSceneFields) {
+      if (field.mean) fields.push_back(field.value_of(outcomes[i]));
+    }
     AddWeighted(fields, weight, &field_sums);
     if (has_curves) {
       AddWeightedCurve(outcomes[i].non_occluded_curve, weight,
@@ -118,9 +122,10 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
     Divide(block_weights[b], &means.blocks[b]);
   }
   Divide(total_weight, &field_sums);
-  means.density = field_sums[0];
-  means.time = field_sums[1];
-  means.time_per_mp = field_sums[2];
+  size_t f = 0;
+  for (const SceneField& field : kSceneFields) {
+    if (field.mean) means.*field.mean = field_sums[f++];
+  }
   DivideCurve(total_weight, &means.non_occluded_curve);
   DivideCurve(total_weight, &means.all_curve);
   return means;

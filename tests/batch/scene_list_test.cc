@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "batch/scene_check.h"
+#include "batch/scene_fields.h"
 #include "util/file_util.h"
 
 namespace {
@@ -399,10 +400,16 @@ TEST(RegionNameProblemTest, KeepsRegionsApartFromBlocksAndKeys) {
   for (const char* name :
        {"non_occluded", "all", "scene", "method", "inputs", "weight",
         "evaluated", "messages", "error_curve", "density", "scale", "time",
-        "time_per_mp", "filled", "estimated"}) {
+        "time_per_mp", "filled", "estimated", "counts"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ("region name \"" + std::string(name) + "\" is reserved",
               RegionNameProblem(name));
+  }
+  // A field added later is a key of every scene's results too.
+  for (const SceneField& field : kSceneFields) {
+    SCOPED_TRACE(field.key);
+    EXPECT_EQ("region name \"" + std::string(field.key) + "\" is reserved",
+              RegionNameProblem(field.key));
   }
 }
 

@@ -1,0 +1,30 @@
+#include "batch/scene_fields.h"
+
+const SceneField kSceneFields[4] = {
+    // The factor the reconstruction was enlarged by: 1, 2 or 4.
+    {"scale", [](const RunLayout& layout) { return layout.has_scale; },
+     [](const SceneOutcome& outcome) {
+       return static_cast<double>(outcome.scale);
+     },
+     true, nullptr, BetterValue::kNeither},
+    // The share of pixels the method estimated, before its holes were
+    // filled.
+    {"density", [](const RunLayout& layout) { return layout.has_density; },
+     [](const SceneOutcome& outcome) { return outcome.density; }, false,
+     &WeightedMeans::density, BetterValue::kHigher},
+    // The run time in seconds, and per million ground-truth pixels.
+    {"time", [](const RunLayout& layout) { return layout.has_time; },
+     [](const SceneOutcome& outcome) { return outcome.time; }, false,
+     &WeightedMeans::time, BetterValue::kLower},
+    {"time_per_mp", [](const RunLayout& layout) { return layout.has_time; },
+     [](const SceneOutcome& outcome) { return outcome.time_per_mp; }, false,
+     &WeightedMeans::time_per_mp, BetterValue::kLower},
+};
+
+std::vector<const SceneField*> FieldsOf(const RunLayout& layout) {
+  std::vector<const SceneField*> fields;
+  for (const SceneField& field : kSceneFields) {
+    if (field.is_in(layout)) fields.push_back(&field);
+  }
+  return fields;
+}
