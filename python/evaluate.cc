@@ -190,9 +190,7 @@ EvaluationBlocks EvaluateBlocks(const SceneRequest& request, int32_t scale,
   SceneOutcome outcome;
   outcome.scale = scale;
   outcome.density = scene.density;
-  for (const SceneField* field : FieldsOf(LayoutOf(request, false))) {
-    blocks.fields.push_back({field, field->value_of(outcome)});
-  }
+  blocks.fields = FieldValuesOf(LayoutOf(request, false), outcome);
   return blocks;
 }
 

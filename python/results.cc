@@ -118,8 +118,8 @@ py::object FieldObject(const SceneField& field, double value) {
 
 // The field of this key, or None when the result has none.
 py::object FieldOf(const EvaluationBlocks& blocks, const std::string& key) {
-  for (const auto& field : blocks.fields) {
-    if (key == field.first->key) return FieldObject(*field.first, field.second);
+  for (const FieldValue& field : blocks.fields) {
+    if (key == field.field->key) return FieldObject(*field.field, field.value);
   }
   return py::none();
 }
@@ -127,8 +127,8 @@ py::object FieldOf(const EvaluationBlocks& blocks, const std::string& key) {
 py::dict ResultDict(const EvaluationBlocks& blocks) {
   py::dict dict;
   AddBlockDicts(blocks.names, blocks.non_occluded.keys, blocks.values, &dict);
-  for (const auto& field : blocks.fields) {
-    dict[field.first->key] = FieldObject(*field.first, field.second);
+  for (const FieldValue& field : blocks.fields) {
+    dict[field.field->key] = FieldObject(*field.field, field.value);
   }
   return dict;
 }
@@ -142,10 +142,10 @@ std::string ResultRepr(const EvaluationBlocks& blocks) {
     text += BlockDisplayName(blocks.names[b]) + "=" +
             BlockRepr({blocks.non_occluded.keys, blocks.values[b], {}, {}});
   }
-  for (const auto& field : blocks.fields) {
+  for (const FieldValue& field : blocks.fields) {
     text +=
-        ", " + std::string(field.first->key) + "=" +
-        py::repr(FieldObject(*field.first, field.second)).cast<std::string>();
+        ", " + std::string(field.field->key) + "=" +
+        py::repr(FieldObject(*field.field, field.value)).cast<std::string>();
   }
   return text + ")";
 }

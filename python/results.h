@@ -4,7 +4,6 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "batch/scene_fields.h"
@@ -34,7 +33,7 @@ struct EvaluationBlocks {
   std::vector<std::vector<uint64_t>> counts;  // one per name, the same keys
   // The batch tool's fields of the scene that the request asks for (the
   // scale, the density), with their values, in the order of kSceneFields.
-  std::vector<std::pair<const SceneField*, double>> fields;
+  std::vector<FieldValue> fields;
 };
 
 // The values of a block as a dict keyed by `keys`, in their order.

@@ -35,10 +35,10 @@ namespace {
 // The layout's fields of a scene, each after a comma.
 std::string FieldsText(const RunLayout& layout, const SceneOutcome& outcome) {
   std::string text;
-  for (const SceneField* field : FieldsOf(layout)) {
-    const double value = field->value_of(outcome);
-    text += "," + (field->is_whole ? std::to_string(static_cast<int64_t>(value))
-                                   : ShortestText(value));
+  for (const FieldValue& field : FieldValuesOf(layout, outcome)) {
+    text += "," + (field.field->is_whole
+                       ? std::to_string(static_cast<int64_t>(field.value))
+                       : ShortestText(field.value));
   }
   return text;
 }

@@ -72,19 +72,10 @@ json FieldJson(const SceneField& field, double value) {
   return field.is_whole ? json(static_cast<int64_t>(value)) : json(value);
 }
 
-// The fields of a scene.
-void AddFields(const RunLayout& layout, const SceneOutcome& outcome,
-               json* place) {
-  for (const SceneField* field : FieldsOf(layout)) {
-    (*place)[field->key] = FieldJson(*field, field->value_of(outcome));
-  }
-}
-
-// The fields of the means: those that have one.
-void AddMeanFields(const RunLayout& layout, const WeightedMeans& means,
-                   json* place) {
-  for (const SceneField* field : FieldsOf(layout)) {
-    if (field->mean) (*place)[field->key] = means.*field->mean;
+// The fields of a scene or of the means (FieldValuesOf, MeanFieldValuesOf).
+void AddFields(const std::vector<FieldValue>& fields, json* place) {
+  for (const FieldValue& field : fields) {
+    (*place)[field.field->key] = FieldJson(*field.field, field.value);
   }
 }
 
@@ -154,7 +145,7 @@ json SceneJson(const BatchScene& scene, const SceneOutcome& outcome,
     if (outcome.counts.size() == layout.blocks.size()) {
       place["counts"] = CountsJson(outcome.counts, layout);
     }
-    AddFields(layout, outcome, &place);
+    AddFields(FieldValuesOf(layout, outcome), &place);
     if (content.has_error_curves) {
       place["error_curve"] =
           CurvesJson(outcome.non_occluded_curve, outcome.all_curve);
@@ -182,7 +173,7 @@ json MeansJson(const WeightedMeans& means, const RunLayout& layout,
   if (!means.has_means) return nullptr;
   json place;
   AddBlocks(means.blocks, layout, &place);
-  AddMeanFields(layout, means, &place);
+  AddFields(MeanFieldValuesOf(layout, means), &place);
   if (content.has_error_curves) {
     place["error_curve"] =
         CurvesJson(means.non_occluded_curve, means.all_curve);

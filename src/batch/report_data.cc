@@ -171,20 +171,11 @@ Json FieldJson(const SceneField& field, double value) {
   return field.is_whole ? Json(static_cast<int64_t>(value)) : Number(value);
 }
 
-// The fields of a run, as members named by their keys.
-void AddFields(const RunLayout& layout, const SceneOutcome& outcome,
-               Json* json) {
-  for (const SceneField* field : FieldsOf(layout)) {
-    (*json)[field->key] = FieldJson(*field, field->value_of(outcome));
-  }
-}
-
-// The fields of the means: those that have one.
-void AddMeanFields(const RunLayout& layout, const WeightedMeans& means,
-                   Json* json) {
-  for (const SceneField* field : FieldsOf(layout)) {
-    if (field->mean)
-      (*json)[field->key] = FieldJson(*field, means.*field->mean);
+// The fields of a run or of the means (FieldValuesOf, MeanFieldValuesOf),
+// as members named by their keys.
+void AddFields(const std::vector<FieldValue>& fields, Json* json) {
+  for (const FieldValue& field : fields) {
+    (*json)[field.field->key] = FieldJson(*field.field, field.value);
   }
 }
 
@@ -201,7 +192,7 @@ Json MeansJson(const MethodRun& method, const RunLayout& layout) {
   curves.push_back(means.non_occluded_curve);
   curves.push_back(means.all_curve);
   Json json = {{"values", ValuesOfBlocks(means.blocks)}, {"curves", curves}};
-  AddMeanFields(layout, means, &json);
+  AddFields(MeanFieldValuesOf(layout, means), &json);
   // With --pooled, the means over all pixels, in the same shape.
   if (method.pooled.has_means) {
     json["pooled"] = ValuesOfBlocks(method.pooled.blocks);
@@ -234,7 +225,7 @@ Json RunJson(const BatchScene& scene, const SceneOutcome& outcome,
   curves.push_back(outcome.all_curve);
   run["values"] = ValuesOfBlocks(outcome.blocks);
   run["curves"] = curves;
-  AddFields(layout, outcome, &run);
+  AddFields(FieldValuesOf(layout, outcome), &run);
   return run;
 }
 

@@ -28,3 +28,21 @@ std::vector<const SceneField*> FieldsOf(const RunLayout& layout) {
   }
   return fields;
 }
+
+std::vector<FieldValue> FieldValuesOf(const RunLayout& layout,
+                                      const SceneOutcome& outcome) {
+  std::vector<FieldValue> values;
+  for (const SceneField* field : FieldsOf(layout)) {
+    values.push_back({field, field->value_of(outcome)});
+  }
+  return values;
+}
+
+std::vector<FieldValue> MeanFieldValuesOf(const RunLayout& layout,
+                                          const WeightedMeans& means) {
+  std::vector<FieldValue> values;
+  for (const SceneField* field : FieldsOf(layout)) {
+    if (field->mean) values.push_back({field, means.*field->mean});
+  }
+  return values;
+}

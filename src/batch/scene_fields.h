@@ -34,4 +34,18 @@ extern const SceneField kSceneFields[4];
 // The fields of `layout`, in the order of kSceneFields.
 std::vector<const SceneField*> FieldsOf(const RunLayout& layout);
 
+// A field and its value, as the outputs write it.
+struct FieldValue {
+  const SceneField* field;
+  double value;
+};
+
+// The values of the fields of `layout` in `outcome`, in their order.
+std::vector<FieldValue> FieldValuesOf(const RunLayout& layout,
+                                      const SceneOutcome& outcome);
+
+// The weighted means of the fields of `layout` that have one.
+std::vector<FieldValue> MeanFieldValuesOf(const RunLayout& layout,
+                                          const WeightedMeans& means);
+
 #endif  // BATCH_SCENE_FIELDS_H_

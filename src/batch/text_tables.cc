@@ -71,8 +71,8 @@ void PrintFieldTable(const RunLayout& layout,
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (!outcomes[i].is_evaluated) continue;
     out << EscapeControlCharacters(scenes[i].name);
-    for (const SceneField* field : fields) {
-      PrintField(*field, field->value_of(outcomes[i]), out);
+    for (const FieldValue& field : FieldValuesOf(layout, outcomes[i])) {
+      PrintField(*field.field, field.value, out);
     }
     out << std::endl;
   }
