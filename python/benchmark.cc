@@ -5,6 +5,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/json_document.h"
+#include "batch/manifest.h"
 #include "batch/methods.h"
 #include "batch/paired_tests.h"
 #include "batch/pooled_means.h"

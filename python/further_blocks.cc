@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "batch/region_names.h"
 #include "batch/scene_list.h"
 #include "evaluation/scaled_reconstruction.h"
 #include "scene/scene_blocks.h"

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "batch/escaped_text.h"
+#include "batch/manifest.h"
+#include "batch/region_names.h"
 #include "batch/scene_check.h"
 
 namespace py = pybind11;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/manifest.h"
 #include "batch/scene_list.h"
 
 // The scenes of evaluate_benchmark's list: an iterable of mappings whose

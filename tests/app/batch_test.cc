@@ -12,6 +12,7 @@
 #include "batch/csv_report.h"
 #include "batch/json_document.h"
 #include "batch/json_report.h"
+#include "batch/manifest.h"
 #include "batch/methods.h"
 #include "batch/scene_list.h"
 #include "batch/text_tables.h"
