@@ -333,98 +333,277 @@ bool CheckTableOptions(BatchCommandLine* c, std::string* error) {
   return true;
 }
 
-// Returns false, with a reason, for a command line that is not one of the
-// three forms.
-bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
-                      std::string* error) {
-  enum Option {
-    kManifest = 1,
-    kReconstruction,
-    kGroundTruth,
-    kMask,
-    kWeights,
-    kJson,
-    kCsv,
-    kVisualizations,
-    kTraining,
-    kReport,
-    kJobs,
-    kPngCompression,
-    kMaxPixels,
-    kHelp,
-    kNonOccludedGroundTruth,
-    kVersion,
-    kMethod,
-    kTitle,
-    kRankBy,
-    kErrorCurves,
-    kPooled,
-    kThresholds,
-    kOutlierRate,
-    kDense,
-    kMaxDisparity,
-    kPercentiles,
-    kScaledReconstructions,
-    kFillHoles,
-    kDisparityBins,
-    kRegion,
-    kRuntime,
-    kTable,
-    kTableFormat,
-    kTableKeys,
-    kTableDigits,
-    kPaired,
-    kGroundTruthInvalid,
-    kImage,
-    kColorMap,
-    kFigures,
-  };
-  const option kOptions[] = {
-      {"manifest", required_argument, nullptr, kManifest},
-      {"reconstruction", required_argument, nullptr, kReconstruction},
-      {"ground-truth", required_argument, nullptr, kGroundTruth},
-      {"mask", required_argument, nullptr, kMask},
-      {"weights", required_argument, nullptr, kWeights},
-      {"json", required_argument, nullptr, kJson},
-      {"csv", required_argument, nullptr, kCsv},
-      {"visualizations", required_argument, nullptr, kVisualizations},
-      {"training", no_argument, nullptr, kTraining},
-      {"report", required_argument, nullptr, kReport},
-      {"jobs", required_argument, nullptr, kJobs},
-      {"png-compression", required_argument, nullptr, kPngCompression},
-      {"max-pixels", required_argument, nullptr, kMaxPixels},
-      {"help", no_argument, nullptr, kHelp},
-      {"non-occluded-ground-truth", required_argument, nullptr,
-       kNonOccludedGroundTruth},
-      {"version", no_argument, nullptr, kVersion},
-      {"method", required_argument, nullptr, kMethod},
-      {"title", required_argument, nullptr, kTitle},
-      {"rank-by", required_argument, nullptr, kRankBy},
-      {"error-curves", no_argument, nullptr, kErrorCurves},
-      {"pooled", no_argument, nullptr, kPooled},
-      {"thresholds", required_argument, nullptr, kThresholds},
-      {"outlier-rate", no_argument, nullptr, kOutlierRate},
-      {"dense", no_argument, nullptr, kDense},
-      {"max-disparity", required_argument, nullptr, kMaxDisparity},
-      {"percentiles", required_argument, nullptr, kPercentiles},
-      {"scaled-reconstructions", no_argument, nullptr, kScaledReconstructions},
-      {"fill-holes", no_argument, nullptr, kFillHoles},
-      {"disparity-bins", required_argument, nullptr, kDisparityBins},
-      {"region", required_argument, nullptr, kRegion},
-      {"runtime", required_argument, nullptr, kRuntime},
-      {"table", required_argument, nullptr, kTable},
-      {"table-format", required_argument, nullptr, kTableFormat},
-      {"table-keys", required_argument, nullptr, kTableKeys},
-      {"table-digits", required_argument, nullptr, kTableDigits},
-      {"paired", no_argument, nullptr, kPaired},
-      {"ground-truth-invalid", required_argument, nullptr, kGroundTruthInvalid},
-      {"image", required_argument, nullptr, kImage},
-      {"colormap", required_argument, nullptr, kColorMap},
-      {"figures", required_argument, nullptr, kFigures},
-      {nullptr, 0, nullptr, 0},
-  };
-  BatchCommandLine& c = *command_line;
-  c.options.jobs = std::max(1u, std::thread::hardware_concurrency());
+// The options, by the value getopt_long gives for each.
+enum Option {
+  kManifest = 1,
+  kReconstruction,
+  kGroundTruth,
+  kMask,
+  kWeights,
+  kJson,
+  kCsv,
+  kVisualizations,
+  kTraining,
+  kReport,
+  kJobs,
+  kPngCompression,
+  kMaxPixels,
+  kHelp,
+  kNonOccludedGroundTruth,
+  kVersion,
+  kMethod,
+  kTitle,
+  kRankBy,
+  kErrorCurves,
+  kPooled,
+  kThresholds,
+  kOutlierRate,
+  kDense,
+  kMaxDisparity,
+  kPercentiles,
+  kScaledReconstructions,
+  kFillHoles,
+  kDisparityBins,
+  kRegion,
+  kRuntime,
+  kTable,
+  kTableFormat,
+  kTableKeys,
+  kTableDigits,
+  kPaired,
+  kGroundTruthInvalid,
+  kImage,
+  kColorMap,
+  kFigures,
+};
+
+constexpr option kOptions[] = {
+    {"manifest", required_argument, nullptr, kManifest},
+    {"reconstruction", required_argument, nullptr, kReconstruction},
+    {"ground-truth", required_argument, nullptr, kGroundTruth},
+    {"mask", required_argument, nullptr, kMask},
+    {"weights", required_argument, nullptr, kWeights},
+    {"json", required_argument, nullptr, kJson},
+    {"csv", required_argument, nullptr, kCsv},
+    {"visualizations", required_argument, nullptr, kVisualizations},
+    {"training", no_argument, nullptr, kTraining},
+    {"report", required_argument, nullptr, kReport},
+    {"jobs", required_argument, nullptr, kJobs},
+    {"png-compression", required_argument, nullptr, kPngCompression},
+    {"max-pixels", required_argument, nullptr, kMaxPixels},
+    {"help", no_argument, nullptr, kHelp},
+    {"non-occluded-ground-truth", required_argument, nullptr,
+     kNonOccludedGroundTruth},
+    {"version", no_argument, nullptr, kVersion},
+    {"method", required_argument, nullptr, kMethod},
+    {"title", required_argument, nullptr, kTitle},
+    {"rank-by", required_argument, nullptr, kRankBy},
+    {"error-curves", no_argument, nullptr, kErrorCurves},
+    {"pooled", no_argument, nullptr, kPooled},
+    {"thresholds", required_argument, nullptr, kThresholds},
+    {"outlier-rate", no_argument, nullptr, kOutlierRate},
+    {"dense", no_argument, nullptr, kDense},
+    {"max-disparity", required_argument, nullptr, kMaxDisparity},
+    {"percentiles", required_argument, nullptr, kPercentiles},
+    {"scaled-reconstructions", no_argument, nullptr, kScaledReconstructions},
+    {"fill-holes", no_argument, nullptr, kFillHoles},
+    {"disparity-bins", required_argument, nullptr, kDisparityBins},
+    {"region", required_argument, nullptr, kRegion},
+    {"runtime", required_argument, nullptr, kRuntime},
+    {"table", required_argument, nullptr, kTable},
+    {"table-format", required_argument, nullptr, kTableFormat},
+    {"table-keys", required_argument, nullptr, kTableKeys},
+    {"table-digits", required_argument, nullptr, kTableDigits},
+    {"paired", no_argument, nullptr, kPaired},
+    {"ground-truth-invalid", required_argument, nullptr, kGroundTruthInvalid},
+    {"image", required_argument, nullptr, kImage},
+    {"colormap", required_argument, nullptr, kColorMap},
+    {"figures", required_argument, nullptr, kFigures},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Each Take...Option reads the value of one option of its group into `c`
+// and passes any other to the next group; false with the reason for a
+// value it refuses or, at the end, for an option that is none (as
+// `argument`, the word on the command line).
+bool TakeRunOption(int o, const char* value, const char* argument,
+                   BatchCommandLine* c, std::string* error) {
+  long long number = 0;
+  switch (o) {
+    case kJobs:
+      if (!ParseWholeNumber(value, kMaxJobs, &number)) {
+        *error = WholeNumberRule("--jobs", kMaxJobs);
+        return false;
+      }
+      c->options.jobs = static_cast<int>(number);
+      break;
+    case kMaxPixels:
+      if (!ParseWholeNumber(value, kMaxPixelLimit, &number)) {
+        *error = WholeNumberRule("--max-pixels", kMaxPixelLimit);
+        return false;
+      }
+      c->options.max_pixels = number;
+      break;
+    case kThresholds:
+      if (!ParseThresholds(value, &c->options.metrics.thresholds, error)) {
+        return false;
+      }
+      break;
+    case kOutlierRate:
+      c->options.metrics.has_outlier_rate = true;
+      break;
+    case kDense:
+      c->options.metrics.has_dense = true;
+      break;
+    case kMaxDisparity:
+      if (!ParseMaxDisparity(value, &c->options.metrics.max_disparity, error)) {
+        return false;
+      }
+      break;
+    case kPercentiles:
+      if (!ParsePercentiles(value, &c->options.metrics.percentiles, error)) {
+        return false;
+      }
+      break;
+    case kScaledReconstructions:
+      c->options.scales_reconstructions = true;
+      break;
+    case kFillHoles:
+      c->options.fills_holes = true;
+      break;
+    case kDisparityBins:
+      if (!ParseDisparityBins(value, &c->options.disparity_bins, error)) {
+        return false;
+      }
+      break;
+    case kGroundTruthInvalid:
+      if (!ParseGroundTruthInvalid(value, &c->options.ground_truth_invalid,
+                                   error)) {
+        return false;
+      }
+      c->options.has_ground_truth_invalid = true;
+      break;
+    default:
+      *error = std::string("unknown option or missing value: ") + argument;
+      return false;
+  }
+  return true;
+}
+
+bool TakeOutputOption(int o, const char* value, const char* argument,
+                      BatchCommandLine* c, std::string* error) {
+  switch (o) {
+    case kJson:
+      c->json = value;
+      break;
+    case kCsv:
+      c->csv = value;
+      break;
+    case kVisualizations:
+      c->options.images.has_directory = true;
+      c->options.images.directory = value;
+      break;
+    case kTraining:
+      c->options.images.has_training_images = true;
+      break;
+    case kReport:
+      c->report = value;
+      break;
+    case kPngCompression:
+      c->png_compression = value;
+      if (c->png_compression != "fast" && c->png_compression != "default") {
+        *error = "--png-compression takes fast or default";
+        return false;
+      }
+      break;
+    case kTitle:
+      c->title = value;
+      break;
+    case kRankBy:
+      // Read once every option is known: the thresholds make the keys.
+      c->rank_by = value;
+      break;
+    case kErrorCurves:
+      c->has_error_curves = true;
+      break;
+    case kPooled:
+      c->is_pooled = true;
+      break;
+    case kTable:
+      c->table = value;
+      break;
+    case kTableFormat:
+      c->table_format_name = value;
+      break;
+    case kTableKeys:
+      c->table_keys = value;
+      break;
+    case kTableDigits:
+      if (!ParseTableDigits(value, &c->table_digits, error)) return false;
+      break;
+    case kPaired:
+      c->has_paired = true;
+      break;
+    case kColorMap:
+      if (!ParseColorMap(value, &c->options.color_map)) {
+        *error = "--colormap takes classic, cubehelix or gray";
+        return false;
+      }
+      c->has_color_map = true;
+      break;
+    case kFigures:
+      c->figures = value;
+      break;
+    default:
+      return TakeRunOption(o, value, argument, c, error);
+  }
+  return true;
+}
+
+bool TakeSceneListOption(int o, const char* value, const char* argument,
+                         BatchCommandLine* c, std::string* error) {
+  switch (o) {
+    case kManifest:
+      c->manifest = value;
+      break;
+    case kReconstruction:
+      c->reconstruction = value;
+      break;
+    case kGroundTruth:
+      c->ground_truth = value;
+      break;
+    case kMask:
+      c->mask = value;
+      break;
+    case kNonOccludedGroundTruth:
+      c->non_occluded_ground_truth = value;
+      break;
+    case kWeights:
+      c->weights = value;
+      break;
+    case kMethod:
+      if (!AddMethod(value, &c->methods, error)) return false;
+      break;
+    case kRegion:
+      if (!AddRegion(value, &c->regions, error)) return false;
+      break;
+    case kRuntime:
+      c->runtimes.push_back(value);
+      break;
+    case kImage:
+      c->image = value;
+      break;
+    default:
+      return TakeOutputOption(o, value, argument, c, error);
+  }
+  return true;
+}
+
+// Reads the options and ROOT into `c`, each as it stands; false with the
+// reason for one it cannot take. Stops at --help or --version.
+bool ReadArguments(int argc, char** argv, BatchCommandLine* c,
+                   std::string* error) {
+  c->options.jobs = std::max(1u, std::thread::hardware_concurrency());
   opterr = 0;
   int index = 0;
   for (int o; (o = getopt_long(argc, argv, "", kOptions, &index)) != -1;) {
@@ -433,248 +612,128 @@ bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
       *error = std::string("empty value for --") + kOptions[index].name;
       return false;
     }
-    long long number = 0;
-    switch (o) {
-      case kManifest:
-        c.manifest = optarg;
-        break;
-      case kReconstruction:
-        c.reconstruction = optarg;
-        break;
-      case kGroundTruth:
-        c.ground_truth = optarg;
-        break;
-      case kMask:
-        c.mask = optarg;
-        break;
-      case kWeights:
-        c.weights = optarg;
-        break;
-      case kJson:
-        c.json = optarg;
-        break;
-      case kCsv:
-        c.csv = optarg;
-        break;
-      case kVisualizations:
-        // An empty folder name asks for no images, as it always has.
-        c.options.images.directory = optarg;
-        c.options.images.has_directory = !c.options.images.directory.empty();
-        break;
-      case kTraining:
-        c.options.images.has_training_images = true;
-        break;
-      case kReport:
-        c.report = optarg;
-        break;
-      case kJobs:
-        if (!ParseWholeNumber(optarg, kMaxJobs, &number)) {
-          *error = WholeNumberRule("--jobs", kMaxJobs);
-          return false;
-        }
-        c.options.jobs = static_cast<int>(number);
-        break;
-      case kPngCompression:
-        c.png_compression = optarg;
-        if (c.png_compression != "fast" && c.png_compression != "default") {
-          *error = "--png-compression takes fast or default";
-          return false;
-        }
-        break;
-      case kMaxPixels:
-        if (!ParseWholeNumber(optarg, kMaxPixelLimit, &number)) {
-          *error = WholeNumberRule("--max-pixels", kMaxPixelLimit);
-          return false;
-        }
-        c.options.max_pixels = number;
-        break;
-      case kHelp:
-        c.is_help = true;
-        return true;
-      case kNonOccludedGroundTruth:
-        c.non_occluded_ground_truth = optarg;
-        break;
-      case kVersion:
-        c.is_version = true;
-        return true;
-      case kMethod:
-        if (!AddMethod(optarg, &c.methods, error)) return false;
-        break;
-      case kTitle:
-        c.title = optarg;
-        break;
-      case kRankBy:
-        // Read once every option is known: the thresholds make the keys.
-        c.rank_by = optarg;
-        break;
-      case kThresholds:
-        if (!ParseThresholds(optarg, &c.options.metrics.thresholds, error)) {
-          return false;
-        }
-        break;
-      case kOutlierRate:
-        c.options.metrics.has_outlier_rate = true;
-        break;
-      case kDense:
-        c.options.metrics.has_dense = true;
-        break;
-      case kMaxDisparity:
-        if (!ParseMaxDisparity(optarg, &c.options.metrics.max_disparity,
-                               error)) {
-          return false;
-        }
-        break;
-      case kPercentiles:
-        if (!ParsePercentiles(optarg, &c.options.metrics.percentiles, error)) {
-          return false;
-        }
-        break;
-      case kScaledReconstructions:
-        c.options.scales_reconstructions = true;
-        break;
-      case kFillHoles:
-        c.options.fills_holes = true;
-        break;
-      case kDisparityBins:
-        if (!ParseDisparityBins(optarg, &c.options.disparity_bins, error)) {
-          return false;
-        }
-        break;
-      case kRegion:
-        if (!AddRegion(optarg, &c.regions, error)) return false;
-        break;
-      case kRuntime:
-        c.runtimes.push_back(optarg);
-        break;
-      case kGroundTruthInvalid:
-        if (!ParseGroundTruthInvalid(optarg, &c.options.ground_truth_invalid,
-                                     error)) {
-          return false;
-        }
-        c.options.has_ground_truth_invalid = true;
-        break;
-      case kErrorCurves:
-        c.has_error_curves = true;
-        break;
-      case kTable:
-        c.table = optarg;
-        break;
-      case kTableFormat:
-        c.table_format_name = optarg;
-        break;
-      case kTableKeys:
-        c.table_keys = optarg;
-        break;
-      case kTableDigits:
-        if (!ParseTableDigits(optarg, &c.table_digits, error)) return false;
-        break;
-      case kPaired:
-        c.has_paired = true;
-        break;
-      case kPooled:
-        c.is_pooled = true;
-        break;
-      case kImage:
-        c.image = optarg;
-        break;
-      case kColorMap:
-        if (!ParseColorMap(optarg, &c.options.color_map)) {
-          *error = "--colormap takes classic, cubehelix or gray";
-          return false;
-        }
-        c.has_color_map = true;
-        break;
-      case kFigures:
-        c.figures = optarg;
-        break;
-      default:
-        *error =
-            std::string("unknown option or missing value: ") + argv[optind - 1];
-        return false;
+    if (o == kHelp || o == kVersion) {
+      c->is_help = o == kHelp;
+      c->is_version = o == kVersion;
+      return true;
+    }
+    if (!TakeSceneListOption(o, optarg, argv[optind - 1], c, error)) {
+      return false;
     }
   }
-  if (optind < argc) c.root = argv[optind++];
+  if (optind < argc) c->root = argv[optind++];
   if (optind < argc) {
     *error = std::string("unexpected argument: ") + argv[optind];
     return false;
   }
-  const bool is_manifest_form = !c.manifest.empty();
-  const bool has_names =
-      !c.reconstruction.empty() || !c.ground_truth.empty() || !c.mask.empty() ||
-      !c.non_occluded_ground_truth.empty() || !c.methods.empty() ||
-      !c.regions.empty() || !c.runtimes.empty() || !c.image.empty();
+  return true;
+}
+
+// Checks that the options make one of the three forms: a manifest, or
+// ROOT with one reconstruction or several methods.
+bool CheckForm(BatchCommandLine* c, std::string* error) {
+  const bool is_manifest_form = !c->manifest.empty();
+  const bool has_names = !c->reconstruction.empty() ||
+                         !c->ground_truth.empty() || !c->mask.empty() ||
+                         !c->non_occluded_ground_truth.empty() ||
+                         !c->methods.empty() || !c->regions.empty() ||
+                         !c->runtimes.empty() || !c->image.empty();
   if (is_manifest_form &&
-      (!c.root.empty() || has_names || !c.weights.empty())) {
+      (!c->root.empty() || has_names || !c->weights.empty())) {
     *error = "--manifest takes no ROOT, file names, --method or --weights";
     return false;
   }
-  if (!SetRuntimes(&c, error)) return false;
-  if (!c.mask.empty() && !c.non_occluded_ground_truth.empty()) {
+  if (!SetRuntimes(c, error)) return false;
+  if (!c->mask.empty() && !c->non_occluded_ground_truth.empty()) {
     *error = "--mask and --non-occluded-ground-truth exclude each other";
     return false;
   }
-  if (!c.reconstruction.empty() && !c.methods.empty()) {
+  if (!c->reconstruction.empty() && !c->methods.empty()) {
     *error = "--reconstruction and --method exclude each other";
     return false;
   }
   if (!is_manifest_form &&
-      (c.root.empty() || (c.reconstruction.empty() && c.methods.empty()) ||
-       c.ground_truth.empty() ||
-       (c.mask.empty() && c.non_occluded_ground_truth.empty()))) {
+      (c->root.empty() || (c->reconstruction.empty() && c->methods.empty()) ||
+       c->ground_truth.empty() ||
+       (c->mask.empty() && c->non_occluded_ground_truth.empty()))) {
     *error =
         "give --manifest FILE, or ROOT with --reconstruction, "
         "--ground-truth and --mask";
     return false;
   }
-  if (!CheckTableOptions(&c, error)) return false;
-  if (c.has_error_curves && c.json.empty()) {
+  return true;
+}
+
+// Checks that each option has the others it needs, and none it excludes.
+bool CheckNeeds(BatchCommandLine* c, std::string* error) {
+  if (!CheckTableOptions(c, error)) return false;
+  if (c->has_error_curves && c->json.empty()) {
     *error = "--error-curves needs --json";
     return false;
   }
-  if (!c.title.empty() && c.report.empty()) {
+  if (!c->title.empty() && c->report.empty()) {
     *error = "--title needs --report";
     return false;
   }
   // disparity-eval's images, and so --visualizations, keep their colours.
-  if (c.has_color_map && c.report.empty()) {
+  if (c->has_color_map && c->report.empty()) {
     *error = "--colormap needs --report";
     return false;
   }
-  if (!c.image.empty() && c.report.empty()) {
+  if (!c->image.empty() && c->report.empty()) {
     *error = "--image needs --report";
     return false;
   }
-  if (c.options.images.has_training_images && !c.options.images.has_directory) {
+  if (c->options.images.has_training_images &&
+      !c->options.images.has_directory) {
     *error = "--training needs --visualizations";
     return false;
   }
-  if (!c.png_compression.empty() && c.report.empty() &&
-      !c.options.images.has_directory) {
+  if (!c->png_compression.empty() && c->report.empty() &&
+      !c->options.images.has_directory) {
     *error = "--png-compression needs --visualizations or --report";
     return false;
   }
+  if (!c->report.empty() && c->options.images.has_directory) {
+    *error = "--report writes its own images; it takes no --visualizations";
+    return false;
+  }
+  return true;
+}
+
+// What --report sets besides its page: its own images of every scene and
+// their fast compression, unless --png-compression says otherwise.
+void ApplyReportDefaults(BatchCommandLine* c) {
   // The report's images are only looked at; --visualizations keeps the
   // bytes it always wrote unless asked.
-  const std::string compression = !c.png_compression.empty()
-                                      ? c.png_compression
-                                      : (c.report.empty() ? "default" : "fast");
-  c.options.images.compression =
+  const std::string compression =
+      !c->png_compression.empty() ? c->png_compression
+                                  : (c->report.empty() ? "default" : "fast");
+  c->options.images.compression =
       compression == "fast" ? PngCompression::kFast : PngCompression::kDefault;
-  if (!c.report.empty()) {
-    if (c.options.images.has_directory) {
-      *error = "--report writes its own images; it takes no --visualizations";
-      return false;
-    }
+  if (!c->report.empty()) {
     // The report shows every image of a scene, the ground truth's too.
-    ImageOutputs& images = c.options.images;
+    ImageOutputs& images = c->options.images;
     images.has_directory = true;
-    images.directory = c.report;
+    images.directory = c->report;
     images.has_training_images = true;
     images.has_report_images = true;
     images.has_thumbnails = true;
     images.has_comparison_images = true;
     images.has_left_images = true;
   }
+}
+
+// Returns false, with a reason, for a command line that is not one of the
+// three forms.
+bool ParseCommandLine(int argc, char** argv, BatchCommandLine* command_line,
+                      std::string* error) {
+  if (!ReadArguments(argc, argv, command_line, error)) return false;
+  if (command_line->is_help || command_line->is_version) return true;
+  if (!CheckForm(command_line, error) || !CheckNeeds(command_line, error)) {
+    return false;
+  }
+  ApplyReportDefaults(command_line);
   return true;
 }
 
