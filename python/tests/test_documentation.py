@@ -252,3 +252,22 @@ def test_the_images_shown_are_those_the_example_scene_gives(tmp_path,
     for name in sorted(shown & written):
         assert ((SOURCE / "docs" / "images" / name).read_bytes() ==
                 (tmp_path / name).read_bytes()), name
+
+
+def test_every_path_of_the_checkout_the_documents_name_is_there():
+    """A path such as `src/io/byte_order.h` names a file of the checkout:
+    a file moved or split leaves no stale name behind. A pattern
+    (`expected_*`), a program built from a source of that name
+    (`bench/make_big_report`) and a placeholder in capitals (`tests/LAYER/`)
+    stand for the files they match."""
+    folders = "src|tests|python|tools|bench|scripts|examples|docs|fuzz|cmake"
+    stale = []
+    for document in DOCUMENTS:
+        text = (SOURCE / document).read_text()
+        for path in set(re.findall(rf"`((?:{folders})/[^`\s]*)`", text)):
+            if (SOURCE / path).exists() or list(SOURCE.glob(path)):
+                continue
+            if re.search(r"/[A-Z_]+(/|$)", path) or list(SOURCE.glob(path + ".*")):
+                continue
+            stale.append(f"{document}: {path}")
+    assert not stale, stale
