@@ -9,6 +9,7 @@
 #include "python/arrays.h"
 #include "python/bindings.h"
 #include "python/gil.h"
+#include "scene/scene_messages.h"
 
 namespace py = pybind11;
 
@@ -79,12 +80,10 @@ py::array_t<uint8_t> ReadMask(py::handle path_object) {
     return ReadPngGrayImageOfAnySize(path, InputOpening::kRegularFile, &pixels,
                                      &width, &height);
   });
-  if (read == PngReadResult::kNotRegularFile) {
-    ThrowOsError("Cannot open or parse the non-occluded mask file: " + path +
-                 " (Error: " + kNotRegularFile + ")");
-  }
   if (read != PngReadResult::kRead) {
-    ThrowOsError("Cannot open or parse the non-occluded mask file: " + path);
+    ThrowOsError(UnreadableFileMessage(
+        kMaskRole, path,
+        read == PngReadResult::kNotRegularFile ? kNotRegularFile : ""));
   }
   return GrayArray(std::move(pixels), width, height);
 }

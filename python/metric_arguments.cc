@@ -1,14 +1,13 @@
 #include "python/metric_arguments.h"
 
-#include <locale.h>
-
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "io/decimal_text.h"
 #include "python/bindings.h"
 #include "python/results.h"
 #include "scene/scene_blocks.h"
@@ -17,30 +16,17 @@ namespace py = pybind11;
 
 namespace {
 
-// The numbers are read as the batch tool reads them, in the C locale: a
-// Python program may have set one with a decimal comma, in which strtof
-// would stop at the point of "0.25". uselocale changes this thread only.
-template <typename Work>
-auto InCLocale(Work&& work) {
-  static const locale_t c_locale =
-      newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  const locale_t previous =
-      c_locale ? uselocale(c_locale) : static_cast<locale_t>(0);
-  auto result = work();
-  if (previous) uselocale(previous);
-  return result;
-}
-
-// The float nearest to the shortest decimal of `value`, as the batch tool's
-// strtof makes it of that text. Rounding the double itself could differ:
-// 1.0000000596046448 lies just above the midpoint of two floats, which its
-// double is.
+// The float nearest to the shortest decimal of `value`, as the batch tool
+// reads that text (in any locale the Python program may have set).
+// Rounding the double itself could differ: 1.0000000596046448 lies just
+// above the midpoint of two floats, which its double is.
 float NearestFloat(double value) {
   char text[64];
   const std::to_chars_result written =
-      std::to_chars(text, text + sizeof(text) - 1, value);
-  *written.ptr = '\0';
-  return std::strtof(text, nullptr);
+      std::to_chars(text, text + sizeof(text), value);
+  float nearest = 0;
+  ReadDecimal(std::string_view(text, written.ptr - text), &nearest);
+  return nearest;
 }
 
 bool ToDouble(py::handle item, double* value) {
@@ -91,13 +77,10 @@ std::vector<float> ToThresholds(py::handle object) {
   MetricOptions options;
   std::string reason;
   const bool is_read = ReadNumbers(object, kMaxThresholds, &numbers);
-  options.thresholds = InCLocale([&] {
-    std::vector<float> thresholds;
-    for (const double number : numbers) {
-      thresholds.push_back(NearestFloat(number));
-    }
-    return thresholds;
-  });
+  options.thresholds.clear();
+  for (const double number : numbers) {
+    options.thresholds.push_back(NearestFloat(number));
+  }
   if (!is_read || !CheckMetricOptions(options, &reason)) {
     throw py::value_error("thresholds takes 1 to " +
                           std::to_string(kMaxThresholds) +
@@ -113,11 +96,8 @@ std::vector<Percentile> ToPercentiles(py::handle object) {
   MetricOptions options;
   std::string reason;
   const bool is_read = ReadNumbers(object, kMaxPercentiles, &numbers);
-  options.percentiles = InCLocale([&] {
-    std::vector<Percentile> percentiles;
-    for (const double p : numbers) percentiles.push_back(PercentileOf(p));
-    return percentiles;
-  });
+  options.percentiles.clear();
+  for (const double p : numbers) options.percentiles.push_back(PercentileOf(p));
   if (!is_read || !CheckMetricOptions(options, &reason)) {
     throw py::value_error("percentiles takes 1 to " +
                           std::to_string(kMaxPercentiles) +
@@ -133,8 +113,7 @@ std::vector<Percentile> ToPercentiles(py::handle object) {
 float ToMaxDisparity(py::handle object) {
   double number = 0;
   const bool is_read = ToDouble(object, &number);
-  const float max_disparity =
-      InCLocale([&] { return NearestFloat(is_read ? number : 0); });
+  const float max_disparity = NearestFloat(is_read ? number : 0);
   if (!std::isfinite(max_disparity) || !(max_disparity > 0)) {
     throw py::value_error(
         "max_disparity takes a finite number above 0, such as 192, or None: " +
@@ -148,11 +127,8 @@ float ToMaxDisparity(py::handle object) {
 std::vector<float> ToDisparityBins(py::handle object) {
   std::vector<double> numbers;
   const bool is_read = ReadNumbers(object, kMaxDisparityBins, &numbers);
-  const std::vector<float> bounds = InCLocale([&] {
-    std::vector<float> floats;
-    for (const double number : numbers) floats.push_back(NearestFloat(number));
-    return floats;
-  });
+  std::vector<float> bounds;
+  for (const double number : numbers) bounds.push_back(NearestFloat(number));
   // The batch tool's plain decimals have no sign, so -0 is refused with the
   // negative numbers, as for a threshold.
   if (!is_read || !AreDisparityBinsValid(bounds)) {
@@ -180,10 +156,8 @@ MetricOptions ToMetricOptions(py::handle thresholds, py::handle percentiles,
 float ToGroundTruthInvalid(py::handle value) {
   double number = 0;
   const bool is_read = ToDouble(value, &number);
-  const float mark = InCLocale([&] {
-    return is_read ? NearestFloat(number)
-                   : std::numeric_limits<float>::infinity();
-  });
+  const float mark =
+      is_read ? NearestFloat(number) : std::numeric_limits<float>::infinity();
   if (!std::isfinite(mark)) {
     throw py::value_error(
         "ground_truth_invalid takes a finite number, such as 0, or None: " +
@@ -197,7 +171,7 @@ float ToThreshold(py::handle threshold) {
   MetricOptions options;
   std::string reason;
   const bool is_read = ToDouble(threshold, &number);
-  options.thresholds = {InCLocale([&] { return NearestFloat(number); })};
+  options.thresholds = {NearestFloat(number)};
   if (!is_read || !CheckMetricOptions(options, &reason)) {
     throw py::value_error(
         "threshold takes a finite number of at least 0, such as 1: " +

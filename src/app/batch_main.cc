@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/metric_arguments.h"
+#include "app/tool_exits.h"
 #include "batch/batch_run.h"
 #include "batch/csv_report.h"
 #include "batch/document_tables.h"
@@ -52,15 +53,7 @@ namespace {
 constexpr int kBatchSuccess = 0;
 constexpr int kBatchSceneFailed = 1;
 constexpr int kBatchUsage = 2;
-constexpr int kBatchOutOfMemory = 3;
-
-// The files other workers are writing when memory runs out are dropped,
-// not left half; _exit leaves those workers no time to go on.
-void ExitOutOfMemory() {
-  RemoveTemporaryFiles();
-  std::cerr << kOutOfMemoryMessage << std::endl;
-  _exit(kBatchOutOfMemory);
-}
+constexpr int kBatchOutOfMemory = kOutOfMemoryStatus;
 
 // Every line on standard error may hold names and paths from outside; their
 // control characters are escaped so none reaches the terminal.
@@ -69,11 +62,6 @@ void PrintError(const std::string& line) {
 }
 
 constexpr const char* kProgram = kBatchToolName;
-
-// The one line for a standard output that failed, for the tables and for
-// the answers to --help and --version alike.
-constexpr char kCannotWriteOutput[] =
-    "Cannot write the results to standard output.";
 
 constexpr char kUsage[] =
     "Usage: disparity-eval-batch --manifest FILE [OPTION...]\n"
@@ -833,8 +821,9 @@ bool HasReportConflict(const BatchCommandLine& c,
                        const std::vector<BatchScene>& scenes) {
   if (c.report.empty()) return false;
   for (const BatchScene& scene : scenes) {
-    if (scene.name == "index.html") {
-      PrintError("A scene named index.html cannot be in a report.");
+    if (scene.name == kReportPageName) {
+      PrintError(std::string("A scene named ") + kReportPageName +
+                 " cannot be in a report.");
       return true;
     }
   }
@@ -874,7 +863,7 @@ bool HasOutputConflict(const BatchCommandLine& c,
   files.csv = c.csv;
   files.table = c.table;
   if (!c.report.empty()) {
-    files.report_page = JoinOutputPath(c.report, "index.html");
+    files.report_page = JoinOutputPath(c.report, kReportPageName);
   }
   files.images = c.options.images;
   if (!c.figures.empty()) {
@@ -897,7 +886,7 @@ bool PrepareReportFolder(const std::string& report) {
     PrintError("Cannot create the report directory: " + report);
     return false;
   }
-  const std::string page = JoinOutputPath(report, "index.html");
+  const std::string page = JoinOutputPath(report, kReportPageName);
   if (!RemoveFileIfPresent(page)) {
     PrintError("Cannot remove the old report: " + page);
     return false;
@@ -1083,7 +1072,7 @@ bool WriteOutputFiles(const BatchCommandLine& c,
   if (!c.report.empty() &&
       !WriteMethodsHtmlReport(c.report, scenes, outcomes, methods, info)) {
     PrintError("Cannot write the report: " +
-               JoinOutputPath(c.report, "index.html"));
+               JoinOutputPath(c.report, kReportPageName));
     is_written = false;
   }
   if (!c.figures.empty() && !WriteFigures(c, methods, figure_date)) {

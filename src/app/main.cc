@@ -1,8 +1,6 @@
 // disparity-eval: compares a reconstructed disparity map with the ground
 // truth and prints the metrics over the non-occluded and over all pixels.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -10,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/result_report.h"
+#include "app/tool_exits.h"
 #include "evaluation/threaded_evaluation.h"
+#include "evaluation/result_report.h"
 #include "io/temporary_files.h"
 #include "scene/scene_run.h"
 
@@ -31,8 +30,9 @@ int ExitStatus(SceneFailure failure) {
     case SceneFailure::kReconstruction:
     case SceneFailure::kSizes:
       return 2;
-    case SceneFailure::kDirectory:
     case SceneFailure::kMemory:
+      return kOutOfMemoryStatus;
+    case SceneFailure::kDirectory:
     case SceneFailure::kImageWrite:
     case SceneFailure::kImageOverInput:
       return 3;
@@ -41,17 +41,8 @@ int ExitStatus(SceneFailure failure) {
 }
 
 // A standard output that failed, for the metrics and for the answers to
-// --help and --version alike: one line and one status.
+// --help and --version alike.
 constexpr int kOutputFailed = 3;
-constexpr char kCannotWriteOutput[] =
-    "Cannot write the results to standard output.";
-
-// An image being written when memory ran out is dropped, not left half.
-void ExitOutOfMemory() {
-  RemoveTemporaryFiles();
-  std::cerr << kOutOfMemoryMessage << std::endl;
-  _exit(ExitStatus(SceneFailure::kMemory));
-}
 
 // Three to five arguments; the fifth counts only when it is exactly "true".
 bool ParseCommandLine(int argc, char** argv, SceneRequest* request) {

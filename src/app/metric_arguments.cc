@@ -1,8 +1,9 @@
 #include "app/metric_arguments.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+
+#include "io/decimal_text.h"
 
 namespace {
 
@@ -33,14 +34,21 @@ std::vector<std::string> Items(const std::string& text) {
   }
 }
 
-// Reads a list of plain decimals, each by `read`, into `values`.
+// The nearest Number to a text that ReadDecimal reads, else `otherwise`.
 template <typename Number>
-bool ReadList(const std::string& text, Number (*read)(const char*, char**),
-              std::vector<Number>* values) {
+Number DecimalOr(const std::string& text, Number otherwise) {
+  Number value = otherwise;
+  ReadDecimal(text, &value);
+  return value;
+}
+
+// Reads a list of plain decimals into `values`.
+template <typename Number>
+bool ReadList(const std::string& text, std::vector<Number>* values) {
   values->clear();
   for (const std::string& item : Items(text)) {
     if (!IsPlainDecimal(item)) return false;
-    const Number value = read(item.c_str(), nullptr);
+    const Number value = DecimalOr<Number>(item, 0);
     if (!std::isfinite(value)) return false;
     values->push_back(value);
   }
@@ -53,7 +61,7 @@ bool ParseThresholds(const std::string& text, std::vector<float>* thresholds,
                      std::string* error) {
   MetricOptions options;
   std::string reason;
-  if (!ReadList<float>(text, std::strtof, &options.thresholds) ||
+  if (!ReadList<float>(text, &options.thresholds) ||
       !CheckMetricOptions(options, &reason)) {
     *error = "--thresholds takes 1 to " + std::to_string(kMaxThresholds) +
              " strictly ascending numbers joined by commas, such as 1,2,3,5: " +
@@ -70,7 +78,7 @@ bool ParsePercentiles(const std::string& text,
   std::vector<double> values;
   MetricOptions options;
   std::string reason;
-  bool is_read = ReadList<double>(text, std::strtod, &values);
+  bool is_read = ReadList<double>(text, &values);
   options.percentiles.clear();
   for (const double p : values) options.percentiles.push_back(PercentileOf(p));
   if (!is_read || !CheckMetricOptions(options, &reason)) {
@@ -86,8 +94,7 @@ bool ParsePercentiles(const std::string& text,
 
 bool ParseMaxDisparity(const std::string& text, float* max_disparity,
                        std::string* error) {
-  const float value =
-      IsPlainDecimal(text) ? std::strtof(text.c_str(), nullptr) : 0.0f;
+  const float value = IsPlainDecimal(text) ? DecimalOr<float>(text, 0) : 0.0f;
   if (!std::isfinite(value) || !(value > 0)) {
     *error = "--max-disparity takes a number above 0, such as 192: " + text;
     return false;
@@ -101,7 +108,7 @@ bool ParseGroundTruthInvalid(const std::string& text, float* value,
   const bool is_negative = !text.empty() && text[0] == '-';
   const std::string digits = is_negative ? text.substr(1) : text;
   const float number = IsPlainDecimal(digits)
-                           ? std::strtof(text.c_str(), nullptr)
+                           ? DecimalOr<float>(text, 0)
                            : std::numeric_limits<float>::infinity();
   if (!std::isfinite(number)) {
     *error = "--ground-truth-invalid takes a number, such as 0 or -1: " + text;
@@ -114,8 +121,7 @@ bool ParseGroundTruthInvalid(const std::string& text, float* value,
 bool ParseDisparityBins(const std::string& text, std::vector<float>* bounds,
                         std::string* error) {
   std::vector<float> values;
-  if (!ReadList<float>(text, std::strtof, &values) ||
-      !AreDisparityBinsValid(values)) {
+  if (!ReadList<float>(text, &values) || !AreDisparityBinsValid(values)) {
     *error =
         "--disparity-bins takes 1 to " + std::to_string(kMaxDisparityBins) +
         " strictly ascending numbers joined by commas, such as 10,40: " + text;

@@ -1,7 +1,6 @@
 #include "batch/batch_run.h"
 
 #include <pthread.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,12 +14,14 @@
 
 #include "batch/escaped_text.h"
 #include "evaluation/error_order.h"
+#include "io/file_identity.h"
 #include "io/output_path.h"
 #include "io/pixel_allocator.h"
 #include "io/png_color_reader.h"
 #include "io/runtime_file.h"
 #include "scene/mask_warnings.h"
 #include "scene/scene_blocks.h"
+#include "scene/scene_messages.h"
 #include "scene/scene_run.h"
 #include "visualization/comparison_image.h"
 
@@ -110,11 +111,6 @@ std::string EmptyBlocksWarning(const SceneRequest& request,
                    " has no pixel and is left out of its weighted mean"
              : "Warning: the blocks " + list +
                    " have no pixel and are left out of their weighted means";
-}
-
-bool IsLink(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
@@ -334,8 +330,8 @@ SceneOutcome RunScene(const BatchScene& scene, size_t entry,
       IsLink(JoinOutputPath(options.images.directory, scene.name));
   if (is_under_link ||
       CreateVisualizationDirectory(request, &message) != SceneFailure::kNone) {
-    outcome.messages.push_back("Cannot create the visualization directory: " +
-                               request.images.directory);
+    outcome.messages.push_back(
+        DirectoryFailureMessage(request.images.directory));
     return outcome;
   }
   SceneMaps maps = SceneMapsOf(evaluation);

@@ -247,7 +247,7 @@ bool WriteMethodsHtmlReport(const std::string& directory,
   WriteRawMarkup(&html, "</script>\n<script>\n");
   WriteRawMarkup(&html, kReportScript);
   WriteRawMarkup(&html, "</script>\n</body></html>\n");
-  return WriteWholeFile(JoinOutputPath(directory, "index.html"), out.str());
+  return WriteWholeFile(JoinOutputPath(directory, kReportPageName), out.str());
 }
 
 bool WriteHtmlReport(const std::string& directory,

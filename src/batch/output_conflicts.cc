@@ -1,7 +1,5 @@
 #include "batch/output_conflicts.h"
 
-#include <sys/stat.h>
-
 #include <map>
 
 #include "batch/batch_run.h"
@@ -63,11 +61,6 @@ std::vector<RunFile> Inputs(const BatchFiles& files,
     }
   }
   return inputs;
-}
-
-bool IsLink(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 // The images named `files` of one scene folder. Their place is found once

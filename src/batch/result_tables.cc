@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "batch/escaped_text.h"
+#include "io/decimal_text.h"
 #include "io/whole_file.h"
 
 namespace {
@@ -55,8 +56,7 @@ Cell MakeCell(const std::vector<double>& row, size_t column, bool is_fraction,
   cell.is_finite = std::isfinite(value);
   if (!cell.is_finite) return cell;
   cell.shown = Fixed(is_fraction ? value * 100 : value, digits);
-  std::from_chars(cell.shown.data(), cell.shown.data() + cell.shown.size(),
-                  cell.shown_value);
+  ReadDecimal(cell.shown, &cell.shown_value);
   return cell;
 }
 

@@ -3,44 +3,13 @@
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "batch/utf8_text.h"
+#include "io/decimal_text.h"
 
 namespace {
-
-// Where the first significant digit of a plain decimal number stands, as a
-// power of ten, saturated far beyond the range of a double. Tells an
-// overflow from an underflow.
-long DecimalMagnitude(const std::string& number) {
-  long magnitude = 0;
-  bool is_fraction = false;
-  bool has_digit = false;
-  size_t i = 0;
-  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
-    if (number[i] == '.') {
-      is_fraction = true;
-    } else if (number[i] != '0' || has_digit) {
-      has_digit = true;
-      if (!is_fraction) ++magnitude;
-    } else if (is_fraction) {
-      --magnitude;
-    }
-  }
-  long exponent = 0;
-  if (i < number.size()) {
-    const bool is_negative = number[i + 1] == '-';
-    for (size_t k = i + 1; k < number.size(); ++k) {
-      if (number[k] >= '0' && number[k] <= '9') {
-        exponent = std::min(exponent * 10 + (number[k] - '0'), 100000L);
-      }
-    }
-    if (is_negative) exponent = -exponent;
-  }
-  return magnitude + exponent;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -219,17 +188,17 @@ bool ParseWeight(const std::string& text, double* weight, std::string* reason) {
     *reason = "is not a plain decimal number such as 2, 0.5 or 1e-3";
     return false;
   }
-  // from_chars reads the same in every locale, and says when the number is
-  // beyond a double at either end.
   double value = 0;
-  const std::from_chars_result result =
-      std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    *reason = DecimalMagnitude(number) > 0 ? "is too large"
-                                           : "is too small to be told from 0";
+  const DecimalRead read = ReadDecimal(number, &value);
+  if (read == DecimalRead::kTooLarge) {
+    *reason = "is too large";
     return false;
   }
-  if (result.ec != std::errc() || !std::isfinite(value)) {
+  if (read == DecimalRead::kTooSmall) {
+    *reason = "is too small to be told from 0";
+    return false;
+  }
+  if (read != DecimalRead::kRead || !std::isfinite(value)) {
     *reason = "is not a plain decimal number such as 2, 0.5 or 1e-3";
     return false;
   }

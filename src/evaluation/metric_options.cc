@@ -1,12 +1,11 @@
 #include "evaluation/metric_options.h"
 
-#include <locale.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "evaluation/result_report.h"
+#include "io/decimal_text.h"
 
 namespace {
 
@@ -59,12 +58,8 @@ std::string KeyText(double value) { return WithUnderscore(DecimalText(value)); }
 Percentile PercentileOf(double p) {
   // Moving the decimal point in the text keeps the fraction the float
   // nearest to p / 100 itself, with no double rounding on the way.
-  // In the C locale, whatever locale a caller of the library has set.
-  static const locale_t c_locale =
-      newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  const std::string text = PlainShortestText(p) + "e-2";
-  const float fraction = c_locale ? strtof_l(text.c_str(), nullptr, c_locale)
-                                  : std::strtof(text.c_str(), nullptr);
+  float fraction = 0;
+  ReadDecimal(PlainShortestText(p) + "e-2", &fraction);
   return Percentile{p, fraction};
 }
 

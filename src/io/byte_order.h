@@ -33,24 +33,47 @@ inline bool MustReverseSampleBytes(bool is_file_big_endian) {
   return (is_file_big_endian != kHostIsBigEndian) != kIsHostByteOrderFlipped;
 }
 
-// Turns, in place, `count` samples whose bytes are in the host's byte order
-// into the floats those bytes hold. Only in the flipped build is there
-// anything to do: there the host's order is the reverse of the memory's.
-inline void FloatsFromHostBytes(float* samples, size_t count) {
-  if (!kIsHostByteOrderFlipped) return;
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t bits;
-    std::memcpy(&bits, samples + i, sizeof(bits));
-    bits = __builtin_bswap32(bits);
+// The bits of `sample` with its four bytes in reverse order: the one byte
+// swap of the project.
+inline uint32_t ReversedBytes(float sample) {
+  uint32_t bits;
+  std::memcpy(&bits, &sample, sizeof(bits));
+  return __builtin_bswap32(bits);
+}
+
+// Reverses the bytes of each of `count` samples in place. Four samples at a
+// time in a vector of the compiler's, which it swaps with SIMD shifts where
+// the machine has them (x86-64 always does): four times the speed of one
+// swap per sample.
+inline void ReverseSampleBytes(float* samples, size_t count) {
+  typedef uint32_t Quad __attribute__((vector_size(16)));
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Quad q;
+    std::memcpy(&q, samples + i, sizeof(q));
+    q = (q << 24) | ((q & 0xFF00) << 8) | ((q >> 8) & 0xFF00) | (q >> 24);
+    std::memcpy(samples + i, &q, sizeof(q));
+  }
+  for (; i < count; ++i) {
+    const uint32_t bits = ReversedBytes(samples[i]);
     std::memcpy(samples + i, &bits, sizeof(bits));
   }
 }
 
-// Stores the four bytes of `value` in the host's byte order at `bytes`.
-inline void FloatToHostBytes(float value, unsigned char* bytes) {
+// Turns, in place, `count` samples whose bytes are in the host's byte order
+// into the floats those bytes hold. Only in the flipped build is there
+// anything to do: there the host's order is the reverse of the memory's.
+inline void FloatsFromHostBytes(float* samples, size_t count) {
+  if (kIsHostByteOrderFlipped) ReverseSampleBytes(samples, count);
+}
+
+// Stores the four bytes of `value` at `bytes` in the byte order of a file
+// that is big-endian when `is_file_big_endian` is set.
+inline void FloatToFileBytes(float value, bool is_file_big_endian,
+                             unsigned char* bytes) {
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof(bits));
-  if (kIsHostByteOrderFlipped) bits = __builtin_bswap32(bits);
+  if (MustReverseSampleBytes(is_file_big_endian)) bits = ReversedBytes(value);
   std::memcpy(bytes, &bits, sizeof(bits));
 }
 

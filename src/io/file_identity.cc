@@ -110,3 +110,8 @@ bool WouldReplace(const PathIdentity& output, const PathIdentity& input) {
   }
   return output.has_file && input.has_file && output.file == input.file;
 }
+
+bool IsLink(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}

@@ -52,4 +52,8 @@ PathIdentity IdentifyOutput(const std::string& path);
 // file (the same file, or another name for it).
 bool WouldReplace(const PathIdentity& output, const PathIdentity& input);
 
+// Tells whether the name `path` itself is a symbolic link (its last name
+// is not followed); false when nothing stands there.
+bool IsLink(const std::string& path);
+
 #endif  // IO_FILE_IDENTITY_H_

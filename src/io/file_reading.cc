@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
-
 bool RemainingFileBytes(std::FILE* file, uint64_t* remaining) {
   struct stat status;
   if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -19,15 +17,6 @@ bool RemainingFileBytes(std::FILE* file, uint64_t* remaining) {
 
 std::string PixelLimitReason(int64_t max_pixels) {
   return "More pixels than the limit of " + std::to_string(max_pixels) + ".";
-}
-
-void SwapFloatBytes(FloatPixels* values) {
-  for (float& value : *values) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    bits = __builtin_bswap32(bits);
-    std::memcpy(&value, &bits, sizeof(bits));
-  }
 }
 
 bool OpenMapFile(const std::string& path, InputOpening opening,

@@ -30,10 +30,6 @@ std::string PixelLimitReason(int64_t max_pixels);
 // whose length is not known in advance.
 bool RemainingFileBytes(std::FILE* file, uint64_t* remaining);
 
-// Reverses the bytes of each float: from the other byte order to the host's
-// (kHostIsBigEndian of io/byte_order.h).
-void SwapFloatBytes(FloatPixels* values);
-
 // A reader of an open file: it refuses a header that declares more than
 // `max_pixels` pixels before it allocates them (PixelLimitReason).
 using MapStreamReader = bool (*)(std::FILE* file, int64_t max_pixels,

@@ -152,8 +152,9 @@ bool ReadSamples(std::FILE* file, const NpyHeader& header, FloatImage* image) {
         pixels.size()) {
       return false;
     }
-    if (header.is_big_endian != kHostIsBigEndian) SwapFloatBytes(&pixels);
-    FloatsFromHostBytes(pixels.data(), pixels.size());
+    if (MustReverseSampleBytes(header.is_big_endian)) {
+      ReverseSampleBytes(pixels.data(), pixels.size());
+    }
     return true;
   }
   const size_t sample_size = NpyValueSize(header.value_type);

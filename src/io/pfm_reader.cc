@@ -89,30 +89,6 @@ bool ReadSamplesFromStream(std::FILE* file, size_t count, FloatPixels* pixels) {
   return true;
 }
 
-uint32_t ReversedBytes(float sample) {
-  uint32_t bits;
-  std::memcpy(&bits, &sample, sizeof(bits));
-  return __builtin_bswap32(bits);
-}
-
-// Four samples at a time in a vector of the compiler's, which it swaps with
-// SIMD shifts where the machine has them (x86-64 always does): four times
-// the speed of one swap per sample.
-void ReverseSampleBytes(float* samples, size_t count) {
-  typedef uint32_t Quad __attribute__((vector_size(16)));
-  size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    Quad q;
-    std::memcpy(&q, samples + i, sizeof(q));
-    q = (q << 24) | ((q & 0xFF00) << 8) | ((q >> 8) & 0xFF00) | (q >> 24);
-    std::memcpy(samples + i, &q, sizeof(q));
-  }
-  for (; i < count; ++i) {
-    const uint32_t bits = ReversedBytes(samples[i]);
-    std::memcpy(samples + i, &bits, sizeof(bits));
-  }
-}
-
 // Swaps two rows, reversing each sample's bytes when `must_reverse` is set.
 void SwapRows(float* first, float* second, size_t width, bool must_reverse) {
   if (!must_reverse) {

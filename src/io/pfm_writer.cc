@@ -1,17 +1,12 @@
 #include "io/pfm_writer.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "io/byte_order.h"
 #include "io/whole_file.h"
 
 namespace {
-
-void EncodeSample(float value, bool is_big_endian, unsigned char* bytes) {
-  FloatToHostBytes(value, bytes);
-  if (is_big_endian != kHostIsBigEndian) std::reverse(bytes, bytes + 4);
-}
 
 bool WriteRows(std::FILE* file, int32_t width, int32_t height,
                const FloatPixels& pixels, bool is_big_endian) {
@@ -23,7 +18,7 @@ bool WriteRows(std::FILE* file, int32_t width, int32_t height,
   for (int32_t y = height - 1; y >= 0; --y) {
     const float* source = pixels.data() + static_cast<size_t>(width) * y;
     for (int32_t x = 0; x < width; ++x) {
-      EncodeSample(source[x], is_big_endian, row.data() + 4 * x);
+      FloatToFileBytes(source[x], is_big_endian, row.data() + 4 * x);
     }
     if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) {
       return false;

@@ -1,11 +1,10 @@
 #include "io/runtime_file.h"
 
-#include <locale.h>
-
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <string_view>
+
+#include "io/decimal_text.h"
 
 namespace {
 
@@ -41,18 +40,8 @@ bool FindPlainNumber(const char* text, size_t size, size_t* begin,
   return true;
 }
 
-// strtod in the C locale, whatever locale the process has set: in one with
-// a decimal comma it would stop at the point of "0.5". glibc's strtod
-// rounds to the nearest double however many digits there are.
-double ParseDecimal(const char* text) {
-  static const locale_t c_locale =
-      newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  return c_locale ? strtod_l(text, nullptr, c_locale)
-                  : std::strtod(text, nullptr);
-}
-
 // Reads the whole of an open regular file into `text`, which holds
-// kMaxRuntimeFileBytes + 1 bytes, and nul-terminates it after the number.
+// kMaxRuntimeFileBytes + 1 bytes.
 bool ReadOpenRuntime(std::FILE* file, char* text, double* seconds,
                      std::string* error) {
   uint64_t remaining = 0;
@@ -77,9 +66,15 @@ bool ReadOpenRuntime(std::FILE* file, char* text, double* seconds,
     *error = kRuntimeNotPlainNumber;
     return false;
   }
-  text[end] = '\0';
-  const double value = ParseDecimal(text + begin);
-  if (!std::isfinite(value)) {
+  // The nearest double however many digits there are, in any locale.
+  double value = 0;
+  const DecimalRead read =
+      ReadDecimal(std::string_view(text + begin, end - begin), &value);
+  if (read == DecimalRead::kNotANumber) {
+    *error = kRuntimeNotPlainNumber;
+    return false;
+  }
+  if (read == DecimalRead::kTooLarge) {
     *error = kRuntimeTooLarge;
     return false;
   }

@@ -7,6 +7,7 @@
 #include "evaluation/threaded_evaluation.h"
 #include "io/file_reading.h"
 #include "io/png_reader.h"
+#include "scene/scene_messages.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ SceneFailure ReadRegionMasks(const SceneRequest& request,
   evaluation->region_masks.resize(request.regions.size());
   for (size_t r = 0; r < request.regions.size(); ++r) {
     const SceneRegion& region = request.regions[r];
+    const std::string role = "region " + region.name + " mask";
     uint32_t width = 0;
     uint32_t height = 0;
     switch (ReadPngGrayImage(region.path, InputOpening::kRegularFile,
@@ -175,21 +177,16 @@ SceneFailure ReadRegionMasks(const SceneRequest& request,
                              &evaluation->region_masks[r], &width, &height)) {
       case PngReadResult::kRead:
         continue;
-      case PngReadResult::kOtherSize:
-        *message = "Region " + region.name + " mask size (" +
-                   std::to_string(width) + "x" + std::to_string(height) +
-                   ") does not fit the ground truth image size (" +
-                   std::to_string(truth.width) + "x" +
-                   std::to_string(truth.height) + ").";
+      case PngReadResult::kOtherSize: {
+        const MismatchedSizes sizes{width, height, truth.width, truth.height};
+        *message = SizeMismatchMessage(role, &sizes);
         return SceneFailure::kRegion;
+      }
       case PngReadResult::kNotRegularFile:
-        *message = "Cannot open or parse the region " + region.name +
-                   " mask file: " + region.path +
-                   " (Error: " + kNotRegularFile + ")";
+        *message = UnreadableFileMessage(role, region.path, kNotRegularFile);
         return SceneFailure::kRegion;
       case PngReadResult::kUnreadable:
-        *message = "Cannot open or parse the region " + region.name +
-                   " mask file: " + region.path;
+        *message = UnreadableFileMessage(role, region.path, "");
         return SceneFailure::kRegion;
     }
   }

@@ -8,6 +8,7 @@
 #include "io/map_reader.h"
 #include "io/missing_values.h"
 #include "io/png_reader.h"
+#include "scene/scene_messages.h"
 
 namespace {
 
@@ -17,15 +18,11 @@ SceneFailure Fail(SceneFailure failure, const std::string& text,
   return failure;
 }
 
-std::string SizeText(int64_t width, int64_t height) {
-  return "(" + std::to_string(width) + "x" + std::to_string(height) + ")";
-}
-
-std::string SizeMismatch(const std::string& what, int64_t width, int64_t height,
+std::string SizeMismatch(const std::string& role, int64_t width, int64_t height,
                          const FloatImage& ground_truth) {
-  return what + " size " + SizeText(width, height) +
-         " does not fit the ground truth image size " +
-         SizeText(ground_truth.width, ground_truth.height) + ".";
+  const MismatchedSizes sizes{width, height, ground_truth.width,
+                              ground_truth.height};
+  return SizeMismatchMessage(role, &sizes);
 }
 
 // "347" or "347 or 348".
@@ -51,7 +48,7 @@ std::string ScaledSizesText(const FloatImage& ground_truth, int32_t factor) {
 std::string ReconstructionSizeMismatch(const SceneRequest& request,
                                        const FloatImage& reconstruction,
                                        const FloatImage& ground_truth) {
-  std::string text = SizeMismatch("Reconstruction image", reconstruction.width,
+  std::string text = SizeMismatch("reconstruction image", reconstruction.width,
                                   reconstruction.height, ground_truth);
   if (!request.scales_reconstruction) return text;
   text.pop_back();
@@ -67,9 +64,8 @@ bool ReadMap(const std::string& role, const std::string& path,
   std::string error;
   if (ReadMapFile(path, max_pixels, image, &format, &error)) return true;
   const std::string name = MapFileFormatName(format);
-  *message = "Cannot open or parse the " + role + " " +
-             (name.empty() ? "" : name + " ") + "file: " + path +
-             " (Error: " + error + ")";
+  *message = UnreadableFileMessage(name.empty() ? role : role + " " + name,
+                                   path, error);
   return false;
 }
 
@@ -121,31 +117,30 @@ SceneFailure ReadMaskNamingItsFormat(const SceneRequest& request,
   const FloatImage& ground_truth = evaluation->ground_truth;
   uint32_t width = 0;
   uint32_t height = 0;
-  const std::string unread =
-      "Cannot open or parse the non-occluded mask file: " + request.mask_path;
   switch (ReadPngGrayImage(request.mask_path, InputOpening::kRegularFile,
                            ground_truth.width, ground_truth.height,
                            &evaluation->mask, &width, &height)) {
     case PngReadResult::kRead:
       return SceneFailure::kNone;
     case PngReadResult::kOtherSize:
-      return Fail(
-          SceneFailure::kMaskSize,
-          SizeMismatch("Non-occluded mask", width, height, ground_truth),
-          message);
+      return Fail(SceneFailure::kMaskSize,
+                  SizeMismatch(kMaskRole, width, height, ground_truth),
+                  message);
     case PngReadResult::kNotRegularFile:
-      *message = unread + " (Error: " + kNotRegularFile + ")";
+      *message =
+          UnreadableFileMessage(kMaskRole, request.mask_path, kNotRegularFile);
       return SceneFailure::kMask;
     case PngReadResult::kUnreadable:
       break;
   }
-  *message = unread;
   std::string head;
-  if (ReadFileHeadAt(request.mask_path, &head) &&
-      SniffFileFormat(head) != FileFormat::kPng) {
-    *message += " (Error: Found " + DescribeFileFormat(head) +
-                "; the mask must be a PNG file.)";
-  }
+  const bool is_other_format = ReadFileHeadAt(request.mask_path, &head) &&
+                               SniffFileFormat(head) != FileFormat::kPng;
+  *message = UnreadableFileMessage(kMaskRole, request.mask_path,
+                                   is_other_format
+                                       ? "Found " + DescribeFileFormat(head) +
+                                             "; the mask must be a PNG file."
+                                       : "");
   return SceneFailure::kMask;
 }
 
@@ -162,7 +157,7 @@ SceneFailure ReadNonOccludedGroundTruth(const SceneRequest& request,
   if (non_occluded.width != ground_truth.width ||
       non_occluded.height != ground_truth.height) {
     return Fail(SceneFailure::kMaskSize,
-                SizeMismatch("Non-occluded ground truth", non_occluded.width,
+                SizeMismatch("non-occluded ground truth", non_occluded.width,
                              non_occluded.height, ground_truth),
                 message);
   }

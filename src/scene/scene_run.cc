@@ -17,6 +17,7 @@
 #include "io/png_writer.h"
 #include "scene/scene_blocks.h"
 #include "scene/scene_inputs.h"
+#include "scene/scene_messages.h"
 #include "visualization/scene_images.h"
 
 namespace {
@@ -60,8 +61,8 @@ SceneFailure ReconstructionFailure(const SceneRequest& request,
                                    const std::string& error,
                                    std::string* message) {
   return Fail(SceneFailure::kReconstruction,
-              "Cannot open or parse the reconstruction PFM file: " +
-                  request.reconstruction_path + " (Error: " + error + ")",
+              UnreadableFileMessage("reconstruction PFM",
+                                    request.reconstruction_path, error),
               message);
 }
 
@@ -69,8 +70,8 @@ SceneFailure GroundTruthFailure(const SceneRequest& request,
                                 const std::string& error,
                                 std::string* message) {
   return Fail(SceneFailure::kGroundTruth,
-              "Cannot open or parse the ground truth PFM file: " +
-                  request.ground_truth_path + " (Error: " + error + ")",
+              UnreadableFileMessage("ground truth PFM",
+                                    request.ground_truth_path, error),
               message);
 }
 
@@ -81,9 +82,7 @@ SceneFailure CheckSizes(const SceneEvaluation& evaluation,
     return SceneFailure::kNone;
   }
   return Fail(SceneFailure::kSizes,
-              "Reconstruction image size does not fit the ground truth "
-              "image size.",
-              message);
+              SizeMismatchMessage("reconstruction image", nullptr), message);
 }
 
 SceneFailure ReadMaps(const SceneRequest& request, SceneEvaluation* evaluation,
@@ -109,17 +108,13 @@ SceneFailure ReadMask(const SceneRequest& request, SceneEvaluation* evaluation,
       return SceneFailure::kNone;
     case PngReadResult::kOtherSize:
       return Fail(SceneFailure::kMaskSize,
-                  "Non-occluded mask size does not fit the ground truth "
-                  "image size.",
-                  message);
+                  SizeMismatchMessage(kMaskRole, nullptr), message);
     case PngReadResult::kUnreadable:
     case PngReadResult::kNotRegularFile:  // not with kAnyFile
       break;
   }
-  return Fail(
-      SceneFailure::kMask,
-      "Cannot open or parse the non-occluded mask file: " + request.mask_path,
-      message);
+  return Fail(SceneFailure::kMask,
+              UnreadableFileMessage(kMaskRole, request.mask_path, ""), message);
 }
 
 // The non-occluded pixels come from a second ground truth or a mask.
@@ -185,15 +180,11 @@ SceneFailure CheckMaskOfAnySize(const SceneRequest& request,
       (read.width != static_cast<uint32_t>(ground_truth.width) ||
        read.height != static_cast<uint32_t>(ground_truth.height))) {
     return Fail(SceneFailure::kMaskSize,
-                "Non-occluded mask size does not fit the ground truth "
-                "image size.",
-                message);
+                SizeMismatchMessage(kMaskRole, nullptr), message);
   }
   if (read.decoded == PngReadResult::kRead) return SceneFailure::kNone;
-  return Fail(
-      SceneFailure::kMask,
-      "Cannot open or parse the non-occluded mask file: " + request.mask_path,
-      message);
+  return Fail(SceneFailure::kMask,
+              UnreadableFileMessage(kMaskRole, request.mask_path, ""), message);
 }
 
 // Starts `work` on a thread of its own, or runs it here when no thread can
@@ -384,10 +375,8 @@ SceneFailure CreateVisualizationDirectory(const SceneRequest& request,
   if (CreateDirectories(request.images.directory)) {
     return SceneFailure::kNone;
   }
-  return Fail(
-      SceneFailure::kDirectory,
-      "Cannot create the visualization directory: " + request.images.directory,
-      message);
+  return Fail(SceneFailure::kDirectory,
+              DirectoryFailureMessage(request.images.directory), message);
 }
 
 SceneMaps SceneMapsOf(const SceneEvaluation& evaluation) {
@@ -469,7 +458,7 @@ bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
   bool is_written = true;
   if (!WritePngImage(path, width, height, true, image, folder_link,
                      compression)) {
-    messages->push_back("Cannot write the visualization image: " + path);
+    messages->push_back(ImageWriteFailureMessage(path));
     is_written = false;
   }
   const int32_t factor = ThumbnailFactor(width);
@@ -489,8 +478,7 @@ bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
   if (!WritePngImage(thumbnail_path, ThumbnailSide(width, factor),
                      ThumbnailSide(height, factor), true, thumbnail,
                      folder_link, compression)) {
-    messages->push_back("Cannot write the visualization image: " +
-                        thumbnail_path);
+    messages->push_back(ImageWriteFailureMessage(thumbnail_path));
     is_written = false;
   }
   return is_written;

@@ -54,8 +54,30 @@ TEST(HostBytesTest, HoldTheFloatInTheHostsOrder) {
     FloatsFromHostBytes(&sample, 1);
     EXPECT_EQ(BitsOf(c.value), BitsOf(sample));
     unsigned char stored[4];
-    FloatToHostBytes(c.value, stored);
+    FloatToFileBytes(c.value, kHostIsBigEndian, stored);
     EXPECT_EQ(0, std::memcmp(host_bytes, stored, 4));
+    FloatToFileBytes(c.value, true, stored);
+    EXPECT_EQ(0, std::memcmp(c.big_endian_bytes, stored, 4));
+    FloatToFileBytes(c.value, false, stored);
+    const unsigned char* big = c.big_endian_bytes;
+    const unsigned char little[4] = {big[3], big[2], big[1], big[0]};
+    EXPECT_EQ(0, std::memcmp(little, stored, 4));
+  }
+}
+
+// Seven samples: one group of four takes the vector path, three the
+// sample-by-sample rest.
+TEST(ReverseSampleBytesTest, ReversesEachSampleInBothPaths) {
+  float samples[7];
+  uint32_t expected[7];
+  for (uint32_t i = 0; i < 7; ++i) {
+    const uint32_t bits = 0x01020304u + 0x10101010u * i;
+    std::memcpy(&samples[i], &bits, sizeof(bits));
+    expected[i] = __builtin_bswap32(bits);
+  }
+  ReverseSampleBytes(samples, 7);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(expected[i], BitsOf(samples[i])) << "sample " << i;
   }
 }
 
