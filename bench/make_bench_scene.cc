@@ -38,12 +38,13 @@ int main(int argc, char** argv) {
     std::cerr << "Cannot write the scene into " << directory << std::endl;
     return 1;
   }
-  EvaluationResult non_occluded;
-  EvaluationResult all;
+  MetricValues non_occluded;
+  MetricValues all;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
-  EvaluateDisparity(scene.reconstruction, scene.ground_truth, scene.mask,
-                    &non_occluded, &all, &label_maps, &signed_errors);
+  EvaluateDisparity(ViewOf(scene.reconstruction), ViewOf(scene.ground_truth),
+                    scene.mask.data(), MetricOptions(), &non_occluded, &all,
+                    &label_maps, &signed_errors, nullptr, nullptr);
   const SceneMaps maps = MakeSceneMaps(scene.reconstruction, scene.ground_truth,
                                        scene.mask, &label_maps, &signed_errors);
   // The images of a run with "true", drawn in its order on one buffer.

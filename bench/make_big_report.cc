@@ -17,7 +17,7 @@
 #include "batch/html_report.h"
 #include "batch/methods.h"
 #include "evaluation/error_curve.h"
-#include "evaluation/result_report.h"
+#include "evaluation/metric_fields.h"
 #include "io/directories.h"
 
 namespace {

@@ -91,11 +91,13 @@ BENCHMARK(BM_ReadMaskPng)->Unit(benchmark::kMillisecond);
 
 void BM_EvaluateMetricsOnly(benchmark::State& state) {
   const SceneEvaluation& scene = Loaded().evaluation;
-  EvaluationResult non_occluded;
-  EvaluationResult all;
+  const MetricOptions defaults;
+  MetricValues non_occluded;
+  MetricValues all;
   for (auto _ : state) {
-    EvaluateDisparity(scene.reconstruction, scene.ground_truth, scene.mask,
-                      &non_occluded, &all, nullptr, nullptr);
+    EvaluateDisparity(ViewOf(scene.reconstruction), ViewOf(scene.ground_truth),
+                      scene.mask.data(), defaults, &non_occluded, &all, nullptr,
+                      nullptr, nullptr, nullptr);
     benchmark::DoNotOptimize(all);
   }
   SetPixels(state);
@@ -106,18 +108,14 @@ BENCHMARK(BM_EvaluateMetricsOnly)->Unit(benchmark::kMillisecond);
 // fused pass of a metrics run).
 void BM_EvaluateMetricsOnThreads(benchmark::State& state) {
   const SceneEvaluation& scene = Loaded().evaluation;
-  const FloatImageView reconstruction{scene.reconstruction.width,
-                                      scene.reconstruction.height,
-                                      scene.reconstruction.pixels.data()};
-  const FloatImageView ground_truth{scene.ground_truth.width,
-                                    scene.ground_truth.height,
-                                    scene.ground_truth.pixels.data()};
-  EvaluationResult non_occluded;
-  EvaluationResult all;
+  const MetricOptions defaults;
+  MetricValues non_occluded;
+  MetricValues all;
   for (auto _ : state) {
-    EvaluateDisparityOnThreads(reconstruction, ground_truth, scene.mask.data(),
-                               static_cast<int>(state.range(0)), &non_occluded,
-                               &all);
+    EvaluateDisparityOnThreads(ViewOf(scene.reconstruction),
+                               ViewOf(scene.ground_truth), scene.mask.data(),
+                               defaults, static_cast<int>(state.range(0)),
+                               &non_occluded, &all, nullptr, nullptr);
     benchmark::DoNotOptimize(all);
   }
   SetPixels(state);
@@ -135,12 +133,10 @@ BENCHMARK(BM_EvaluateMetricsOnThreads)
 // the reconstruction it needs no more.
 void BM_EvaluateMetricsInPlace(benchmark::State& state) {
   const SceneEvaluation& scene = Loaded().evaluation;
-  const FloatImageView ground_truth{scene.ground_truth.width,
-                                    scene.ground_truth.height,
-                                    scene.ground_truth.pixels.data()};
   FloatPixels scratch = scene.reconstruction.pixels;
-  EvaluationResult non_occluded;
-  EvaluationResult all;
+  const MetricOptions defaults;
+  MetricValues non_occluded;
+  MetricValues all;
   ErrorHistogram non_occluded_errors;
   ErrorHistogram all_errors;
   for (auto _ : state) {
@@ -148,11 +144,11 @@ void BM_EvaluateMetricsInPlace(benchmark::State& state) {
     std::copy(scene.reconstruction.pixels.begin(),
               scene.reconstruction.pixels.end(), scratch.begin());
     state.ResumeTiming();
-    EvaluateDisparityOnThreads({scene.reconstruction.width,
-                                scene.reconstruction.height, scratch.data()},
-                               ground_truth, scene.mask.data(), 1,
-                               &non_occluded, &all, &non_occluded_errors,
-                               &all_errors, scratch.data());
+    EvaluateDisparityOnThreads(
+        {scene.reconstruction.width, scene.reconstruction.height,
+         scratch.data()},
+        ViewOf(scene.ground_truth), scene.mask.data(), defaults, 1,
+        &non_occluded, &all, &non_occluded_errors, &all_errors, scratch.data());
     benchmark::DoNotOptimize(all);
   }
   SetPixels(state);
@@ -161,13 +157,15 @@ BENCHMARK(BM_EvaluateMetricsInPlace)->Unit(benchmark::kMillisecond);
 
 void BM_EvaluateWithPerPixelOutputs(benchmark::State& state) {
   const SceneEvaluation& scene = Loaded().evaluation;
-  EvaluationResult non_occluded;
-  EvaluationResult all;
+  const MetricOptions defaults;
+  MetricValues non_occluded;
+  MetricValues all;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
   for (auto _ : state) {
-    EvaluateDisparity(scene.reconstruction, scene.ground_truth, scene.mask,
-                      &non_occluded, &all, &label_maps, &signed_errors);
+    EvaluateDisparity(ViewOf(scene.reconstruction), ViewOf(scene.ground_truth),
+                      scene.mask.data(), defaults, &non_occluded, &all,
+                      &label_maps, &signed_errors, nullptr, nullptr);
     benchmark::DoNotOptimize(all);
   }
   SetPixels(state);

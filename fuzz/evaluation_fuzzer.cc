@@ -17,8 +17,8 @@
 
 #include "evaluation/disparity_evaluation.h"
 #include "evaluation/error_curve.h"
+#include "evaluation/metric_fields.h"
 #include "evaluation/metric_options.h"
-#include "evaluation/result_report.h"
 #include "evaluation/threaded_evaluation.h"
 #include "reference/reference_evaluation.h"
 #include "visualization/scene_images.h"
@@ -175,28 +175,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReferenceEvaluation reference;
   EvaluateByReference(reconstruction, ground_truth, mask, &reference);
 
-  // Every field starts as NaN, so that one left unwritten shows.
-  EvaluationResult non_occluded;
-  EvaluationResult all;
-  for (EvaluationResult* result : {&non_occluded, &all}) {
-    for (const MetricField& metric : kMetricFields) {
-      result->*metric.field = std::numeric_limits<double>::quiet_NaN();
-    }
-  }
+  // Every value starts as NaN, so that one left unwritten shows.
+  MetricValues non_occluded(kMetricCount,
+                            std::numeric_limits<double>::quiet_NaN());
+  MetricValues all = non_occluded;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
   ErrorHistogram non_occluded_errors;
   ErrorHistogram all_errors;
-  EvaluateDisparity(reconstruction, ground_truth, mask, &non_occluded, &all,
-                    &label_maps, &signed_errors, &non_occluded_errors,
-                    &all_errors);
+  EvaluateDisparity(ViewOf(reconstruction), ViewOf(ground_truth), mask.data(),
+                    MetricOptions(), &non_occluded, &all, &label_maps,
+                    &signed_errors, &non_occluded_errors, &all_errors);
   Check(MetricBits(non_occluded, all) ==
         MetricBits(reference.non_occluded, reference.all));
   Check(label_maps == reference.label_maps);
   Check(SignedErrorBits(signed_errors) ==
         SignedErrorBits(reference.signed_errors));
-  CheckFractions(non_occluded);
-  CheckFractions(all);
+  CheckFractions(ResultOf(non_occluded));
+  CheckFractions(ResultOf(all));
   for (const float e : signed_errors) Check(std::isfinite(e));
   const std::vector<float> default_thresholds = MetricOptions().thresholds;
   Check(ComputeErrorCurve(non_occluded_errors, default_thresholds) ==

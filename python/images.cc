@@ -51,10 +51,6 @@ struct SceneRecords {
   SceneMaps maps;
 };
 
-FloatImageView ViewOf(const FloatImage& image) {
-  return FloatImageView{image.width, image.height, image.pixels.data()};
-}
-
 // `options` give the label maps' thresholds and the maximum disparity, so
 // the training images show the pixels as that evaluation sees them.
 void FillRecords(const ImageArguments& arguments, const MetricOptions& options,

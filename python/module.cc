@@ -5,8 +5,8 @@
 #include <pybind11/pybind11.h>
 
 #include "evaluation/evaluation_types.h"
+#include "evaluation/metric_fields.h"
 #include "evaluation/metric_options.h"
-#include "evaluation/result_report.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;

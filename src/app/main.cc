@@ -10,8 +10,8 @@
 
 #include "app/tool_exits.h"
 #include "evaluation/threaded_evaluation.h"
-#include "evaluation/result_report.h"
 #include "io/temporary_files.h"
+#include "scene/result_block.h"
 #include "scene/scene_run.h"
 
 namespace {
@@ -114,12 +114,6 @@ int AnswerConventionRequest(const std::string& argument) {
   return kOutputFailed;
 }
 
-void PrintBlock(const char* heading, const EvaluationResult& result) {
-  std::cout << heading << std::endl;
-  PrintEvaluationResult(result, std::cout);
-  std::cout << std::endl;
-}
-
 // Both blocks are computed before the first line is printed, so a run that
 // fails leaves standard output empty rather than half a report.
 int Run(const SceneRequest& request) {
@@ -130,8 +124,7 @@ int Run(const SceneRequest& request) {
     std::cerr << message << std::endl;
     return ExitStatus(failure);
   }
-  PrintBlock("Non-occluded:", ResultOf(evaluation.non_occluded));
-  PrintBlock("All:", ResultOf(evaluation.all));
+  PrintResultBlocks(evaluation.non_occluded, evaluation.all, std::cout);
   // Each line was flushed, so a full disk or a closed pipe has shown.
   const bool is_printed = static_cast<bool>(std::cout);
   if (!is_printed) {

@@ -185,57 +185,7 @@ void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
   FinishBlock(options, &all_totals, all, all_errors);
 }
 
-// The default metrics, as the record of the eleven.
-void EvaluateDefault(int32_t width, size_t pixel_count,
-                     const float* reconstruction, const float* ground_truth,
-                     const uint8_t* mask, EvaluationResult* non_occluded,
-                     EvaluationResult* all, BadPixelMaps* label_maps,
-                     SignedErrors* signed_errors,
-                     ErrorHistogram* non_occluded_errors,
-                     ErrorHistogram* all_errors) {
-  MetricValues non_occluded_values;
-  MetricValues all_values;
-  Evaluate(width, pixel_count, reconstruction, ground_truth, mask,
-           MetricOptions(), &non_occluded_values, &all_values, label_maps,
-           signed_errors, non_occluded_errors, all_errors);
-  *non_occluded = ResultOf(non_occluded_values);
-  *all = ResultOf(all_values);
-}
-
 }  // namespace
-
-void EvaluateDisparity(const FloatImageView& reconstruction,
-                       const FloatImageView& ground_truth, const uint8_t* mask,
-                       EvaluationResult* non_occluded, EvaluationResult* all,
-                       BadPixelMaps* label_maps, SignedErrors* signed_errors) {
-  EvaluateDefault(
-      ground_truth.width,
-      static_cast<size_t>(reconstruction.width) * reconstruction.height,
-      reconstruction.pixels, ground_truth.pixels, mask, non_occluded, all,
-      label_maps, signed_errors, nullptr, nullptr);
-}
-
-void EvaluateDisparity(const FloatImage& reconstruction,
-                       const FloatImage& ground_truth, const GrayImage& mask,
-                       EvaluationResult* non_occluded, EvaluationResult* all,
-                       BadPixelMaps* label_maps, SignedErrors* signed_errors) {
-  EvaluateDefault(ground_truth.width, reconstruction.pixels.size(),
-                  reconstruction.pixels.data(), ground_truth.pixels.data(),
-                  mask.data(), non_occluded, all, label_maps, signed_errors,
-                  nullptr, nullptr);
-}
-
-void EvaluateDisparity(const FloatImage& reconstruction,
-                       const FloatImage& ground_truth, const GrayImage& mask,
-                       EvaluationResult* non_occluded, EvaluationResult* all,
-                       BadPixelMaps* label_maps, SignedErrors* signed_errors,
-                       ErrorHistogram* non_occluded_errors,
-                       ErrorHistogram* all_errors) {
-  EvaluateDefault(ground_truth.width, reconstruction.pixels.size(),
-                  reconstruction.pixels.data(), ground_truth.pixels.data(),
-                  mask.data(), non_occluded, all, label_maps, signed_errors,
-                  non_occluded_errors, all_errors);
-}
 
 void EvaluateDisparity(const FloatImageView& reconstruction,
                        const FloatImageView& ground_truth, const uint8_t* mask,

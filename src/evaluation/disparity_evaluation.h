@@ -38,56 +38,36 @@ struct FloatImageView {
   const float* pixels = nullptr;
 };
 
+// The view of a whole map, which must outlive it.
+inline FloatImageView ViewOf(const FloatImage& image) {
+  return {image.width, image.height, image.pixels.data()};
+}
+
 // Compares `reconstruction` with `ground_truth` pixel by pixel, in one pass
-// for both report blocks, and writes every field of `non_occluded` and
-// `all`.
+// for both report blocks, with the metrics that `options` (which
+// CheckMetricOptions accepts) choose, and writes each block's values in
+// the order of MetricKeysOf(options) into `non_occluded` and `all`.
 //
 // A pixel is evaluated in `all` when its ground-truth value is finite (and
-// below the options' maximum disparity, if any), and in
-// `non_occluded` when its mask value is also 255. An evaluated pixel is
-// covered when its reconstruction value is finite and within -width to
-// +width. The two results are those of two separate evaluations.
+// below the options' maximum disparity, if any), and in `non_occluded` when
+// its mask value is also 255. An evaluated pixel is covered when its
+// reconstruction value is finite and within -width to +width. The two
+// results are those of two separate evaluations.
 //
-// The pass visits the reconstruction's pixels; the ground truth's pixels and
-// `mask` hold at least as many values in the same order. The bound of the
-// covered values is the ground truth's width.
+// The pass visits the reconstruction's width × height pixels, read in
+// place; the ground truth's pixels and `mask` hold at least as many values
+// in the same order. The bound of the covered values is the ground truth's
+// width.
 //
-// `label_maps` and `signed_errors` belong to the all-pixels evaluation and
-// may be null; only the bad-pixel and error images need them. When given,
-// they are resized to one entry per pixel and filled: a label per threshold,
-// and the signed error reconstruction - ground truth of covered pixels (0
-// elsewhere).
-void EvaluateDisparity(const FloatImage& reconstruction,
-                       const FloatImage& ground_truth, const GrayImage& mask,
-                       EvaluationResult* non_occluded, EvaluationResult* all,
-                       BadPixelMaps* label_maps, SignedErrors* signed_errors);
-
-// The same evaluation over maps and a mask held elsewhere, read in place:
-// the pass visits the reconstruction's width × height pixels, and the
-// ground truth's pixels and `mask` hold at least as many values. Both
-// versions run the same code.
-void EvaluateDisparity(const FloatImageView& reconstruction,
-                       const FloatImageView& ground_truth, const uint8_t* mask,
-                       EvaluationResult* non_occluded, EvaluationResult* all,
-                       BadPixelMaps* label_maps, SignedErrors* signed_errors);
-
-// The evaluation of FloatImage maps, which also hands over the counts of
-// each block's errors (for error curves) and its counts when
-// `non_occluded_errors` or `all_errors` is not null. No value of the results
-// changes, and no pass is added: the counts are those the pass made for the
-// percentiles.
-void EvaluateDisparity(const FloatImage& reconstruction,
-                       const FloatImage& ground_truth, const GrayImage& mask,
-                       EvaluationResult* non_occluded, EvaluationResult* all,
-                       BadPixelMaps* label_maps, SignedErrors* signed_errors,
-                       ErrorHistogram* non_occluded_errors,
-                       ErrorHistogram* all_errors);
-
-// The evaluation with the metrics that `options` (which CheckMetricOptions
-// accepts) choose, each block's values in the order of MetricKeysOf; with
-// the default options, the values of the versions above. The label maps
-// are one per threshold of the options. Any of the outputs after the
-// values may be null.
+// Any of the outputs after the values may be null. `label_maps` and
+// `signed_errors` belong to the all-pixels evaluation; only the bad-pixel
+// and error images need them. When given, they are resized to one entry per
+// pixel and filled: a label map per threshold of the options, and the
+// signed error reconstruction - ground truth of covered pixels (0
+// elsewhere). `non_occluded_errors` and `all_errors`, when given, receive
+// the counts of each block's errors (for error curves) and its counts; no
+// value changes and no pass is added for them: the counts are those the
+// pass made for the percentiles.
 void EvaluateDisparity(const FloatImageView& reconstruction,
                        const FloatImageView& ground_truth, const uint8_t* mask,
                        const MetricOptions& options, MetricValues* non_occluded,

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "evaluation/result_report.h"
+#include "evaluation/metric_fields.h"
 #include "io/decimal_text.h"
 
 namespace {

@@ -334,32 +334,6 @@ void CountOnThreads(int threads, Split* split) {
 
 void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
                                 const FloatImageView& ground_truth,
-                                const uint8_t* mask, int thread_count,
-                                EvaluationResult* non_occluded,
-                                EvaluationResult* all) {
-  EvaluateDisparityOnThreads(reconstruction, ground_truth, mask, thread_count,
-                             non_occluded, all, nullptr, nullptr);
-}
-
-void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
-                                const FloatImageView& ground_truth,
-                                const uint8_t* mask, int thread_count,
-                                EvaluationResult* non_occluded,
-                                EvaluationResult* all,
-                                ErrorHistogram* non_occluded_errors,
-                                ErrorHistogram* all_errors, float* scratch) {
-  MetricValues non_occluded_values;
-  MetricValues all_values;
-  EvaluateDisparityOnThreads(reconstruction, ground_truth, mask,
-                             MetricOptions(), thread_count,
-                             &non_occluded_values, &all_values,
-                             non_occluded_errors, all_errors, scratch);
-  *non_occluded = ResultOf(non_occluded_values);
-  *all = ResultOf(all_values);
-}
-
-void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
-                                const FloatImageView& ground_truth,
                                 const uint8_t* mask,
                                 const MetricOptions& options, int thread_count,
                                 MetricValues* non_occluded, MetricValues* all,

@@ -9,39 +9,22 @@
 // More threads than this add nothing; each costs half a MiB of counts.
 constexpr int kMaxEvaluationThreads = 64;
 
-// The metrics of EvaluateDisparity over views (no per-pixel outputs), with
-// the pass split over up to `thread_count` threads, at most
-// kMaxEvaluationThreads; 1 or less counts and sums in one pass on the
-// calling thread. Every field is the same, bit for bit, as
-// EvaluateDisparity gives: the threads count and collect the errors of
-// their parts of the pixels, and the sums are then formed over the errors in
-// pixel order, as one pass forms them.
-//
-// A thread that cannot be started is no failure: the calling thread does
-// its part.
-void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
-                                const FloatImageView& ground_truth,
-                                const uint8_t* mask, int thread_count,
-                                EvaluationResult* non_occluded,
-                                EvaluationResult* all);
-
-// The same, which also hands over the counts of each block's errors, as
-// EvaluateDisparity does, when `non_occluded_errors` or `all_errors` is not
+// The metrics of EvaluateDisparity (no per-pixel outputs), with the pass
+// split over up to `thread_count` threads, at most kMaxEvaluationThreads; 1
+// or less counts and sums in one pass on the calling thread. Every value
+// and count is the same, bit for bit, as EvaluateDisparity gives with
+// those options: the threads count and collect the errors of their parts of
+// the pixels, and the sums are then formed over the errors in pixel order,
+// as one pass forms them. `non_occluded_errors` and `all_errors` may be
 // null.
 //
 // `scratch`, which may be null, holds width × height floats where the
 // errors are kept instead of in a buffer of the call's own, and may be the
 // reconstruction's own pixels, which are then overwritten: the pass writes
 // each error no further on than the pixel it has just read.
-void EvaluateDisparityOnThreads(
-    const FloatImageView& reconstruction, const FloatImageView& ground_truth,
-    const uint8_t* mask, int thread_count, EvaluationResult* non_occluded,
-    EvaluationResult* all, ErrorHistogram* non_occluded_errors,
-    ErrorHistogram* all_errors, float* scratch = nullptr);
-
-// The same with the metrics `options` choose (see EvaluateDisparity with
-// options): every value the same, bit for bit, as EvaluateDisparity gives
-// with those options.
+//
+// A thread that cannot be started is no failure: the calling thread does
+// its part.
 void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
                                 const FloatImageView& ground_truth,
                                 const uint8_t* mask,

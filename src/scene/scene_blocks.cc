@@ -42,10 +42,6 @@ std::vector<SceneBlockName> UngroupedNames(const SceneRequest& request) {
   return names;
 }
 
-FloatImageView ViewOf(const FloatImage& image) {
-  return {image.width, image.height, image.pixels.data()};
-}
-
 // The ground truth with every pixel that `keeps` refuses made infinite,
 // so that no block evaluates it.
 template <typename Keeps>

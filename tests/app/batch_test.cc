@@ -17,7 +17,7 @@
 #include "batch/scene_list.h"
 #include "batch/text_tables.h"
 #include "batch/weighted_means.h"
-#include "evaluation/result_report.h"
+#include "scene/result_block.h"
 #include "tools/synthetic_scene.h"
 #include "util/file_util.h"
 #include "util/image_util.h"
@@ -69,11 +69,7 @@ struct Benchmark {
 
 std::string PrintedBlocks(const SceneOutcome& outcome) {
   std::ostringstream printed;
-  printed << "Non-occluded:\n";
-  PrintEvaluationResult(ResultOf(outcome.blocks[0]), printed);
-  printed << "\nAll:\n";
-  PrintEvaluationResult(ResultOf(outcome.blocks[1]), printed);
-  printed << "\n";
+  PrintResultBlocks(outcome.blocks[0], outcome.blocks[1], printed);
   return printed.str();
 }
 

@@ -10,7 +10,7 @@
 #include "batch/methods.h"
 #include "batch/ranking.h"
 #include "evaluation/error_curve.h"
-#include "evaluation/result_report.h"
+#include "evaluation/metric_fields.h"
 
 namespace {
 

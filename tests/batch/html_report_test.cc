@@ -12,7 +12,7 @@
 
 #include "batch/weighted_means.h"
 #include "evaluation/error_curve.h"
-#include "evaluation/result_report.h"
+#include "evaluation/metric_fields.h"
 #include "util/file_util.h"
 #include "visualization/scene_images.h"
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <sstream>
 
-#include "evaluation/result_report.h"
+#include "evaluation/metric_fields.h"
 
 namespace {
 

@@ -15,19 +15,24 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 constexpr double kDoubleInfinity = std::numeric_limits<double>::infinity();
 
-// EvaluateDisparity on maps of the given size made of the given pixels.
+// EvaluateDisparity with the default options over the given pixels, whose
+// covered values are bound by `width`; `height` only says what the maps
+// would be, as the pass visits every pixel given.
 void EvaluateMaps(int32_t width, int32_t height,
                   const std::vector<float>& reconstruction,
                   const std::vector<float>& ground_truth,
                   const std::vector<uint8_t>& mask,
                   EvaluationResult* non_occluded, EvaluationResult* all,
                   BadPixelMaps* label_maps, SignedErrors* signed_errors) {
-  EvaluateDisparity(
-      FloatImage{width, height,
-                 FloatPixels(reconstruction.begin(), reconstruction.end())},
-      FloatImage{width, height,
-                 FloatPixels(ground_truth.begin(), ground_truth.end())},
-      mask, non_occluded, all, label_maps, signed_errors);
+  const FloatImageView pixels = {static_cast<int32_t>(reconstruction.size()), 1,
+                                 reconstruction.data()};
+  MetricValues non_occluded_values;
+  MetricValues all_values;
+  EvaluateDisparity(pixels, {width, height, ground_truth.data()}, mask.data(),
+                    MetricOptions(), &non_occluded_values, &all_values,
+                    label_maps, signed_errors, nullptr, nullptr);
+  *non_occluded = ResultOf(non_occluded_values);
+  *all = ResultOf(all_values);
 }
 
 // Both evaluations of maps given row by row; the mask defaults to all 255.
@@ -358,10 +363,6 @@ RowMaps MakeRowMaps(int32_t width, const std::vector<Pixel>& pixels) {
     maps.mask[i] = pixels[i].mask;
   }
   return maps;
-}
-
-FloatImageView ViewOf(const FloatImage& image) {
-  return {image.width, image.height, image.pixels.data()};
 }
 
 TEST(EvaluateDisparityWithOptionsTest, OutlierRateByHand) {

@@ -111,11 +111,11 @@ std::vector<CurveCase> CurveCases() {
 TEST(ComputeErrorCurveTest, IsTheExactFractionAtEachError) {
   for (const CurveCase& c : CurveCases()) {
     SCOPED_TRACE(c.name);
-    EvaluationResult non_occluded, all;
+    MetricValues non_occluded, all;
     ErrorHistogram non_occluded_errors, all_errors;
-    EvaluateDisparity(c.reconstruction, c.ground_truth, c.mask, &non_occluded,
-                      &all, nullptr, nullptr, &non_occluded_errors,
-                      &all_errors);
+    EvaluateDisparity(ViewOf(c.reconstruction), ViewOf(c.ground_truth),
+                      c.mask.data(), MetricOptions(), &non_occluded, &all,
+                      nullptr, nullptr, &non_occluded_errors, &all_errors);
     EXPECT_EQ(CountedCurve(c.reconstruction, c.ground_truth, c.mask, true),
               ComputeErrorCurve(non_occluded_errors, kThresholds));
     EXPECT_EQ(CountedCurve(c.reconstruction, c.ground_truth, c.mask, false),
@@ -156,10 +156,11 @@ TEST(ComputeErrorCurveTest, APointAtAThresholdIsCoveredLessBadOverPixels) {
   const FloatImage reconstruction{5, 1, {1, 3, 3, 4, kInfinity}};
   const FloatImage ground_truth{5, 1, {1, 1, 1, 1, 1}};
   const GrayImage mask(5, 255);
-  EvaluationResult non_occluded, all;
+  MetricValues non_occluded, all;
   ErrorHistogram non_occluded_errors, all_errors;
-  EvaluateDisparity(reconstruction, ground_truth, mask, &non_occluded, &all,
-                    nullptr, nullptr, &non_occluded_errors, &all_errors);
+  EvaluateDisparity(ViewOf(reconstruction), ViewOf(ground_truth), mask.data(),
+                    MetricOptions(), &non_occluded, &all, nullptr, nullptr,
+                    &non_occluded_errors, &all_errors);
   const std::vector<float> errors = ErrorCurveErrors(kThresholds);
   const ErrorCurve curve = ComputeErrorCurve(all_errors, kThresholds);
   const auto at = [&](float error) {
@@ -170,7 +171,7 @@ TEST(ComputeErrorCurveTest, APointAtAThresholdIsCoveredLessBadOverPixels) {
   EXPECT_EQ(3.0 / 5, at(2));
   EXPECT_EQ(1.0 / 5, at(1));
   EXPECT_EQ(4.0 / 5, at(4));
-  EXPECT_EQ(0.25, all.bad_2_0);
+  EXPECT_EQ(0.25, ResultOf(all).bad_2_0);
   // Past 3 every covered pixel is counted: the coverage.
   EXPECT_EQ(4.0 / 5, curve.back());
 }
@@ -178,17 +179,23 @@ TEST(ComputeErrorCurveTest, APointAtAThresholdIsCoveredLessBadOverPixels) {
 TEST(ComputeErrorCurveTest, TheCountsChangeNoResult) {
   for (const CurveCase& c : CurveCases()) {
     SCOPED_TRACE(c.name);
-    EvaluationResult plain[2], with_counts[2];
+    MetricValues plain[2], with_counts[2];
     BadPixelMaps maps[2];
     SignedErrors errors[2];
     ErrorHistogram histograms[2];
-    EvaluateDisparity(c.reconstruction, c.ground_truth, c.mask, &plain[0],
-                      &plain[1], &maps[0], &errors[0]);
-    EvaluateDisparity(c.reconstruction, c.ground_truth, c.mask, &with_counts[0],
+    const FloatImageView r = ViewOf(c.reconstruction);
+    const FloatImageView g = ViewOf(c.ground_truth);
+    EvaluateDisparity(r, g, c.mask.data(), MetricOptions(), &plain[0],
+                      &plain[1], &maps[0], &errors[0], nullptr, nullptr);
+    EvaluateDisparity(r, g, c.mask.data(), MetricOptions(), &with_counts[0],
                       &with_counts[1], &maps[1], &errors[1], &histograms[0],
                       &histograms[1]);
     // Bit for bit, NaN or not.
-    EXPECT_EQ(0, std::memcmp(plain, with_counts, sizeof(plain)));
+    for (int b = 0; b < 2; ++b) {
+      ASSERT_EQ(plain[b].size(), with_counts[b].size());
+      EXPECT_EQ(0, std::memcmp(plain[b].data(), with_counts[b].data(),
+                               plain[b].size() * sizeof(double)));
+    }
     EXPECT_EQ(maps[0], maps[1]);
     EXPECT_EQ(errors[0], errors[1]);
     EXPECT_EQ(ErrorOrder::kHalves, histograms[1].upper_counts.size());
@@ -197,17 +204,17 @@ TEST(ComputeErrorCurveTest, TheCountsChangeNoResult) {
 
 TEST(ComputeErrorCurveTest, RisesTowardsTheCoverage) {
   const SyntheticScene scene = MakeSyntheticScene(60, 40, 9);
-  EvaluationResult non_occluded, all;
+  MetricValues non_occluded, all;
   ErrorHistogram non_occluded_errors, all_errors;
-  EvaluateDisparity(scene.reconstruction, scene.ground_truth, scene.mask,
-                    &non_occluded, &all, nullptr, nullptr, &non_occluded_errors,
-                    &all_errors);
+  EvaluateDisparity(ViewOf(scene.reconstruction), ViewOf(scene.ground_truth),
+                    scene.mask.data(), MetricOptions(), &non_occluded, &all,
+                    nullptr, nullptr, &non_occluded_errors, &all_errors);
   for (const auto& block : {std::make_pair(&non_occluded_errors, &non_occluded),
                             std::make_pair(&all_errors, &all)}) {
     const ErrorCurve curve = ComputeErrorCurve(*block.first, kThresholds);
     for (size_t k = 1; k < curve.size(); ++k) EXPECT_LE(curve[k - 1], curve[k]);
     // Uncovered pixels are never at most any error.
-    EXPECT_LE(curve.back(), block.second->coverage);
+    EXPECT_LE(curve.back(), ResultOf(*block.second).coverage);
     EXPECT_GT(curve.back(), 0.5);
   }
 }

@@ -28,12 +28,15 @@ void ExpectSameAsReference(int32_t width, int32_t height,
       width, height, FloatPixels(ground_truth.begin(), ground_truth.end())};
   ReferenceEvaluation reference;
   EvaluateByReference(reconstruction_map, ground_truth_map, mask, &reference);
-  EvaluationResult fast_non_occluded;
-  EvaluationResult fast_all;
+  const FloatImageView r{width, height, reconstruction.data()};
+  const FloatImageView g{width, height, ground_truth.data()};
+  const MetricOptions defaults;
+  MetricValues fast_non_occluded;
+  MetricValues fast_all;
   BadPixelMaps label_maps;
   SignedErrors signed_errors;
-  EvaluateDisparity(reconstruction_map, ground_truth_map, mask,
-                    &fast_non_occluded, &fast_all, &label_maps, &signed_errors);
+  EvaluateDisparity(r, g, mask.data(), defaults, &fast_non_occluded, &fast_all,
+                    &label_maps, &signed_errors, nullptr, nullptr);
   EXPECT_EQ(MetricBits(reference.non_occluded, reference.all),
             MetricBits(fast_non_occluded, fast_all));
   EXPECT_TRUE(reference.label_maps == label_maps);
@@ -41,10 +44,10 @@ void ExpectSameAsReference(int32_t width, int32_t height,
               SignedErrorBits(signed_errors));
 
   // Without the per-pixel outputs the metrics stay the same.
-  EvaluationResult bare_non_occluded;
-  EvaluationResult bare_all;
-  EvaluateDisparity(reconstruction_map, ground_truth_map, mask,
-                    &bare_non_occluded, &bare_all, nullptr, nullptr);
+  MetricValues bare_non_occluded;
+  MetricValues bare_all;
+  EvaluateDisparity(r, g, mask.data(), defaults, &bare_non_occluded, &bare_all,
+                    nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(MetricBits(fast_non_occluded, fast_all),
             MetricBits(bare_non_occluded, bare_all));
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/result_report.h"
+#include "evaluation/metric_fields.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/result_report.h"
+#include "evaluation/metric_fields.h"
 #include "reference/reference_evaluation.h"
 #include "tools/synthetic_scene.h"
 
@@ -25,7 +25,8 @@ constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
 // Each metric's bit pattern by its report key, so that -0 and 0 or two
 // NaNs are not confused and a failure names the metric.
-std::map<std::string, uint64_t> BitsOf(const EvaluationResult& result) {
+std::map<std::string, uint64_t> BitsOf(const MetricValues& values) {
+  const EvaluationResult result = ResultOf(values);
   std::map<std::string, uint64_t> bits;
   for (const MetricField& metric : kMetricFields) {
     std::memcpy(&bits[metric.key], &(result.*metric.field), sizeof(uint64_t));
@@ -40,16 +41,18 @@ void ExpectSameOnThreads(const FloatImage& reconstruction,
                          reconstruction.pixels.data()};
   const FloatImageView g{ground_truth.width, ground_truth.height,
                          ground_truth.pixels.data()};
-  EvaluationResult non_occluded;
-  EvaluationResult all;
-  EvaluateDisparity(r, g, mask.data(), &non_occluded, &all, nullptr, nullptr);
+  const MetricOptions defaults;
+  MetricValues non_occluded;
+  MetricValues all;
+  EvaluateDisparity(r, g, mask.data(), defaults, &non_occluded, &all, nullptr,
+                    nullptr, nullptr, nullptr);
   for (int threads : thread_counts) {
     SCOPED_TRACE("threads " + std::to_string(threads));
-    EvaluationResult split_non_occluded;
-    EvaluationResult split_all;
-    split_non_occluded.avgerr = split_all.a50 = std::nan("");
-    EvaluateDisparityOnThreads(r, g, mask.data(), threads, &split_non_occluded,
-                               &split_all);
+    MetricValues split_non_occluded(kMetricCount, std::nan(""));
+    MetricValues split_all(kMetricCount, std::nan(""));
+    EvaluateDisparityOnThreads(r, g, mask.data(), defaults, threads,
+                               &split_non_occluded, &split_all, nullptr,
+                               nullptr);
     EXPECT_EQ(BitsOf(non_occluded), BitsOf(split_non_occluded));
     EXPECT_EQ(BitsOf(all), BitsOf(split_all));
   }
@@ -57,8 +60,8 @@ void ExpectSameOnThreads(const FloatImage& reconstruction,
   // reconstruction's own memory, also on one thread.
   ErrorHistogram non_occluded_errors;
   ErrorHistogram all_errors;
-  EvaluateDisparity(reconstruction, ground_truth, mask, &non_occluded, &all,
-                    nullptr, nullptr, &non_occluded_errors, &all_errors);
+  EvaluateDisparity(r, g, mask.data(), defaults, &non_occluded, &all, nullptr,
+                    nullptr, &non_occluded_errors, &all_errors);
   std::vector<int> in_place_counts = thread_counts;
   in_place_counts.push_back(1);
   for (int threads : in_place_counts) {
@@ -66,13 +69,13 @@ void ExpectSameOnThreads(const FloatImage& reconstruction,
       SCOPED_TRACE(std::string(is_in_place ? "in place" : "with counts") +
                    ", threads " + std::to_string(threads));
       FloatPixels used_up = reconstruction.pixels;
-      EvaluationResult split_non_occluded;
-      EvaluationResult split_all;
+      MetricValues split_non_occluded;
+      MetricValues split_all;
       ErrorHistogram split_non_occluded_errors;
       ErrorHistogram split_all_errors;
       EvaluateDisparityOnThreads(
           {reconstruction.width, reconstruction.height, used_up.data()}, g,
-          mask.data(), threads, &split_non_occluded, &split_all,
+          mask.data(), defaults, threads, &split_non_occluded, &split_all,
           &split_non_occluded_errors, &split_all_errors,
           is_in_place ? used_up.data() : nullptr);
       EXPECT_EQ(BitsOf(non_occluded), BitsOf(split_non_occluded));

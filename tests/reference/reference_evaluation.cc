@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "evaluation/result_report.h"
+#include "evaluation/metric_fields.h"
 
 namespace {
 

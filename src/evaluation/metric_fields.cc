@@ -1,4 +1,4 @@
-#include "evaluation/result_report.h"
+#include "evaluation/metric_fields.h"
 
 const MetricField kMetricFields[kMetricCount] = {
     {"coverage", &EvaluationResult::coverage},
@@ -13,9 +13,3 @@ const MetricField kMetricFields[kMetricCount] = {
     {"a95", &EvaluationResult::a95},
     {"a99", &EvaluationResult::a99},
 };
-
-void PrintEvaluationResult(const EvaluationResult& result, std::ostream& out) {
-  for (const MetricField& metric : kMetricFields) {
-    out << metric.key << ": " << result.*metric.field << std::endl;
-  }
-}
