@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "evaluation/thread_start.h"
 #include "python/gil.h"
 
 namespace py = pybind11;
@@ -50,6 +51,7 @@ bool MayStart(RunState* state, size_t entry) {
   return ticket <= state->last_yes;
 }
 
+// The run on its thread of its own.
 struct Runner {
   const std::vector<BatchScene>* scenes;
   const BatchOptions* options;
@@ -57,17 +59,14 @@ struct Runner {
   bool is_run = false;
   RunState* state;
   PooledHistograms* pooled;
-};
 
-void* Run(void* argument) {
-  Runner& runner = *static_cast<Runner*>(argument);
-  runner.is_run = RunScenes(*runner.scenes, *runner.options, &runner.outcomes,
-                            runner.pooled);
-  std::lock_guard<std::mutex> lock(runner.state->mutex);
-  runner.state->is_done = true;
-  runner.state->changed.notify_all();
-  return nullptr;
-}
+  void operator()() {
+    is_run = RunScenes(*scenes, *options, &outcomes, pooled);
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->is_done = true;
+    state->changed.notify_all();
+  }
+};
 
 // Starts the runner's thread with every signal blocked that is not a
 // fault's, so that they reach the calling thread; its own threads inherit
@@ -80,7 +79,7 @@ bool StartRunner(Runner* runner, pthread_t* thread) {
     sigdelset(&blocked, fault);
   }
   pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-  const bool is_started = pthread_create(thread, nullptr, Run, runner) == 0;
+  const bool is_started = StartThread(runner, thread);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return is_started;
 }

@@ -14,6 +14,7 @@
 
 #include "batch/escaped_text.h"
 #include "evaluation/error_order.h"
+#include "evaluation/thread_start.h"
 #include "io/file_identity.h"
 #include "io/output_path.h"
 #include "io/pixel_allocator.h"
@@ -423,13 +424,6 @@ void CopyLeftImage(const std::vector<BatchScene>& scenes, size_t first,
   outcome.left_image_height = image.height;
 }
 
-// Runs the work of one thread; `work` is the closure RunScenes made.
-template <typename Work>
-void* RunWork(void* work) {
-  (*static_cast<Work*>(work))();
-  return nullptr;
-}
-
 }  // namespace
 
 std::vector<size_t> MethodIndices(const std::vector<BatchScene>& scenes) {
@@ -511,20 +505,14 @@ bool RunScenes(const std::vector<BatchScene>& scenes,
     }
     HelpUntilDone(&queue, &buffers.image);
   };
-  // pthread_create says when it fails, where std::thread would throw.
   const size_t threads =
       std::min(static_cast<size_t>(std::max(1, options.jobs)), units);
   std::vector<pthread_t> helpers;
-  for (size_t t = 1; t < threads && !is_stopped; ++t) {
-    pthread_t helper;
-    if (pthread_create(&helper, nullptr, RunWork<decltype(work)>, &work) == 0) {
-      helpers.push_back(helper);
-    } else {
-      is_stopped = true;
-    }
+  if (threads > 1 && !StartThreads(threads - 1, &work, &helpers)) {
+    is_stopped = true;
   }
   work();
-  for (pthread_t helper : helpers) pthread_join(helper, nullptr);
+  JoinThreads(helpers);
   progress.Clear();
   return !is_stopped;
 }

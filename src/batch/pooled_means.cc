@@ -1,13 +1,12 @@
 #include "batch/pooled_means.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
 #include "evaluation/error_order.h"
+#include "evaluation/thread_start.h"
 #include "scene/scene_run.h"
 
 namespace {
@@ -138,29 +137,18 @@ void ReadAgain(size_t i, SceneEvaluation* evaluation, SecondRead* read) {
   }
 }
 
-void* ReadEntries(void* argument) {
-  SecondRead* read = static_cast<SecondRead*>(argument);
-  SceneEvaluation evaluation;
-  for (size_t k; (k = read->next.fetch_add(1)) < read->entries.size();) {
-    ReadAgain(read->entries[k], &evaluation, read);
-  }
-  return nullptr;
-}
-
 // Reads every entry of `read` again on up to `jobs` threads; a thread
 // that cannot be started leaves its share to the others.
 void RunSecondRead(int jobs, SecondRead* read) {
-  const size_t threads =
-      std::min(static_cast<size_t>(std::max(1, jobs)), read->entries.size());
-  std::vector<pthread_t> helpers;
-  for (size_t t = 1; t < threads; ++t) {
-    pthread_t helper;
-    if (pthread_create(&helper, nullptr, ReadEntries, read) == 0) {
-      helpers.push_back(helper);
+  auto read_entries = [read] {
+    SceneEvaluation evaluation;
+    for (size_t k; (k = read->next.fetch_add(1)) < read->entries.size();) {
+      ReadAgain(read->entries[k], &evaluation, read);
     }
-  }
-  ReadEntries(read);
-  for (pthread_t helper : helpers) pthread_join(helper, nullptr);
+  };
+  RunOnThreads(
+      std::min(static_cast<size_t>(std::max(1, jobs)), read->entries.size()),
+      &read_entries);
 }
 
 // The entry at each target, from the counts of its group; false when they

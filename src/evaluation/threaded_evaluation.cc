@@ -11,6 +11,7 @@
 
 #include "evaluation/error_order.h"
 #include "evaluation/evaluation_totals.h"
+#include "evaluation/thread_start.h"
 
 namespace {
 
@@ -260,18 +261,14 @@ void RunOnThreads(int count, void (*run)(Split*, int, int), Split* split) {
     Split* split;
     int index;
     int count;
+    void operator()() const { run(split, index, count); }
   };
   std::vector<Task> tasks;
   for (int i = 0; i < count; ++i) tasks.push_back(Task{run, split, i, count});
   std::vector<pthread_t> threads(count);
   std::vector<char> is_started(count, 0);
-  auto start = [](void* task) -> void* {
-    const Task& t = *static_cast<Task*>(task);
-    t.run(t.split, t.index, t.count);
-    return nullptr;
-  };
   for (int i = 1; i < count; ++i) {
-    is_started[i] = pthread_create(&threads[i], nullptr, start, &tasks[i]) == 0;
+    is_started[i] = StartThread(&tasks[i], &threads[i]);
   }
   run(split, 0, count);
   for (int i = 1; i < count; ++i) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "evaluation/disparity_evaluation.h"
+#include "evaluation/thread_start.h"
 #include "evaluation/threaded_evaluation.h"
 #include "io/directories.h"
 #include "io/file_identity.h"
@@ -26,29 +27,6 @@ SceneFailure Fail(SceneFailure failure, const std::string& text,
                   std::string* message) {
   *message = text;
   return failure;
-}
-
-// Runs the work of one thread; `work` is the closure its starter made.
-template <typename Work>
-void* RunWork(void* work) {
-  (*static_cast<Work*>(work))();
-  return nullptr;
-}
-
-// Runs `work` on up to `count` threads, the calling one among them, and
-// waits for all. A thread that cannot be started is no failure: the others
-// take its share. pthread_create says when it fails, where std::thread
-// would throw.
-template <typename Work>
-void RunOnThreads(int count, Work& work) {
-  std::vector<pthread_t> helpers;
-  for (int t = 1; t < count; ++t) {
-    pthread_t helper;
-    if (pthread_create(&helper, nullptr, RunWork<Work>, &work) != 0) break;
-    helpers.push_back(helper);
-  }
-  work();
-  for (pthread_t helper : helpers) pthread_join(helper, nullptr);
 }
 
 // Prints what libpng would have printed itself, as it would: unbuffered
@@ -191,7 +169,7 @@ SceneFailure CheckMaskOfAnySize(const SceneRequest& request,
 // be started; true when it was started.
 template <typename Work>
 bool StartWork(Work& work, pthread_t* thread) {
-  if (pthread_create(thread, nullptr, RunWork<Work>, &work) == 0) return true;
+  if (StartThread(&work, thread)) return true;
   work();
   return false;
 }
@@ -436,9 +414,9 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
       }
     }
   };
-  RunOnThreads(
-      std::min(std::max(1, request.threads), static_cast<int>(wanted.size())),
-      work);
+  RunOnThreads(std::min(static_cast<size_t>(std::max(1, request.threads)),
+                        wanted.size()),
+               &work);
   for (const std::string& text : libpng_texts) ReleasePngMessages(text);
   SceneFailure failure = SceneFailure::kNone;
   for (size_t k = 0; k < wanted.size(); ++k) {
