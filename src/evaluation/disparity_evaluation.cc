@@ -37,8 +37,7 @@ void Pass(int32_t width, float max_disparity, size_t pixel_count,
           const uint8_t* mask, const PerPixelOutputs& outputs,
           ErrorLists* lists, EvaluationTotals* non_occluded,
           EvaluationTotals* all) {
-  const float upper_bound = static_cast<float>(width);
-  const float lower_bound = -upper_bound;
+  const float bound = static_cast<float>(width);
   float* const errors = lists->errors.get();
   uint32_t* const all_counts = all->order.upper_counts.data();
   uint32_t* const non_occluded_counts = non_occluded->order.upper_counts.data();
@@ -67,7 +66,7 @@ void Pass(int32_t width, float max_disparity, size_t pixel_count,
     ++all_evaluated;
     non_occluded_evaluated += is_non_occluded;
     const float r = reconstruction[i];
-    if (!std::isfinite(r) || r > upper_bound || r < lower_bound) continue;
+    if (!IsCovered(r, bound)) continue;
     const float e = r - g;
     const float a = std::fabs(e);
     // Both ends get the value; only the end it belongs to moves on. There is

@@ -76,11 +76,10 @@ inline bool IsEvaluatedTruth(float g, float max_disparity) {
 
 // Whether a reconstruction value covers its pixel: finite and within
 // -bound to +bound, the bound being the ground truth's width as a float.
-// The passes spell the same test out with both bounds precomputed, which
-// keeps their loops as fast as they were.
-inline bool IsCovered(float r, float bound) {
-  return std::isfinite(r) && r <= bound && r >= -bound;
-}
+// The one test of both passes, the hole filling and the holes image. As
+// the bound is finite, one comparison says it all: |NaN| <= bound and
+// |±infinity| <= bound are false.
+inline bool IsCovered(float r, float bound) { return std::fabs(r) <= bound; }
 
 // Whether a covered pixel is an outlier of the driving benchmarks: its
 // absolute error is above 3 and above 5 % of |true disparity|, in float.

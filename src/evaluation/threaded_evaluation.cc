@@ -78,8 +78,7 @@ template <bool kWithOutliers, bool kWithSums>
 void CountChunk(const Split& split, Chunk* chunk, uint32_t* non_occluded_upper,
                 uint32_t* other_upper, Sums* sums) {
   const float max_disparity = split.options->max_disparity;
-  const float upper_bound = static_cast<float>(split.width);
-  const float lower_bound = -upper_bound;
+  const float bound = static_cast<float>(split.width);
   float* const errors = split.errors + chunk->begin;
   size_t covered = 0;
   size_t covered_non_occluded = 0;
@@ -99,7 +98,7 @@ void CountChunk(const Split& split, Chunk* chunk, uint32_t* non_occluded_upper,
     ++all_evaluated;
     non_occluded_evaluated += is_non_occluded;
     const float r = split.reconstruction[i];
-    if (!std::isfinite(r) || r > upper_bound || r < lower_bound) continue;
+    if (!IsCovered(r, bound)) continue;
     const float a = std::fabs(r - g);
     uint32_t* const upper = is_non_occluded ? non_occluded_upper : other_upper;
     ++upper[BitPattern(a) >> 16];
