@@ -109,22 +109,21 @@ def metric_keys(
     outlier_rate: bool = False,
     dense: bool = False,
 ) -> List[str]: ...
-def to_latex(
-    results: Mapping[str, Any],
-    *,
-    table_keys: Union[None, str, Sequence[str]] = None,
-    table_digits: int = 2,
-    rank_by: Optional[str] = None,
-    pooled: bool = False,
-) -> str: ...
-def to_markdown(
-    results: Mapping[str, Any],
-    *,
-    table_keys: Union[None, str, Sequence[str]] = None,
-    table_digits: int = 2,
-    rank_by: Optional[str] = None,
-    pooled: bool = False,
-) -> str: ...
+class _TableOfMeans(Protocol):
+    """to_latex and to_markdown: the same arguments, one format each."""
+
+    def __call__(
+        self,
+        results: Mapping[str, Any],
+        *,
+        table_keys: Union[None, str, Sequence[str]] = None,
+        table_digits: int = 2,
+        rank_by: Optional[str] = None,
+        pooled: bool = False,
+    ) -> str: ...
+
+to_latex: _TableOfMeans
+to_markdown: _TableOfMeans
 def read_map(path: Path) -> npt.NDArray[np.float32]: ...
 def read_pfm(path: Path) -> npt.NDArray[np.float32]: ...
 def write_pfm(path: Path, array: MapLike, *, big_endian: bool = False) -> None: ...
@@ -142,20 +141,20 @@ def bad_pixel_image(
     *,
     max_disparity: Optional[float] = None,
 ) -> npt.NDArray[np.uint8]: ...
-def absolute_error_image(
-    reconstruction: MapLike,
-    ground_truth: MapLike,
-    mask: MaskLike,
-    *,
-    max_disparity: Optional[float] = None,
-) -> npt.NDArray[np.uint8]: ...
-def signed_error_image(
-    reconstruction: MapLike,
-    ground_truth: MapLike,
-    mask: MaskLike,
-    *,
-    max_disparity: Optional[float] = None,
-) -> npt.NDArray[np.uint8]: ...
+class _ErrorImage(Protocol):
+    """absolute_error_image and signed_error_image: the same arguments."""
+
+    def __call__(
+        self,
+        reconstruction: MapLike,
+        ground_truth: MapLike,
+        mask: MaskLike,
+        *,
+        max_disparity: Optional[float] = None,
+    ) -> npt.NDArray[np.uint8]: ...
+
+absolute_error_image: _ErrorImage
+signed_error_image: _ErrorImage
 def images(
     reconstruction: MapLike,
     ground_truth: MapLike,
