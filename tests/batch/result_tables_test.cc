@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -92,16 +93,10 @@ TEST(FormatTableTest, MarksTheValuesAsShown) {
     table.columns = {"all.avgerr"};
     table.rows = {"a", "b", "c"};
     for (const double value : c.column) table.values.push_back({value});
-    const std::string expected =
-        "| Method | `all.avgerr` |\n|:---|---:|\n"
-        "| a | " +
-        c.cells[0] +
-        " |\n"
-        "| b | " +
-        c.cells[1] +
-        " |\n"
-        "| c | " +
-        c.cells[2] + " |\n";
+    std::string expected = "| Method | `all.avgerr` |\n|:---|---:|\n";
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+      expected += "| " + table.rows[r] + " | " + c.cells[r] + " |\n";
+    }
     EXPECT_EQ(expected, Format(table, TableFormat::kMarkdown, c.digits));
   }
 }
@@ -112,14 +107,11 @@ TEST(FormatTableTest, ShowsFractionsInPercent) {
                    "all.a99_9"};
   table.rows = {"a"};
   table.values = {{0.123456, 0.5, 1, 0.123456, 12.3456}};
-  EXPECT_EQ(
-      "a & 12.3456 & 50.0000 & 100.0000 & 0.1235 & 12.3456 \\\\\n",
-      Format(table, TableFormat::kLatex, 4)
-          .substr(
-              Format(table, TableFormat::kLatex, 4).find("\\midrule\n") + 9,
-              std::string("a & 12.3456 & 50.0000 & 100.0000 & 0.1235 & 12.3456 "
-                          "\\\\\n")
-                  .size()));
+  const std::string row =
+      "a & 12.3456 & 50.0000 & 100.0000 & 0.1235 & 12.3456 \\\\\n";
+  const std::string latex = Format(table, TableFormat::kLatex, 4);
+  const size_t body = latex.find("\\midrule\n") + std::strlen("\\midrule\n");
+  EXPECT_EQ(row, latex.substr(body, row.size()));
 }
 
 TEST(FormatTableTest, EscapesTheSpecialsOfEachFormat) {
