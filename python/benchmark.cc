@@ -139,7 +139,7 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
   options.metrics =
       ToMetricOptions(thresholds, percentiles, outlier_rate, max_disparity);
   options.metrics.has_dense = dense;
-  options.scales_reconstructions = scaled_reconstructions;
+  options.scales_reconstruction = scaled_reconstructions;
   options.fills_holes = fill_holes;
   if (!disparity_bins.is_none()) {
     options.disparity_bins = ToDisparityBins(disparity_bins);

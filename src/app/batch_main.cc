@@ -454,7 +454,7 @@ bool TakeRunOption(int o, const char* value, const char* argument,
       }
       break;
     case kScaledReconstructions:
-      c->options.scales_reconstructions = true;
+      c->options.scales_reconstruction = true;
       break;
     case kFillHoles:
       c->options.fills_holes = true;

@@ -131,7 +131,7 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.max_pixels = options.max_pixels;
   request.color_map = options.color_map;
   request.metrics = options.metrics;
-  request.scales_reconstruction = options.scales_reconstructions;
+  request.scales_reconstruction = options.scales_reconstruction;
   request.fills_holes = options.fills_holes;
   request.regions = scene.regions;
   request.disparity_bins = options.disparity_bins;

@@ -99,7 +99,7 @@ struct BatchOptions {
   MetricOptions metrics;
   // Further blocks and fields (see SceneRequest and RunLayout); the
   // regions are each scene's own.
-  bool scales_reconstructions = false;
+  bool scales_reconstruction = false;
   bool fills_holes = false;
   std::vector<float> disparity_bins;
   // When set, the thread about to start a scene asks it first, with the

@@ -107,8 +107,8 @@ json OptionsJson(const JsonMetadata& metadata) {
   options["max_disparity"] = std::isfinite(metrics.max_disparity)
                                  ? json(metrics.max_disparity)
                                  : json(nullptr);
-  options["scaled_reconstructions"] = layout.has_scale;
-  options["fill_holes"] = layout.has_density;
+  options["scaled_reconstructions"] = layout.scales_reconstruction;
+  options["fill_holes"] = layout.fills_holes;
   options["regions"] = layout.region_names;
   json bins = json::array();
   for (const float bound : layout.disparity_bins) bins.push_back(bound);

@@ -208,7 +208,7 @@ std::string CoverageNote(const std::vector<MethodRun>& methods,
                          const Ranking& ranking) {
   const RunLayout& layout = ranking.layout;
   const std::string& key = layout.keys[ranking.by.metric];
-  if (layout.has_density || key == "coverage" ||
+  if (layout.fills_holes || key == "coverage" ||
       key.compare(0, std::strlen(kDenseKeyPrefix), kDenseKeyPrefix) == 0) {
     return "";
   }

@@ -5,8 +5,8 @@ RunLayout LayoutOf(const SceneRequest& request, bool has_time) {
   layout.metrics = request.metrics;
   layout.keys = MetricKeysOf(request.metrics);
   layout.blocks = SceneBlockNames(request);
-  layout.has_scale = request.scales_reconstruction;
-  layout.has_density = request.fills_holes;
+  layout.scales_reconstruction = request.scales_reconstruction;
+  layout.fills_holes = request.fills_holes;
   layout.has_time = has_time;
   for (const SceneRegion& region : request.regions) {
     layout.region_names.push_back(region.name);

@@ -18,8 +18,8 @@ struct RunLayout {
   MetricOptions metrics;
   MetricKeys keys;
   std::vector<SceneBlockName> blocks;
-  bool has_scale = false;
-  bool has_density = false;
+  bool scales_reconstruction = false;
+  bool fills_holes = false;
   bool has_time = false;
   // The request's regions (names only) and bounds of true disparity.
   std::vector<std::string> region_names;

@@ -2,14 +2,15 @@
 
 const SceneField kSceneFields[4] = {
     // The factor the reconstruction was enlarged by: 1, 2 or 4.
-    {"scale", [](const RunLayout& layout) { return layout.has_scale; },
+    {"scale",
+     [](const RunLayout& layout) { return layout.scales_reconstruction; },
      [](const SceneOutcome& outcome) {
        return static_cast<double>(outcome.scale);
      },
      true, nullptr, BetterValue::kNeither},
     // The share of pixels the method estimated, before its holes were
     // filled.
-    {"density", [](const RunLayout& layout) { return layout.has_density; },
+    {"density", [](const RunLayout& layout) { return layout.fills_holes; },
      [](const SceneOutcome& outcome) { return outcome.density; }, false,
      &WeightedMeans::density, BetterValue::kHigher},
     // The run time in seconds, and per million ground-truth pixels.

@@ -72,7 +72,7 @@ TEST(LayoutOfDocumentTest, ReadsBackEveryOptionOfTheBlocksAndKeys) {
   EXPECT_EQ(layout.keys, read.keys);
   EXPECT_EQ(BlockNames(layout), BlockNames(read));
   EXPECT_EQ(layout.metrics.max_disparity, read.metrics.max_disparity);
-  EXPECT_TRUE(read.has_scale && read.has_density && read.has_time);
+  EXPECT_TRUE(read.scales_reconstruction && read.fills_holes && read.has_time);
   // And from the file's text, as the document's reader sees it.
   ASSERT_TRUE(LayoutOfDocument(nlohmann::json::parse(JsonDocumentText(
                                    MethodsRun(layout, {""}, 0.5).Document())),

@@ -267,8 +267,8 @@ TEST(WriteHtmlReportTest, GrowsByLittleMorePerSceneThanItsNumbers) {
       }
       *own += nlohmann::json(outcome.non_occluded_curve).dump().size() +
               nlohmann::json(outcome.all_curve).dump().size();
-      if (layout.has_scale) *own += 1;
-      if (layout.has_density)
+      if (layout.scales_reconstruction) *own += 1;
+      if (layout.fills_holes)
         *own += nlohmann::json(outcome.density).dump().size();
       if (layout.has_time) {
         *own += nlohmann::json(outcome.time).dump().size() +
