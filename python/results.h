@@ -32,7 +32,7 @@ struct EvaluationBlocks {
   std::vector<MetricValues> values;  // one per name, with non_occluded's keys
   std::vector<std::vector<uint64_t>> counts;  // one per name, the same keys
   // The batch tool's fields of the scene that the request asks for (the
-  // scale, the density), with their values, in the order of kSceneFields.
+  // scale, the density), with their values, in the order of SceneFields().
   std::vector<FieldValue> fields;
 };
 

@@ -18,7 +18,7 @@ std::string CsvField(const std::string& text);
 std::string CsvTextField(const std::string& text);
 
 // Writes a CSV file with a header line (scene, block, weight, the layout's
-// fields of a scene (FieldsOf, in the order of kSceneFields) and
+// fields of a scene (FieldsOf, in the order of SceneFields()) and
 // its keys) and one line per evaluated scene and block of the layout
 // (BlockDisplayName: "non_occluded", "all", "filled.all", ...). Numbers read
 // back to the same double; infinity is "inf". A text cell (scene, method,

@@ -19,7 +19,7 @@ bool EndsWith(const std::string& text, std::string_view end) {
 }
 
 // The names of the blocks and the keys of a scene's results that a region
-// cannot take besides the keys of the fields (kSceneFields);
+// cannot take besides the keys of the fields (SceneFields());
 // "NAME_non_occluded" and "disparity_..." are refused apart.
 constexpr const char* kReservedRegionNames[] = {
     "non_occluded", "all",      "scene",       "method", "inputs",    "weight",
@@ -51,7 +51,7 @@ std::string RegionNameProblem(const std::string& name) {
   for (const char* reserved : kReservedRegionNames) {
     if (name == reserved) return quoted + " is reserved";
   }
-  for (const SceneField& field : kSceneFields) {
+  for (const SceneField& field : SceneFields()) {
     if (name == field.key) return quoted + " is reserved";
   }
   return "";

@@ -11,7 +11,7 @@
 // "NAME_non_occluded" (the non-occluded block of region NAME), nothing
 // starting with "disparity_", nor "non_occluded", "all", "scene", "method",
 // "inputs", "weight", "evaluated", "messages", "error_curve", "filled",
-// "estimated", "counts" or the key of a field (kSceneFields: "scale",
+// "estimated", "counts" or the key of a field (SceneFields(): "scale",
 // "density", "time", "time_per_mp").
 std::string RegionNameProblem(const std::string& name);
 

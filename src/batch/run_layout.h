@@ -10,7 +10,7 @@
 // What every scene of a run reports, in the order the tables, files and
 // the report give it: the blocks (SceneBlockNames), each with the metric
 // keys (MetricKeysOf), and the switches of the fields of a scene beyond
-// its blocks (kSceneFields: "scale" with scaled reconstructions,
+// its blocks (SceneFields(): "scale" with scaled reconstructions,
 // "density" with holes filled, "time" and "time_per_mp" with run times).
 // A run without further options has disparity-eval's two blocks and
 // eleven keys, and no field.

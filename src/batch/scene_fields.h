@@ -12,7 +12,7 @@ enum class BetterValue { kNeither, kHigher, kLower };
 
 // A field of a scene beyond its blocks, as every output gives it: the
 // text tables, the CSV, the JSON, the report's data and the Python module
-// all read the fields from kSceneFields, and a region may not take a key
+// all read the fields from SceneFields(), and a region may not take a key
 // of one as its name.
 struct SceneField {
   const char* key;
@@ -29,9 +29,9 @@ struct SceneField {
 };
 
 // Every field, in the order the outputs give them.
-extern const SceneField kSceneFields[4];
+const std::vector<SceneField>& SceneFields();
 
-// The fields of `layout`, in the order of kSceneFields.
+// The fields of `layout`, in the order of SceneFields().
 std::vector<const SceneField*> FieldsOf(const RunLayout& layout);
 
 // A field and its value, as the outputs write it.

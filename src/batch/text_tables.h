@@ -15,7 +15,7 @@
 // evaluated scene and a last line "weighted mean", tab-separated, numbers
 // as disparity-eval writes them, and an empty line after each table. A
 // layout with fields beyond the blocks adds the table "Scenes:" of them
-// (FieldsOf, in the order of kSceneFields). Scene names are
+// (FieldsOf, in the order of SceneFields()). Scene names are
 // shown with their control characters escaped (see
 // EscapeControlCharacters).
 //

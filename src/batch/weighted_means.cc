@@ -108,7 +108,7 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
       ++means.block_scenes[b];
     }
     MetricValues fields;
-    for (const SceneField& field : kSceneFields) {
+    for (const SceneField& field : SceneFields()) {
       if (field.mean) fields.push_back(field.value_of(outcomes[i]));
     }
     AddWeighted(fields, weight, &field_sums);
@@ -123,7 +123,7 @@ WeightedMeans ComputeWeightedMeans(const std::vector<BatchScene>& scenes,
   }
   Divide(total_weight, &field_sums);
   size_t f = 0;
-  for (const SceneField& field : kSceneFields) {
+  for (const SceneField& field : SceneFields()) {
     if (field.mean) means.*field.mean = field_sums[f++];
   }
   DivideCurve(total_weight, &means.non_occluded_curve);

@@ -27,7 +27,7 @@ struct WeightedMeans {
   std::vector<size_t> block_scenes;
   // The scenes that take part: evaluated, of a weight above 0.
   size_t scene_count = 0;
-  // The means of the fields that have one (see kSceneFields).
+  // The means of the fields that have one (see SceneFields()).
   double density = 0;
   double time = 0;
   double time_per_mp = 0;

@@ -53,7 +53,7 @@ TEST(RegionNameProblemTest, KeepsRegionsApartFromBlocksAndKeys) {
               RegionNameProblem(name));
   }
   // A field added later is a key of every scene's results too.
-  for (const SceneField& field : kSceneFields) {
+  for (const SceneField& field : SceneFields()) {
     SCOPED_TRACE(field.key);
     EXPECT_EQ("region name \"" + std::string(field.key) + "\" is reserved",
               RegionNameProblem(field.key));
