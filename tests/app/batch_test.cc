@@ -367,6 +367,13 @@ TEST(BatchTest, RefusesWrongCommandLinesAndManifests) {
   const RunResult help = RunBatchTool({"--help"});
   EXPECT_EQ(0, help.exit_status);
   EXPECT_EQ(0u, help.standard_output.find("Usage: disparity-eval-batch"));
+  // Both folder forms, --method's included, take either kind of mask.
+  const std::string either_mask =
+      "(--mask NAME | --non-occluded-ground-truth NAME)";
+  const size_t first = help.standard_output.find(either_mask);
+  ASSERT_NE(std::string::npos, first);
+  EXPECT_NE(std::string::npos,
+            help.standard_output.find(either_mask, first + 1));
 }
 
 }  // namespace
