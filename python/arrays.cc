@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "evaluation/evaluation_totals.h"
+#include "io/missing_values.h"
 
 namespace py = pybind11;
 
@@ -16,15 +17,6 @@ constexpr int64_t kMaxPixelCount = std::numeric_limits<int32_t>::max();
 
 // DLPack's device type of the host's memory.
 constexpr int kDlpackCpu = 1;
-
-std::string ShapeText(const py::array& array) {
-  std::string text = "(";
-  for (py::ssize_t d = 0; d < array.ndim(); ++d) {
-    if (d > 0) text += ", ";
-    text += std::to_string(array.shape(d));
-  }
-  return text + (array.ndim() == 1 ? ",)" : ")");
-}
 
 std::string DtypeText(const py::array& array) {
   return py::str(array.dtype()).cast<std::string>();
@@ -94,27 +86,13 @@ py::array FromDlpack(py::handle object, const char* name, const char* hint) {
   return py::reinterpret_steal<py::array>(array.release());
 }
 
-// `hint` says how to convert a tensor that cannot be read.
-py::array ToArray(py::handle object, const char* name, const char* hint) {
-  if (!py::isinstance<py::array>(object) && py::hasattr(object, "__dlpack__") &&
-      py::hasattr(object, "__dlpack_device__")) {
-    return FromDlpack(object, name, hint);
-  }
-  return py::reinterpret_steal<py::array>(
-      py::module_::import("numpy").attr("asarray")(object).release());
-}
-
 void CheckTwoDimensional(const py::array& array, const char* name) {
   if (array.ndim() != 2) {
     throw py::value_error(std::string(name) +
                           " must be a 2-D array, not one of shape " +
                           ShapeText(array));
   }
-  if (array.shape(0) > kMaxPixelCount || array.shape(1) > kMaxPixelCount ||
-      array.shape(0) * array.shape(1) > kMaxPixelCount) {
-    throw py::value_error(std::string(name) + " has shape " + ShapeText(array) +
-                          ", more than 2147483647 pixels");
-  }
+  CheckPixelCount(array.shape(0), array.shape(1), name, ShapeText(array));
 }
 
 // Takes over a vector: the array's memory is the vector's, freed with it.
@@ -130,9 +108,34 @@ py::array_t<typename Vector::value_type> TakeOver(
 
 }  // namespace
 
-MapArgument ToMap(py::handle object, const char* name) {
-  const py::array array = ToArray(object, name, ".float()");
-  CheckTwoDimensional(array, name);
+py::array ToArray(py::handle object, const char* name, const char* hint) {
+  if (!py::isinstance<py::array>(object) && py::hasattr(object, "__dlpack__") &&
+      py::hasattr(object, "__dlpack_device__")) {
+    return FromDlpack(object, name, hint);
+  }
+  return py::reinterpret_steal<py::array>(
+      py::module_::import("numpy").attr("asarray")(object).release());
+}
+
+std::string ShapeText(const py::array& array) {
+  std::string text = "(";
+  for (py::ssize_t d = 0; d < array.ndim(); ++d) {
+    if (d > 0) text += ", ";
+    text += std::to_string(array.shape(d));
+  }
+  return text + (array.ndim() == 1 ? ",)" : ")");
+}
+
+void CheckPixelCount(py::ssize_t height, py::ssize_t width, const char* name,
+                     const std::string& shape) {
+  if (height > kMaxPixelCount || width > kMaxPixelCount ||
+      height * width > kMaxPixelCount) {
+    throw py::value_error(std::string(name) + " has shape " + shape +
+                          ", more than 2147483647 pixels");
+  }
+}
+
+py::array ToFloat32(const py::array& array, const char* name) {
   const char kind = array.dtype().kind();
   if (kind != 'f' && kind != 'i' && kind != 'u') {
     throw py::value_error(std::string(name) +
@@ -140,13 +143,44 @@ MapArgument ToMap(py::handle object, const char* name) {
                           "integer type to convert), not " +
                           DtypeText(array));
   }
-  MapArgument map;
   // forcecast converts as numpy's astype(float32) does: floats round to
   // nearest, out-of-range values become infinite, NaN stays NaN.
-  map.array =
+  py::array converted =
       py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(
           array);
-  if (!map.array) throw py::error_already_set();
+  if (!converted) throw py::error_already_set();
+  return converted;
+}
+
+py::array ToMaskBytes(const py::array& array, const char* name,
+                      bool* is_from_bool) {
+  const char kind = array.dtype().kind();
+  *is_from_bool = kind == 'b';
+  if (kind == 'b') {
+    const auto flags =
+        py::array_t<bool, py::array::c_style | py::array::forcecast>::ensure(
+            array);
+    std::vector<py::ssize_t> shape(array.shape(), array.shape() + array.ndim());
+    py::array_t<uint8_t> converted(shape);
+    const bool* source = flags.data();
+    uint8_t* target = converted.mutable_data();
+    const py::ssize_t count = flags.size();
+    for (py::ssize_t i = 0; i < count; ++i) target[i] = source[i] ? 255 : 0;
+    return converted;
+  }
+  if (kind == 'u' && array.itemsize() == 1) {
+    return py::array_t<uint8_t, py::array::c_style |
+                                    py::array::forcecast>::ensure(array);
+  }
+  throw py::value_error(std::string(name) + " must be uint8 or bool, not " +
+                        DtypeText(array));
+}
+
+MapArgument ToMap(py::handle object, const char* name) {
+  const py::array array = ToArray(object, name, ".float()");
+  CheckTwoDimensional(array, name);
+  MapArgument map;
+  map.array = ToFloat32(array, name);
   map.height = map.array.shape(0);
   map.width = map.array.shape(1);
   map.view = FloatImageView{static_cast<int32_t>(map.width),
@@ -166,32 +200,13 @@ MaskArgument ToMask(py::handle object, const char* name,
                           std::to_string(shape_of.width) + ")");
   }
   MaskArgument mask;
-  const char kind = array.dtype().kind();
-  if (kind == 'b') {
-    const auto flags =
-        py::array_t<bool, py::array::c_style | py::array::forcecast>::ensure(
-            array);
-    py::array_t<uint8_t> converted({array.shape(0), array.shape(1)});
-    const bool* source = flags.data();
-    uint8_t* target = converted.mutable_data();
-    const py::ssize_t count = flags.size();
-    for (py::ssize_t i = 0; i < count; ++i) target[i] = source[i] ? 255 : 0;
-    mask.array = converted;
-    mask.is_from_bool = true;
-  } else if (kind == 'u' && array.itemsize() == 1) {
-    mask.array =
-        py::array_t<uint8_t, py::array::c_style | py::array::forcecast>::ensure(
-            array);
-  } else {
-    throw py::value_error(std::string(name) + " must be uint8 or bool, not " +
-                          DtypeText(array));
-  }
+  mask.array = ToMaskBytes(array, name, &mask.is_from_bool);
   mask.pixels = static_cast<const uint8_t*>(mask.array.data());
   return mask;
 }
 
-MaskArgument MaskOfEveryPixel(const MapArgument& shape_of) {
-  py::array_t<uint8_t> pixels({shape_of.height, shape_of.width});
+MaskArgument MaskOfEveryPixel(py::ssize_t height, py::ssize_t width) {
+  py::array_t<uint8_t> pixels({height, width});
   std::fill_n(pixels.mutable_data(), pixels.size(), kNonOccluded);
   MaskArgument mask;
   mask.pixels = pixels.data();
@@ -202,8 +217,32 @@ MaskArgument MaskOfEveryPixel(const MapArgument& shape_of) {
 
 MaskArgument ToOptionalMask(py::handle object, const char* name,
                             const MapArgument& shape_of) {
-  if (object.is_none()) return MaskOfEveryPixel(shape_of);
+  if (object.is_none()) {
+    return MaskOfEveryPixel(shape_of.height, shape_of.width);
+  }
   return ToMask(object, name, shape_of);
+}
+
+void WarnOfEmptyMask(const MaskArgument& mask, size_t pixel_count,
+                     const std::function<std::string(MaskMarks)>& text) {
+  if (mask.is_from_bool || mask.is_everywhere) return;
+  const std::string warning = text(FindMaskMarks(mask.pixels, pixel_count));
+  if (warning.empty()) return;
+  // A warnings filter may turn the warning into an exception.
+  if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) {
+    throw py::error_already_set();
+  }
+}
+
+MapArgument WithMissingValuesMarked(const MapArgument& map, float missing) {
+  MapArgument marked = map;
+  py::array_t<float> copy({map.height, map.width});
+  const size_t count = static_cast<size_t>(map.width) * map.height;
+  std::copy(map.view.pixels, map.view.pixels + count, copy.mutable_data());
+  MarkMissingValues(missing, copy.mutable_data(), count);
+  marked.view.pixels = copy.data();
+  marked.array = std::move(copy);
+  return marked;
 }
 
 void CheckSameShape(const MapArgument& map, const char* name,

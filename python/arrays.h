@@ -5,11 +5,13 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "evaluation/disparity_evaluation.h"
 #include "io/image_types.h"
+#include "scene/mask_warnings.h"
 
 // The conversions at the module's edge: Python objects to the library's
 // views and records, and the library's buffers to numpy arrays. Every
@@ -49,10 +51,37 @@ struct MaskArgument {
 MaskArgument ToMask(pybind11::handle object, const char* name,
                     const MapArgument& shape_of);
 
+// The steps of ToMap and ToMask, for arrays of several maps: any object as
+// a numpy array (a tensor through DLPack; `hint` says how to convert one
+// that cannot be read), its shape as numpy shows it, the check that a map
+// of `height` × `width` fits the library's 32-bit pixel counts, and an
+// array of any shape converted as ToMap converts a map's and ToMask a
+// mask's values (`is_from_bool` tells whether a bool array became bytes).
+pybind11::array ToArray(pybind11::handle object, const char* name,
+                        const char* hint);
+std::string ShapeText(const pybind11::array& array);
+void CheckPixelCount(pybind11::ssize_t height, pybind11::ssize_t width,
+                     const char* name, const std::string& shape);
+pybind11::array ToFloat32(const pybind11::array& array, const char* name);
+pybind11::array ToMaskBytes(const pybind11::array& array, const char* name,
+                            bool* is_from_bool);
+
+// Warns with UserWarning, as the batch tool warns of a mask file, when a
+// uint8 mask of `pixel_count` values marks no pixel 255; `text` makes the
+// warning from what the mask holds. A bool mask says what it marks, and
+// mask=None marks every pixel.
+void WarnOfEmptyMask(const MaskArgument& mask, size_t pixel_count,
+                     const std::function<std::string(MaskMarks)>& text);
+
+// A copy of `map` whose values of exactly `missing` are no value (see
+// MarkMissingValues): the caller's array keeps its values.
+MapArgument WithMissingValuesMarked(const MapArgument& map, float missing);
+
 // A mask of `shape_of`'s shape whose every value is 255: mask=None, for the
 // data sets that have no occlusion masks, where every pixel with ground
 // truth counts as non-occluded.
-MaskArgument MaskOfEveryPixel(const MapArgument& shape_of);
+MaskArgument MaskOfEveryPixel(pybind11::ssize_t height,
+                              pybind11::ssize_t width);
 
 // ToMask, or MaskOfEveryPixel for None.
 MaskArgument ToOptionalMask(pybind11::handle object, const char* name,

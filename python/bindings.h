@@ -6,6 +6,7 @@
 // Each part of the module adds its functions and classes to it.
 void BindResults(pybind11::module_& module);
 void BindEvaluate(pybind11::module_& module);
+void BindEvaluateBatch(pybind11::module_& module);
 void BindFiles(pybind11::module_& module);
 void BindImages(pybind11::module_& module);
 void BindBenchmark(pybind11::module_& module);

@@ -3,7 +3,6 @@
 #include "evaluation/block_counts.h"
 #include "evaluation/disparity_evaluation.h"
 #include "evaluation/threaded_evaluation.h"
-#include "io/missing_values.h"
 #include "python/arrays.h"
 #include "python/bindings.h"
 #include "python/further_blocks.h"
@@ -105,35 +104,6 @@ other values inf.
 The GIL is released while the pixels are evaluated.
 Raises ValueError for a wrong shape, dtype, thread count or option.)doc";
 
-// Warns with UserWarning, as the batch tool warns of a mask file, when a
-// uint8 mask marks no pixel 255; `text` makes the warning from what the
-// mask holds. A bool mask says what it marks.
-template <typename Text>
-void WarnOfEmptyMask(const MaskArgument& mask, const MapArgument& shape_of,
-                     Text text) {
-  if (mask.is_from_bool || mask.is_everywhere) return;
-  const std::string warning = text(FindMaskMarks(
-      mask.pixels, static_cast<size_t>(shape_of.width) * shape_of.height));
-  if (warning.empty()) return;
-  // A warnings filter may turn the warning into an exception.
-  if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) {
-    throw py::error_already_set();
-  }
-}
-
-// A copy of `map` whose values of exactly `missing` are no value (see
-// MarkMissingValues): the caller's array keeps its values.
-MapArgument WithMissingValuesMarked(const MapArgument& map, float missing) {
-  MapArgument marked = map;
-  py::array_t<float> copy({map.height, map.width});
-  const size_t count = static_cast<size_t>(map.width) * map.height;
-  std::copy(map.view.pixels, map.view.pixels + count, copy.mutable_data());
-  MarkMissingValues(missing, copy.mutable_data(), count);
-  marked.view.pixels = copy.data();
-  marked.array = std::move(copy);
-  return marked;
-}
-
 // The two blocks of `reconstruction` (the map as given, or enlarged).
 void EvaluateTwoBlocks(const FloatImageView& reconstruction,
                        const MapArgument& ground_truth,
@@ -232,10 +202,12 @@ EvaluationBlocks Evaluate(py::handle reconstruction_object,
   const MaskArgument mask = ToOptionalMask(mask_object, "mask", ground_truth);
   const std::vector<MaskArgument> region_masks =
       ToRegions(regions, ground_truth, &request);
-  WarnOfEmptyMask(mask, ground_truth,
+  const size_t pixels =
+      static_cast<size_t>(ground_truth.width) * ground_truth.height;
+  WarnOfEmptyMask(mask, pixels,
                   [](MaskMarks marks) { return MaskWarning(marks, ""); });
   for (size_t r = 0; r < region_masks.size(); ++r) {
-    WarnOfEmptyMask(region_masks[r], ground_truth, [&](MaskMarks marks) {
+    WarnOfEmptyMask(region_masks[r], pixels, [&](MaskMarks marks) {
       return RegionMaskWarning(marks, request.regions[r].name, "");
     });
   }

@@ -32,6 +32,7 @@ PYBIND11_MODULE(_core, module) {
   module.attr("METRICS") = keys;
   BindResults(module);
   BindEvaluate(module);
+  BindEvaluateBatch(module);
   BindFiles(module);
   BindImages(module);
   BindBenchmark(module);

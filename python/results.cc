@@ -80,15 +80,21 @@ std::string BlockRepr(const MetricBlock& block) {
   return Repr("Block", BlockDict(block.keys, block.values));
 }
 
+// A block, or None for one without values (a mean over no sample).
+py::object BlockOrNone(const MetricBlock& block) {
+  if (block.values.empty()) return py::none();
+  return py::cast(block);
+}
+
 // "non_occluded" and "all" are the blocks of the reconstruction as given,
 // also when holes are filled; any other key is a block's display name.
-MetricBlock BlockByKey(const EvaluationBlocks& blocks, const std::string& key) {
-  if (key == "non_occluded") return blocks.non_occluded;
-  if (key == "all") return blocks.all;
+py::object BlockByKey(const EvaluationBlocks& blocks, const std::string& key) {
+  if (key == "non_occluded") return BlockOrNone(blocks.non_occluded);
+  if (key == "all") return BlockOrNone(blocks.all);
   for (size_t b = 0; b < blocks.names.size(); ++b) {
     if (BlockDisplayName(blocks.names[b]) == key) {
-      return {blocks.non_occluded.keys, blocks.values[b],
-              blocks.non_occluded.count_keys, blocks.counts[b]};
+      return BlockOrNone({blocks.non_occluded.keys, blocks.values[b],
+                          blocks.non_occluded.count_keys, blocks.counts[b]});
     }
   }
   throw py::key_error(key);
@@ -139,8 +145,11 @@ std::string ResultRepr(const EvaluationBlocks& blocks) {
   std::string text = "Result(";
   for (size_t b = 0; b < blocks.names.size(); ++b) {
     if (b > 0) text += ", ";
-    text += BlockDisplayName(blocks.names[b]) + "=" +
-            BlockRepr({blocks.non_occluded.keys, blocks.values[b], {}, {}});
+    text +=
+        BlockDisplayName(blocks.names[b]) + "=" +
+        (blocks.values[b].empty()
+             ? std::string("None")
+             : BlockRepr({blocks.non_occluded.keys, blocks.values[b], {}, {}}));
   }
   for (const FieldValue& field : blocks.fields) {
     text +=
@@ -151,6 +160,29 @@ std::string ResultRepr(const EvaluationBlocks& blocks) {
 }
 
 }  // namespace
+
+EvaluationBlocks TwoBlocksOf(const MetricOptions& options,
+                             const std::vector<MetricValues>& values,
+                             const std::vector<BlockCounts>& counts) {
+  EvaluationBlocks blocks;
+  SceneRequest request;
+  request.metrics = options;
+  blocks.names = SceneBlockNames(request);
+  blocks.values = values;
+  // Pooled means that could not be formed have no blocks.
+  blocks.values.resize(blocks.names.size());
+  const MetricKeys keys = MetricKeysOf(options);
+  const MetricKeys count_keys =
+      counts.empty() ? MetricKeys() : CountKeysOf(options);
+  for (size_t b = 0; b < blocks.values.size(); ++b) {
+    blocks.counts.push_back(b >= counts.size()
+                                ? std::vector<uint64_t>()
+                                : CountValuesOf(counts[b], options));
+  }
+  blocks.non_occluded = {keys, blocks.values[0], count_keys, blocks.counts[0]};
+  blocks.all = {keys, blocks.values[1], count_keys, blocks.counts[1]};
+  return blocks;
+}
 
 py::dict BlockDict(const MetricKeys& keys, const MetricValues& values) {
   py::dict dict;
@@ -163,7 +195,9 @@ void AddBlockDicts(const std::vector<SceneBlockName>& names,
                    const std::vector<MetricValues>& values, py::dict* dict) {
   for (size_t b = 0; b < names.size(); ++b) {
     const SceneBlockName& name = names[b];
-    const py::dict block = BlockDict(keys, values[b]);
+    const py::object block = values[b].empty()
+                                 ? py::object(py::none())
+                                 : py::object(BlockDict(keys, values[b]));
     if (name.group.empty()) {
       (*dict)[name.id.c_str()] = block;
       continue;
@@ -242,14 +276,21 @@ void BindResults(py::module_& module) {
       "result[\"disparity_10_to_40\"]; keys() lists them in the tool's "
       "order. result.scale and result.density are the fields "
       "scaled_reconstruction and fill_holes add (None without them).")
-      .def_readonly("non_occluded", &EvaluationBlocks::non_occluded,
-                    "The metrics over the non-occluded pixels (mask 255), "
-                    "of the reconstruction as given (with fill_holes, "
-                    "\"estimated.non_occluded\").")
-      .def_readonly("all", &EvaluationBlocks::all,
-                    "The metrics over every pixel with a ground-truth value, "
-                    "of the reconstruction as given (with fill_holes, "
-                    "\"estimated.all\").")
+      .def_property_readonly(
+          "non_occluded",
+          [](const EvaluationBlocks& self) {
+            return BlockOrNone(self.non_occluded);
+          },
+          "The metrics over the non-occluded pixels (mask 255), of the "
+          "reconstruction as given (with fill_holes, "
+          "\"estimated.non_occluded\"); None in a batch's mean when no "
+          "sample has such a pixel.")
+      .def_property_readonly(
+          "all",
+          [](const EvaluationBlocks& self) { return BlockOrNone(self.all); },
+          "The metrics over every pixel with a ground-truth value, of the "
+          "reconstruction as given (with fill_holes, \"estimated.all\"); "
+          "None in a batch's mean when no sample has such a pixel.")
       .def_property_readonly(
           "scale",
           [](const EvaluationBlocks& self) { return FieldOf(self, "scale"); },

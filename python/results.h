@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/scene_fields.h"
+#include "evaluation/block_counts.h"
 #include "evaluation/metric_options.h"
 #include "scene/scene_blocks.h"
 
@@ -35,6 +36,14 @@ struct EvaluationBlocks {
   // scale, the density), with their values, in the order of SceneFields().
   std::vector<FieldValue> fields;
 };
+
+// The two blocks of an evaluation without further blocks, "non_occluded"
+// and "all", from their `values` with `options`' keys (an empty block has
+// no values, and Python sees it as None) and their `counts`, of which a
+// batch's mean has none (empty).
+EvaluationBlocks TwoBlocksOf(const MetricOptions& options,
+                             const std::vector<MetricValues>& values,
+                             const std::vector<BlockCounts>& counts);
 
 // The values of a block as a dict keyed by `keys`, in their order.
 pybind11::dict BlockDict(const MetricKeys& keys, const MetricValues& values);

@@ -1,20 +1,24 @@
 """Exact evaluation of stereo disparity maps on numpy arrays.
 
 The numbers and images of disparity-eval and disparity-eval-batch, bit for
-bit, without files or processes: evaluate(), the PFM and PNG files, the
-images as arrays, and whole benchmarks. See help(disparity_eval.evaluate).
+bit, without files or processes: evaluate(), evaluate_batch() for a
+validation loop's batches (numpy arrays or torch tensors), the PFM and PNG
+files, the images as arrays, and whole benchmarks. See
+help(disparity_eval.evaluate).
 """
 
 from disparity_eval._core import (
     METRICS,
     PERCENTILES,
     THRESHOLDS,
+    BatchResult,
     Block,
     Result,
     __version__,
     absolute_error_image,
     bad_pixel_image,
     evaluate,
+    evaluate_batch,
     evaluate_benchmark,
     ground_truth_image,
     images,
@@ -34,11 +38,13 @@ __all__ = [
     "METRICS",
     "PERCENTILES",
     "THRESHOLDS",
+    "BatchResult",
     "Block",
     "Result",
     "absolute_error_image",
     "bad_pixel_image",
     "evaluate",
+    "evaluate_batch",
     "evaluate_benchmark",
     "ground_truth_image",
     "images",

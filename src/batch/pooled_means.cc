@@ -22,35 +22,6 @@ bool TakesPart(const BatchScene& scene, const SceneOutcome& outcome) {
   return outcome.is_evaluated && scene.weight > 0;
 }
 
-// One percentile of a pooled block: its rank in the ascending order of
-// all the block's errors, the group of upper halves holding it and the
-// number of errors in the groups below.
-struct Target {
-  size_t rank = 0;
-  uint32_t half = 0;
-  uint64_t below = 0;
-};
-
-// A block of one method: its added counts, its percentiles' targets, the
-// distinct groups they fall in and, for each, the errors of all entries
-// in it counted by lower half.
-struct BlockPool {
-  BlockCounts counts;
-  std::vector<Target> targets;
-  std::vector<uint32_t> halves;
-  std::vector<std::vector<uint64_t>> lower_counts;
-};
-
-void AddCounts(const BlockCounts& counts, BlockCounts* sum) {
-  sum->pixels += counts.pixels;
-  sum->covered += counts.covered;
-  sum->bad.resize(counts.bad.size(), 0);
-  for (size_t t = 0; t < counts.bad.size(); ++t) sum->bad[t] += counts.bad[t];
-  sum->outliers += counts.outliers;
-  sum->sum_of_absolute_errors += counts.sum_of_absolute_errors;
-  sum->sum_of_squared_errors += counts.sum_of_squared_errors;
-}
-
 bool IsSame(const BlockCounts& a, const BlockCounts& b) {
   return a.pixels == b.pixels && a.covered == b.covered && a.bad == b.bad &&
          a.outliers == b.outliers &&
@@ -58,30 +29,6 @@ bool IsSame(const BlockCounts& a, const BlockCounts& b) {
                      sizeof(double)) == 0 &&
          std::memcmp(&a.sum_of_squared_errors, &b.sum_of_squared_errors,
                      sizeof(double)) == 0;
-}
-
-// Finds, for each percentile, the group of its rank in the added upper
-// counts, as EntryAtRank finds it in one scene's.
-void ChooseTargets(const MetricOptions& options,
-                   const std::vector<uint64_t>& upper_counts, BlockPool* pool) {
-  const uint64_t n = pool->counts.covered;
-  if (n == 0) return;
-  for (const Percentile& p : options.percentiles) {
-    Target target;
-    target.rank = PercentileIndex(n, p.fraction);
-    uint32_t h = 0;
-    while (target.below + upper_counts[h] <= target.rank) {
-      target.below += upper_counts[h++];
-    }
-    target.half = h;
-    pool->targets.push_back(target);
-    if (std::find(pool->halves.begin(), pool->halves.end(), h) ==
-        pool->halves.end()) {
-      pool->halves.push_back(h);
-    }
-  }
-  pool->lower_counts.assign(pool->halves.size(),
-                            std::vector<uint64_t>(kHalves, 0));
 }
 
 // The second read's shared state: the entries to read, each method's
@@ -152,11 +99,10 @@ void RunSecondRead(int jobs, SecondRead* read) {
 }
 
 // The entry at each target, from the counts of its group; false when they
-// do not hold it, which only a change of the files between the reads can
-// bring about.
+// do not hold it.
 bool FindEntries(const BlockPool& pool, std::vector<float>* entries) {
   entries->clear();
-  for (const Target& target : pool.targets) {
+  for (const PoolTarget& target : pool.targets) {
     const size_t k =
         std::find(pool.halves.begin(), pool.halves.end(), target.half) -
         pool.halves.begin();
@@ -177,6 +123,53 @@ bool FindEntries(const BlockPool& pool, std::vector<float>* entries) {
 
 }  // namespace
 
+void AddBlockCounts(const BlockCounts& counts, BlockCounts* sum) {
+  sum->pixels += counts.pixels;
+  sum->covered += counts.covered;
+  sum->bad.resize(counts.bad.size(), 0);
+  for (size_t t = 0; t < counts.bad.size(); ++t) sum->bad[t] += counts.bad[t];
+  sum->outliers += counts.outliers;
+  sum->sum_of_absolute_errors += counts.sum_of_absolute_errors;
+  sum->sum_of_squared_errors += counts.sum_of_squared_errors;
+}
+
+void ChooseTargets(const MetricOptions& options,
+                   const std::vector<uint64_t>& upper_counts, BlockPool* pool) {
+  const uint64_t n = pool->counts.covered;
+  if (n == 0) return;
+  for (const Percentile& p : options.percentiles) {
+    PoolTarget target;
+    target.rank = PercentileIndex(n, p.fraction);
+    uint32_t h = 0;
+    while (target.below + upper_counts[h] <= target.rank) {
+      target.below += upper_counts[h++];
+    }
+    target.half = h;
+    pool->targets.push_back(target);
+    if (std::find(pool->halves.begin(), pool->halves.end(), h) ==
+        pool->halves.end()) {
+      pool->halves.push_back(h);
+    }
+  }
+  pool->lower_counts.assign(pool->halves.size(),
+                            std::vector<uint64_t>(kHalves, 0));
+}
+
+PooledMeans PooledMeansOf(const std::vector<BlockPool>& pools,
+                          const MetricOptions& options) {
+  PooledMeans means;
+  means.has_means = true;
+  std::vector<float> entries;
+  for (const BlockPool& pool : pools) {
+    means.counts.push_back(pool.counts);
+    means.blocks.emplace_back();
+    if (pool.counts.pixels == 0) continue;
+    if (!FindEntries(pool, &entries)) return PooledMeans();
+    FillValuesFromCounts(pool.counts, entries, options, &means.blocks.back());
+  }
+  return means;
+}
+
 void ComputePooledMeans(const std::vector<BatchScene>& scenes,
                         const BatchOptions& options,
                         const PooledHistograms& pooled,
@@ -193,7 +186,7 @@ void ComputePooledMeans(const std::vector<BatchScene>& scenes,
     std::vector<BlockPool>& method = pools[methods[i]];
     method.resize(outcomes[i].counts.size());
     for (size_t b = 0; b < method.size(); ++b) {
-      AddCounts(outcomes[i].counts[b], &method[b].counts);
+      AddBlockCounts(outcomes[i].counts[b], &method[b].counts);
     }
     (*means)[methods[i]].has_means = true;
     read.entries.push_back(i);
@@ -216,20 +209,10 @@ void ComputePooledMeans(const std::vector<BatchScene>& scenes,
     is_failed[methods[entry]] = true;
   }
   for (size_t m = 0; m < method_count; ++m) {
-    PooledMeans& mean = (*means)[m];
-    if (!mean.has_means) continue;
-    std::vector<float> entries;
-    for (const BlockPool& pool : pools[m]) {
-      mean.counts.push_back(pool.counts);
-      mean.blocks.emplace_back();
-      if (pool.counts.pixels == 0) continue;
-      if (!FindEntries(pool, &entries)) {
-        is_failed[m] = true;
-        break;
-      }
-      FillValuesFromCounts(pool.counts, entries, options.metrics,
-                           &mean.blocks.back());
+    if (!(*means)[m].has_means || is_failed[m]) {
+      (*means)[m] = PooledMeans();
+      continue;
     }
-    if (is_failed[m]) mean = PooledMeans();
+    (*means)[m] = PooledMeansOf(pools[m], options.metrics);
   }
 }

@@ -1,6 +1,8 @@
 #ifndef BATCH_POOLED_MEANS_H_
 #define BATCH_POOLED_MEANS_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,43 @@ struct PooledMeans {
   std::vector<MetricValues> blocks;
   std::vector<BlockCounts> counts;
 };
+
+// One percentile of a pooled block: its rank in the ascending order of
+// all the block's errors, the group of upper halves holding it and the
+// number of errors in the groups below.
+struct PoolTarget {
+  size_t rank = 0;
+  uint32_t half = 0;
+  uint64_t below = 0;
+};
+
+// A block of the entries pooled together: their added counts, the
+// percentiles' targets, the distinct groups they fall in and, for each,
+// the errors of all entries in it counted by lower half (ErrorOrder::kHalves
+// counts), which whoever holds the errors adds.
+struct BlockPool {
+  BlockCounts counts;
+  std::vector<PoolTarget> targets;
+  std::vector<uint32_t> halves;
+  std::vector<std::vector<uint64_t>> lower_counts;
+};
+
+// Adds an entry's counts of a block to `sum`.
+void AddBlockCounts(const BlockCounts& counts, BlockCounts* sum);
+
+// Chooses the targets of `pool`, whose counts hold every entry's, from the
+// entries' errors counted by upper half and added up (ErrorOrder::kHalves
+// counts), as EntryAtRank finds them in one scene's; and makes room for
+// the lower counts of their groups, all 0.
+void ChooseTargets(const MetricOptions& options,
+                   const std::vector<uint64_t>& upper_counts, BlockPool* pool);
+
+// The pooled means of the blocks of `pools` once their lower counts are
+// complete: a block without pixels has no values. `has_means` is false when
+// the lower counts do not hold a target, which only a change of the errors
+// between the two counts brings about.
+PooledMeans PooledMeansOf(const std::vector<BlockPool>& pools,
+                          const MetricOptions& options);
 
 // The pooled means of each method of `scenes` (in the order of their first
 // entries), from the outcomes and `pooled` of RunScenes with the same

@@ -21,7 +21,11 @@ constexpr int kMaxEvaluationThreads = 64;
 // `scratch`, which may be null, holds width × height floats where the
 // errors are kept instead of in a buffer of the call's own, and may be the
 // reconstruction's own pixels, which are then overwritten: the pass writes
-// each error no further on than the pixel it has just read.
+// each error no further on than the pixel it has just read. On one thread
+// (`thread_count` 1 or less) it begins, on return, with the absolute
+// errors of the covered pixels in pixel order, as many as the all-pixels
+// block covers, the sign bit set on those of pixels not non-occluded (mask
+// not 255): a caller may count them again.
 //
 // A thread that cannot be started is no failure: the calling thread does
 // its part.
