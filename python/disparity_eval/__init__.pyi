@@ -71,7 +71,9 @@ class Block:
 
 class Result:
     """The blocks of an evaluation: the two of the map as given, and the
-    batch tool's further blocks by name ("filled.all", "sky")."""
+    batch tool's further blocks by name ("filled.all", "sky"). Only in a
+    BatchResult's mean or pooled values, a block without a pixel in any
+    sample is None."""
 
     @property
     def non_occluded(self) -> Block: ...
@@ -86,6 +88,39 @@ class Result:
     def keys(self) -> List[str]: ...
     def to_dict(self) -> Dict[str, Any]: ...
 
+class BatchResult:
+    """What evaluate_batch returns: a Result per sample, their mean and the
+    values over all pixels of the batch."""
+
+    @property
+    def samples(self) -> List[Result]: ...
+    @property
+    def mean(self) -> Result: ...
+    @property
+    def pooled(self) -> Result: ...
+    def __len__(self) -> int: ...
+    def to_dict(self) -> Dict[str, Any]: ...
+
+# Several maps: an array or tensor of shape (B, H, W) or (B, 1, H, W), or a
+# list or tuple of 2-D maps.
+MapBatchLike = Union[MapLike, Sequence[MapLike]]
+# Masks: one for all, a (B, H, W) or (B, 1, H, W) array or tensor, or a
+# list or tuple of masks or None.
+MaskBatchLike = Union[MaskLike, Sequence[Optional[MaskLike]]]
+
+def evaluate_batch(
+    reconstructions: MapBatchLike,
+    ground_truths: MapBatchLike,
+    masks: Optional[MaskBatchLike] = None,
+    *,
+    threads: int = 1,
+    thresholds: Optional[Numbers] = None,
+    percentiles: Optional[Numbers] = None,
+    outlier_rate: bool = False,
+    max_disparity: Optional[float] = None,
+    ground_truth_invalid: Optional[float] = None,
+    dense: bool = False,
+) -> BatchResult: ...
 def evaluate(
     reconstruction: MapLike,
     ground_truth: MapLike,

@@ -52,19 +52,19 @@ def test_the_validation_loop_runs():
     section = document[document.index("## A validation loop"):]
     example = re.search(r"```python\n(.*?)```", section, re.S).group(1)
     random = np.random.default_rng(0)
-    truth = random.uniform(0, 50, (3, 24, 32)).astype(np.float32)
-    outputs = [torch.from_numpy(truth[i] + 0.3).requires_grad_()
-               for i in range(3)]
-    mask = torch.full((24, 32), True)
+    truth = random.uniform(0, 50, (2, 3, 24, 32)).astype(np.float32)
+    outputs = [torch.from_numpy(truth[i][:, None] + 0.3).requires_grad_()
+               for i in range(2)]
     printed = []
     namespace = {
-        "validation_set": [(None, None, torch.from_numpy(t), mask)
-                           for t in truth],
+        "validation_set": [(None, None, torch.from_numpy(truth[0]),
+                            torch.full((3, 24, 32), True)),
+                           (None, None, torch.from_numpy(truth[1]), None)],
         "model": lambda left, right: outputs.pop(0),
         "print": printed.append,
     }
     exec(compile(example, "the validation loop", "exec"), namespace)
-    assert printed == ["bad_1_0 0.0000  avgerr 0.300"]
+    assert printed == ["bad_1_0 0.0000  EPE over all pixels 0.300"] * 2
 
 
 def test_the_further_blocks_example_runs():
