@@ -70,3 +70,12 @@ def test_files_images_and_benchmarks_release_the_gil(tmp_path):
     np.testing.assert_array_equal(results[2],
                                   de.bad_pixel_image(*scene[:3], threshold=2))
     assert results[3] == de.evaluate_benchmark(tmp_path / "m.tsv")
+
+
+def test_a_batch_releases_the_gil():
+    one = SCENES["random 320x240"]
+    two = SCENES["random 13x7, little-endian"]
+    batch = ([one.reconstruction, two.reconstruction],
+             [one.ground_truth, two.ground_truth], [one.mask, two.mask])
+    [result] = run_held(lambda: de.evaluate_batch(*batch, threads=2))
+    assert result.to_dict() == de.evaluate_batch(*batch).to_dict()

@@ -32,8 +32,10 @@ struct Work {
   std::vector<SceneOutcome>* outcomes = nullptr;
   std::atomic<size_t> next{0};
   std::mutex mutex;
-  // Per block: the errors of every sample by upper half, added up as the
-  // threads finish (whole numbers, so in any order).
+  // Per thread and block, the errors of its samples by upper half; then per
+  // block those of every sample, added up by ranges of upper halves on all
+  // threads (whole numbers, so in any order).
+  std::vector<std::vector<std::vector<uint64_t>>> thread_upper_counts;
   std::vector<std::vector<uint64_t>> upper_counts;
   // For the second count: per block, the group of each upper half among
   // its pool's halves, or -1; a bit per upper half in a group of either
@@ -75,9 +77,23 @@ void EvaluateSamples(Work* work) {
     EvaluateSample(k, work, &upper_counts);
   }
   std::lock_guard<std::mutex> lock(work->mutex);
-  for (size_t b = 0; b < kBlockCount; ++b) {
-    for (size_t h = 0; h < kHalves; ++h) {
-      work->upper_counts[b][h] += upper_counts[b][h];
+  work->thread_upper_counts.push_back(std::move(upper_counts));
+}
+
+constexpr size_t kHalvesPerRange = 4096;
+
+void AddUpperCounts(Work* work) {
+  const auto& parts = work->thread_upper_counts;
+  for (size_t r; (r = work->next.fetch_add(1)) < kHalves / kHalvesPerRange;) {
+    for (size_t b = 0; b < kBlockCount; ++b) {
+      uint64_t* const sum = work->upper_counts[b].data();
+      for (const std::vector<std::vector<uint64_t>>& part : parts) {
+        const uint64_t* const counts = part[b].data();
+        for (size_t h = r * kHalvesPerRange; h < (r + 1) * kHalvesPerRange;
+             ++h) {
+          sum[h] += counts[h];
+        }
+      }
     }
   }
 }
@@ -177,8 +193,13 @@ bool EvaluateMapBatch(const std::vector<MapSample>& samples,
              sample.reconstruction.height;
   }
   work.errors = KeptErrorBuffer(std::max<size_t>(total, 1));
-  work.upper_counts.assign(kBlockCount, std::vector<uint64_t>(kHalves, 0));
   RunOnThreads(threads, EvaluateSamples, &work);
+  if (work.thread_upper_counts.size() == 1) {
+    work.upper_counts = std::move(work.thread_upper_counts[0]);
+  } else {
+    work.upper_counts.assign(kBlockCount, std::vector<uint64_t>(kHalves, 0));
+    RunOnThreads(threads, AddUpperCounts, &work);
+  }
   std::vector<BlockPool> pools(kBlockCount);
   for (const SceneOutcome& outcome : batch->outcomes) {
     for (size_t b = 0; b < kBlockCount; ++b) {
