@@ -192,7 +192,7 @@ bool EvaluateMapBatch(const std::vector<MapSample>& samples,
     total += static_cast<size_t>(sample.reconstruction.width) *
              sample.reconstruction.height;
   }
-  work.errors = KeptErrorBuffer(std::max<size_t>(total, 1));
+  work.errors = KeptErrorBuffer(std::max<size_t>(total, 1), KeptErrors::kBatch);
   RunOnThreads(threads, EvaluateSamples, &work);
   if (work.thread_upper_counts.size() == 1) {
     work.upper_counts = std::move(work.thread_upper_counts[0]);

@@ -392,15 +392,16 @@ int UsefulEvaluationThreads(size_t pixel_count, int wanted) {
   return static_cast<int>(std::min<size_t>(std::max(wanted, 1), useful));
 }
 
-float* KeptErrorBuffer(size_t count) {
-  thread_local ErrorBuffer kept;
-  thread_local size_t kept_count = 0;
-  if (count > kept_count || count < kept_count / 4) {
+float* KeptErrorBuffer(size_t count, KeptErrors use) {
+  thread_local ErrorBuffer kept[2];
+  thread_local size_t kept_count[2] = {0, 0};
+  const int k = use == KeptErrors::kMap ? 0 : 1;
+  if (count > kept_count[k] || count < kept_count[k] / 4) {
     // Nothing is kept while the new buffer is allocated, which may fail.
-    kept.reset();
-    kept_count = 0;
-    kept = AllocateErrorBuffer(count);
-    kept_count = count;
+    kept[k].reset();
+    kept_count[k] = 0;
+    kept[k] = AllocateErrorBuffer(count);
+    kept_count[k] = count;
   }
-  return kept.get();
+  return kept[k].get();
 }

@@ -317,4 +317,17 @@ TEST(EvaluateDisparityOnThreadsTest, SameBitsWithOptions) {
                                  scene.mask);
 }
 
+TEST(KeptErrorBufferTest, AMapsAndABatchsBufferAreKeptApart) {
+  // A batch of eight maps after each map would otherwise give back the
+  // map's buffer, and the map the batch's, on every call.
+  float* const map = KeptErrorBuffer(1000);
+  float* const batch = KeptErrorBuffer(8000, KeptErrors::kBatch);
+  EXPECT_NE(map, batch);
+  EXPECT_EQ(map, KeptErrorBuffer(1000));
+  EXPECT_EQ(batch, KeptErrorBuffer(8000, KeptErrors::kBatch));
+  // Far less than a buffer holds gives it back.
+  KeptErrorBuffer(100);
+  EXPECT_EQ(batch, KeptErrorBuffer(8000, KeptErrors::kBatch));
+}
+
 }  // namespace
