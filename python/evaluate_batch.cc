@@ -1,5 +1,3 @@
-#include <pybind11/stl.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -69,7 +67,22 @@ struct BatchResult {
   std::vector<EvaluationBlocks> samples;
   EvaluationBlocks mean;
   EvaluationBlocks pooled;
+  // The samples as Python sees them, a tuple of Results made at the first
+  // access, so that batch.samples[k] in a loop does not convert them all
+  // every time.
+  py::object sample_tuple;
 };
+
+py::object SamplesOf(BatchResult& result) {
+  if (!result.sample_tuple) {
+    py::tuple samples(result.samples.size());
+    for (size_t k = 0; k < result.samples.size(); ++k) {
+      samples[k] = py::cast(result.samples[k]);
+    }
+    result.sample_tuple = std::move(samples);
+  }
+  return result.sample_tuple;
+}
 
 // Warns once of each mask without a 255 (a mask shared by every sample,
 // once).
@@ -167,9 +180,9 @@ void BindEvaluateBatch(py::module_& module) {
       "What evaluate_batch returns: samples (a Result per sample, in "
       "order), mean (their mean, block by block) and pooled (the values "
       "over all pixels of the batch).")
-      .def_readonly("samples", &BatchResult::samples,
-                    "A Result per sample, in order, each what evaluate() "
-                    "returns for it.")
+      .def_property_readonly("samples", &SamplesOf,
+                             "A Result per sample, in order, each what "
+                             "evaluate() returns for it, as a tuple.")
       .def_readonly("mean", &BatchResult::mean,
                     "The mean of the samples' values, block by block, over "
                     "the samples in which the block has pixels (a block in "
