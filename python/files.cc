@@ -2,6 +2,7 @@
 
 #include "io/file_reading.h"
 #include "io/map_reader.h"
+#include "io/output_place.h"
 #include "io/pfm_reader.h"
 #include "io/pfm_writer.h"
 #include "io/png_reader.h"
@@ -61,8 +62,28 @@ py::array_t<float> ReadMap(py::handle path_object) {
   return MapArray(std::move(image));
 }
 
+// A path that leads into a folder of the system (/dev/stdout, say) or over
+// what is no regular file is refused before anything is written.
+void CheckOutputPlace(const std::string& what, const std::string& path) {
+  switch (FindOutputPlace(path, OutputKind::kFile)) {
+    case OutputPlace::kOrdinary:
+      return;
+    case OutputPlace::kSystemFolder:
+      ThrowOsError("Cannot write the " + what +
+                   " into a folder of the "
+                   "system: " +
+                   path);
+    case OutputPlace::kNotRegular:
+      ThrowOsError("Cannot write the " + what +
+                   " over what is no regular "
+                   "file: " +
+                   path);
+  }
+}
+
 void WritePfm(py::handle path_object, py::handle map_object, bool big_endian) {
   const std::string path = ToPath(path_object);
+  CheckOutputPlace("PFM file", path);
   const MapArgument map = ToMap(map_object, "array");
   const bool is_written = WithoutGil(
       [&] { return WritePfmImage(path, ToFloatImage(map), big_endian); });
@@ -90,6 +111,7 @@ py::array_t<uint8_t> ReadMask(py::handle path_object) {
 
 void WritePng(py::handle path_object, py::handle image_object) {
   const std::string path = ToPath(path_object);
+  CheckOutputPlace("PNG file", path);
   const py::array image =
       py::module_::import("numpy").attr("asarray")(image_object);
   const bool is_color = image.ndim() == 3 && image.shape(2) == 3;
@@ -155,7 +177,9 @@ is found.)doc");
 The array is converted to float32 as evaluate() converts its maps. The
 samples go out little-endian (scale -1) or, with big_endian=True,
 big-endian (scale 1), bottom row first. The file appears whole or not at
-all. Raises OSError when it cannot be written.)doc");
+all. Raises OSError when it cannot be written, and before writing when the
+path, followed through its links, leads into a folder of the system (/dev,
+/proc, /sys, a pseudo file system) or over what is no regular file.)doc");
   module.def(
       "read_mask", &ReadMask, py::arg("path"),
       R"doc(Reads a PNG file as a 2-D uint8 array, one gray value per pixel.
@@ -172,5 +196,5 @@ file.)doc");
 An (H, W, 3) array gives an RGB file, an (H, W) array a gray one; libpng's
 default compression. The file appears whole or not at all. Raises
 ValueError for another shape or dtype and OSError when the file cannot be
-written.)doc");
+written or its path leads where write_pfm refuses to write.)doc");
 }

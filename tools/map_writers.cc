@@ -34,7 +34,7 @@ bool WritePngDisparityImage(const std::string& path, const FloatImage& image) {
     row_pointers.push_back(rows.data() + 2 * width * y);
   }
   WholeFile whole;
-  if (!OpenWholeFile(path, FolderLink::kFollow, &whole)) return false;
+  if (!OpenWholeFile(path, &whole)) return false;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

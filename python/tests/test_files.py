@@ -251,3 +251,27 @@ def test_a_path_with_a_nul_is_refused_as_open_refuses_it(tmp_path, call,
     with pytest.raises(ValueError, match="embedded null byte"):
         open(path)
     assert sorted(tmp_path.iterdir()) == before
+
+
+@pytest.mark.parametrize("write,kind", [
+    (lambda p: de.write_pfm(p, np.zeros((1, 1))), "PFM"),
+    (lambda p: de.write_png(p, np.zeros((1, 1), np.uint8)), "PNG"),
+], ids=["write_pfm", "write_png"])
+@pytest.mark.parametrize("target,reason", [
+    ("/dev/stdout", "into a folder of the system"),
+    ("/dev/null", "into a folder of the system"),
+    ("/proc/self/fd/1", "into a folder of the system"),
+    (".", "over what is no regular file"),
+], ids=["/dev/stdout", "/dev/null", "/proc/self/fd/1", "a folder"])
+def test_a_write_through_a_link_never_replaces_a_file_of_the_system(
+        tmp_path, write, kind, target, reason):
+    # As root, renaming over the link's target's name would replace the
+    # machine's /dev/stdout; the link here stands for any such path.
+    link = tmp_path / "out"
+    link.symlink_to(tmp_path if target == "." else target)
+    with pytest.raises(OSError) as error:
+        write(link)
+    assert str(error.value) == f"Cannot write the {kind} file {reason}: {link}"
+    assert link.is_symlink()
+    assert os.readlink(link) == str(tmp_path if target == "." else target)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["out"]

@@ -43,6 +43,7 @@
 #include "batch/weighted_means.h"
 #include "batch/weights_file.h"
 #include "io/directories.h"
+#include "io/output_lock.h"
 #include "io/output_path.h"
 #include "io/temporary_files.h"
 #include "io/whole_file.h"
@@ -882,6 +883,43 @@ bool HasOutputConflict(const BatchCommandLine& c,
   return true;
 }
 
+// Takes the lock of one output (see LockOutput); a folder is made first
+// when the lock's place beside it does not exist yet.
+bool LockOneOutput(const std::string& role, const std::string& path,
+                   bool is_folder) {
+  if (path.empty()) return true;
+  OutputLock lock = LockOutput(path);
+  if (lock == OutputLock::kNoFolder && is_folder && CreateDirectories(path)) {
+    lock = LockOutput(path);
+  }
+  switch (lock) {
+    case OutputLock::kTaken:
+    case OutputLock::kNoFolder:  // its write fails, and says so
+      return true;
+    case OutputLock::kBusy:
+      PrintError(role + " is being written by another run: " + path);
+      return false;
+    case OutputLock::kFailed:
+      break;
+  }
+  PrintError("Cannot lock " + role + ": " + OutputLockPath(path));
+  return false;
+}
+
+// Two runs that write one output at once would mix their files (a page of
+// one run beside the images of the other): each output is locked before
+// anything is written, and the second run stops.
+bool LockOutputs(const BatchCommandLine& c) {
+  const std::string& images = c.options.images.directory;
+  return LockOneOutput("The JSON file", c.json, false) &&
+         LockOneOutput("The CSV file", c.csv, false) &&
+         LockOneOutput("The table", c.table, false) &&
+         LockOneOutput("The report folder", c.report, true) &&
+         (images == c.report ||
+          LockOneOutput("The visualization folder", images, true)) &&
+         LockOneOutput("The figures folder", c.figures, true);
+}
+
 // The report's folder, ready for its images: the old page goes before the
 // first image is replaced, so no page ever shows numbers its images do not
 // match; the new page is written last.
@@ -1112,6 +1150,7 @@ int Run(BatchCommandLine command_line) {
       HasOutputConflict(command_line, scenes)) {
     return kBatchUsage;
   }
+  if (!LockOutputs(command_line)) return kBatchSceneFailed;
   if (!command_line.report.empty() &&
       !PrepareReportFolder(command_line.report)) {
     return kBatchSceneFailed;

@@ -137,6 +137,9 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.disparity_bins = options.disparity_bins;
   request.has_ground_truth_invalid = options.has_ground_truth_invalid;
   request.ground_truth_invalid = options.ground_truth_invalid;
+  // The scene folders are the tool's to make; a link planted among them
+  // would send the images elsewhere.
+  request.images.root = options.images.directory;
   return request;
 }
 
@@ -384,7 +387,7 @@ void RunSceneMethods(const std::vector<BatchScene>& scenes, size_t first,
   const LabelPalette palette = {kComparisonColors, kComparisonClassCount};
   outcome.has_comparison_image = WriteImageFiles(
       path, outcome.width, outcome.height, image, options.images.has_thumbnails,
-      ThumbnailKind::kWorstLabel, palette, options.images.folder_link,
+      ThumbnailKind::kWorstLabel, palette, options.images.directory,
       options.images.compression, &outcome.messages);
 }
 
@@ -418,7 +421,7 @@ void CopyLeftImage(const std::vector<BatchScene>& scenes, size_t first,
   outcome.has_left_image =
       WriteImageFiles(path, image.width, image.height, image.pixels,
                       options.images.has_thumbnails, ThumbnailKind::kMeanColor,
-                      no_labels, options.images.folder_link,
+                      no_labels, options.images.directory,
                       options.images.compression, &outcome.messages);
   outcome.left_image_width = image.width;
   outcome.left_image_height = image.height;
@@ -436,11 +439,7 @@ std::vector<size_t> MethodIndices(const std::vector<BatchScene>& scenes) {
   return indices;
 }
 
-ImageOutputs BatchImageOutputs() {
-  ImageOutputs images;
-  images.folder_link = FolderLink::kRefuse;
-  return images;
-}
+ImageOutputs BatchImageOutputs() { return ImageOutputs(); }
 
 SceneRequest SceneRequestOf(const BatchScene& scene,
                             const BatchOptions& options) {

@@ -75,9 +75,10 @@ constexpr int64_t kMaxPixelLimit = INT32_MAX;
 // takes a whole number from 1 to HIGHEST".
 std::string WholeNumberRule(const std::string& name, int64_t highest);
 
-// The batch tool's images before any option: none, and no scene folder
-// followed when it is a link, since the folders are the tool's to make and
-// a link planted among them would send the images elsewhere.
+// The batch tool's images before any option: none. Each scene's request
+// then has the folder of scene folders as its root (ImageOutputs::root),
+// since the folders are the tool's to make and a link planted among them
+// would send the images elsewhere.
 ImageOutputs BatchImageOutputs();
 
 struct BatchOptions {

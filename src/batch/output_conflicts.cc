@@ -3,8 +3,10 @@
 #include <map>
 
 #include "batch/batch_run.h"
+#include "batch/text_lines.h"
 #include "io/file_identity.h"
 #include "io/output_path.h"
+#include "io/output_place.h"
 #include "visualization/comparison_image.h"
 #include "visualization/scene_images.h"
 
@@ -31,9 +33,14 @@ void AddOutput(const std::string& role, const std::string& path,
 std::vector<RunFile> Inputs(const BatchFiles& files,
                             const std::vector<BatchScene>& scenes) {
   std::vector<RunFile> inputs;
-  if (!files.manifest.empty() && files.manifest != "-") {
+  // Standard input and output are files too when the shell made them so:
+  // `--manifest - < m.tsv` reads m.tsv, `> out.txt` writes the tables there.
+  if (NamesStandardInput(files.manifest)) {
+    inputs.push_back({"the manifest", "standard input", IdentifyOpenFile(0)});
+  } else if (!files.manifest.empty()) {
     AddInput("the manifest", files.manifest, &inputs);
   }
+  inputs.push_back({"standard output", "standard output", IdentifyOpenFile(1)});
   if (!files.weights.empty())
     AddInput("the weights file", files.weights, &inputs);
   for (const BatchScene& scene : scenes) {
@@ -105,8 +112,8 @@ void AddSceneFolderImage(const BatchFiles& files, const BatchScene& scene,
             ImageFileNames(files.images, file_name), outputs);
 }
 
-std::vector<RunFile> Outputs(const BatchFiles& files,
-                             const std::vector<BatchScene>& scenes) {
+// The outputs other than the scenes' images.
+std::vector<RunFile> FileOutputs(const BatchFiles& files) {
   std::vector<RunFile> outputs;
   AddOutput("the JSON file", files.json, &outputs);
   AddOutput("the CSV file", files.csv, &outputs);
@@ -115,6 +122,12 @@ std::vector<RunFile> Outputs(const BatchFiles& files,
   for (const std::string& figure : files.figure_files) {
     AddOutput("a figure", figure, &outputs);
   }
+  return outputs;
+}
+
+std::vector<RunFile> Outputs(const BatchFiles& files,
+                             const std::vector<BatchScene>& scenes) {
+  std::vector<RunFile> outputs = FileOutputs(files);
   if (!files.images.has_directory) return outputs;
   for (size_t i = 0; i < scenes.size(); ++i) {
     if (scenes[i].failure.empty()) AddSceneImages(files, scenes[i], &outputs);
@@ -141,11 +154,39 @@ std::string Capitalized(std::string text) {
   return text;
 }
 
+// The first output that leads where no output may go (see
+// FindOutputPlace); the images go where their folder leads.
+bool FindOutputInSystemPlace(const BatchFiles& files, std::string* message) {
+  for (const RunFile& output : FileOutputs(files)) {
+    const OutputPlace place = FindOutputPlace(output.path, OutputKind::kFile);
+    if (place == OutputPlace::kSystemFolder) {
+      *message =
+          Capitalized(output.role) +
+          " would be written into a folder of the system: " + output.path;
+      return true;
+    }
+    if (place == OutputPlace::kNotRegular) {
+      *message = Capitalized(output.role) +
+                 " would replace what is no regular file: " + output.path;
+      return true;
+    }
+  }
+  if (files.images.has_directory &&
+      FindOutputPlace(files.images.directory, OutputKind::kFolder) ==
+          OutputPlace::kSystemFolder) {
+    *message = "The images would be written into a folder of the system: " +
+               files.images.directory;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool FindOutputConflict(const BatchFiles& files,
                         const std::vector<BatchScene>& scenes,
                         std::string* message) {
+  if (FindOutputInSystemPlace(files, message)) return true;
   const std::vector<RunFile> outputs = Outputs(files, scenes);
   if (outputs.empty()) return false;
   const std::vector<RunFile> inputs = Inputs(files, scenes);

@@ -24,15 +24,18 @@ struct BatchFiles {
   std::vector<float> thresholds = MetricOptions().thresholds;
 };
 
-// Finds the first file the run would write that is one of its inputs or
+// Finds the first output that leads into a folder of the system or over
+// what is no regular file (see FindOutputPlace), then the first file the
+// run would write that is one of its inputs or
 // another of its outputs, whatever the spellings of their paths (see
 // WouldReplace): the JSON, the CSV, the table, the report page, the
 // figures' files and every image of every scene, against the manifest or
 // weights file and every scene's inputs (its maps, the mask or the
 // non-occluded ground truth, the masks of its regions, its run-time file and
-// its left image). The images of a scene folder that is a symbolic link are
-// left out: nothing is written there. Returns true with a message naming
-// both files when there is one.
+// its left image) and standard input and output, when they are files. The
+// images of a scene folder that is a symbolic link are left out: nothing is
+// written there. Returns true with a message naming both files when there is
+// one.
 bool FindOutputConflict(const BatchFiles& files,
                         const std::vector<BatchScene>& scenes,
                         std::string* message);

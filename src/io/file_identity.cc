@@ -104,6 +104,14 @@ PathIdentity IdentifyOutput(const std::string& path) {
   return identity;
 }
 
+PathIdentity IdentifyOpenFile(int descriptor) {
+  PathIdentity identity;
+  struct stat file;
+  identity.has_file = fstat(descriptor, &file) == 0 && S_ISREG(file.st_mode);
+  if (identity.has_file) identity.file = IdentityOf(file);
+  return identity;
+}
+
 bool WouldReplace(const PathIdentity& output, const PathIdentity& input) {
   if (output.has_place && input.has_place && output.place == input.place) {
     return true;

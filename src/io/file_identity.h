@@ -47,6 +47,10 @@ struct PathIdentity {
 PathIdentity IdentifyInput(const std::string& path);
 PathIdentity IdentifyOutput(const std::string& path);
 
+// The regular file open as `descriptor` (standard input or output, say),
+// which has no place; nothing is known when it is no regular file.
+PathIdentity IdentifyOpenFile(int descriptor);
+
 // Tells whether writing `output` would change what `input` reads: both
 // name the same place, or the file at the output's name is the input's
 // file (the same file, or another name for it).

@@ -32,7 +32,7 @@ bool WriteRows(std::FILE* file, int32_t width, int32_t height,
 bool WritePfmImage(const std::string& path, const FloatImage& image,
                    bool is_big_endian) {
   WholeFile whole;
-  if (!OpenWholeFile(path, FolderLink::kFollow, &whole)) return false;
+  if (!OpenWholeFile(path, &whole)) return false;
   if (!WriteRows(whole.file, image.width, image.height, image.pixels,
                  is_big_endian)) {
     AbandonWholeFile(&whole);

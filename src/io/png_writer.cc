@@ -63,11 +63,13 @@ bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
 
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
                    bool is_color, const std::vector<uint8_t>& pixels,
-                   FolderLink folder_link, PngCompression compression) {
+                   const std::string& root, PngCompression compression) {
   // PNG holds no image without rows or columns; nothing is created for one.
   if (width <= 0 || height <= 0) return false;
   WholeFile whole;
-  if (!OpenWholeFile(path, folder_link, &whole)) return false;
+  const bool is_open = root.empty() ? OpenWholeFile(path, &whole)
+                                    : OpenWholeFileBelow(root, path, &whole);
+  if (!is_open) return false;
   if (!WriteOpenPng(whole.file, width, height, is_color, pixels, compression)) {
     AbandonWholeFile(&whole);
     return false;

@@ -25,11 +25,11 @@ enum class PngCompression { kDefault, kFast };
 // any failure (the file cannot be created, a zero width or height, a write
 // error, a full disk) returns false; the temporary file is removed and
 // whatever `path` held stays as it was, so no truncated image is left under
-// it. With FolderLink::kRefuse, nothing is written when the folder of
-// `path` is a symbolic link.
+// it. With a `root`, `path` lies in folders below it that are opened
+// without following a link (see OpenWholeFileBelow).
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
                    bool is_color, const std::vector<uint8_t>& pixels,
-                   FolderLink folder_link = FolderLink::kFollow,
+                   const std::string& root = "",
                    PngCompression compression = PngCompression::kDefault);
 
 #endif  // IO_PNG_WRITER_H_

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 #include "io/temporary_files.h"
 
@@ -87,22 +90,64 @@ int CreateTemporary(WholeFile* whole, mode_t mode) {
   return -1;
 }
 
-}  // namespace
+bool IsFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != "..";
+}
 
-bool OpenWholeFile(const std::string& path, FolderLink folder_link,
-                   WholeFile* whole) {
-  *whole = WholeFile();
-  std::string folder;
-  SplitPath(path, &folder, &whole->final_name);
-  if (whole->final_name.empty() || whole->final_name == "." ||
-      whole->final_name == "..") {
-    return false;
+std::vector<std::string> SplitAtSlashes(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start) parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
   }
-  whole->folder =
-      open(folder.c_str(),
-           O_RDONLY | O_DIRECTORY | O_CLOEXEC |
-               (folder_link == FolderLink::kRefuse ? O_NOFOLLOW : 0));
-  if (whole->folder < 0) return false;
+  return parts;
+}
+
+// Opens `root`, then each folder of `below` from the one above it without
+// following a link; -1 when any of them cannot be opened.
+int OpenFoldersBelow(const std::string& root, const std::string& below) {
+  int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const std::string& part : SplitAtSlashes(below)) {
+    if (folder < 0) break;
+    const int next = openat(folder, part.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(folder);
+    folder = next;
+  }
+  return folder;
+}
+
+// Whether `folder` is still the folder that `root` and `below` lead to.
+bool IsStillThere(int folder, const std::string& root,
+                  const std::string& below) {
+  const int again = OpenFoldersBelow(root, below);
+  if (again < 0) return false;
+  struct stat first;
+  struct stat second;
+  const bool is_same =
+      fstat(folder, &first) == 0 && fstat(again, &second) == 0 &&
+      first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  close(again);
+  return is_same;
+}
+
+// The pause of kPauseFifoVariable, once in a process.
+void PauseForTest() {
+  static std::atomic<bool> has_paused{false};
+  const char* fifo = std::getenv(kPauseFifoVariable);
+  if (!fifo || has_paused.exchange(true)) return;
+  const int descriptor = open(fifo, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  char byte;
+  while (read(descriptor, &byte, 1) > 0) {
+  }
+  close(descriptor);
+}
+
+// Creates the temporary in the open folder of `whole`.
+bool OpenInFolder(WholeFile* whole) {
   // A new file gets what fopen would give it; one that replaces a file
   // keeps that file's permissions, so a private result stays private.
   bool has_mode = false;
@@ -131,6 +176,38 @@ bool OpenWholeFile(const std::string& path, FolderLink folder_link,
   return true;
 }
 
+}  // namespace
+
+bool OpenWholeFile(const std::string& path, WholeFile* whole) {
+  *whole = WholeFile();
+  std::string folder;
+  SplitPath(path, &folder, &whole->final_name);
+  if (!IsFileName(whole->final_name)) return false;
+  whole->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (whole->folder < 0) return false;
+  return OpenInFolder(whole);
+}
+
+bool OpenWholeFileBelow(const std::string& root, const std::string& path,
+                        WholeFile* whole) {
+  *whole = WholeFile();
+  const bool is_below =
+      !root.empty() && path.compare(0, root.size(), root) == 0 &&
+      (root.back() == '/' ||
+       (path.size() > root.size() && path[root.size()] == '/'));
+  if (!is_below) return false;
+  std::string below;
+  SplitPath(path.substr(root.size()), &below, &whole->final_name);
+  if (!IsFileName(whole->final_name)) return false;
+  if (below == ".") below.clear();
+  whole->root = root;
+  whole->below = below;
+  whole->folder = OpenFoldersBelow(root, below);
+  if (whole->folder < 0) return false;
+  PauseForTest();
+  return OpenInFolder(whole);
+}
+
 bool CommitWholeFile(WholeFile* whole) {
   // fflush and fclose write what stdio still buffers, so a full disk may
   // show only there; fsync makes sure the name never comes to the new file
@@ -145,8 +222,16 @@ bool CommitWholeFile(WholeFile* whole) {
       renameat(whole->folder, whole->temporary_name.c_str(), whole->folder,
                whole->final_name.c_str()) == 0;
   if (!is_renamed) unlinkat(whole->folder, whole->temporary_name.c_str(), 0);
+  // A folder moved away while the file was written took the file along,
+  // not to where its name says: the write did not reach its place.
+  const bool is_in_place =
+      is_renamed && (whole->root.empty() ||
+                     IsStillThere(whole->folder, whole->root, whole->below));
+  if (is_renamed && !is_in_place) {
+    unlinkat(whole->folder, whole->final_name.c_str(), 0);
+  }
   CloseFolder(whole);
-  return is_renamed;
+  return is_in_place;
 }
 
 void AbandonWholeFile(WholeFile* whole) {
@@ -161,7 +246,7 @@ void AbandonWholeFile(WholeFile* whole) {
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   WholeFile whole;
-  if (!OpenWholeFile(path, FolderLink::kFollow, &whole)) return false;
+  if (!OpenWholeFile(path, &whole)) return false;
   if (std::fwrite(bytes.data(), 1, bytes.size(), whole.file) != bytes.size()) {
     AbandonWholeFile(&whole);
     return false;

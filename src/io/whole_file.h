@@ -5,11 +5,6 @@
 #include <memory>
 #include <string>
 
-// Whether the folder a file is written into may be reached through a
-// symbolic link at the folder's own name. Links further up its path are
-// followed either way: they were given by the user.
-enum class FolderLink { kFollow, kRefuse };
-
 // A file being written whole. Its bytes go to a temporary file, created
 // anew in the same folder, that takes the final name only once it is
 // complete, so the final name holds either the file it had or the whole new
@@ -17,6 +12,10 @@ enum class FolderLink { kFollow, kRefuse };
 struct WholeFile {
   std::FILE* file = nullptr;  // the temporary, open for writing
   int folder = -1;            // the folder of both names, open
+  // For OpenWholeFileBelow, the root and the folders below it that lead to
+  // `folder`, which are checked again once the file has its name.
+  std::string root;
+  std::string below;
   std::string temporary_name;
   std::string final_name;
   int slot = -1;  // the temporary's entry in the table of temporary files
@@ -27,11 +26,28 @@ struct WholeFile {
 
 // Creates the temporary file for `path`, with the permission bits of the
 // file it will replace, if any. Returns false, leaving nothing behind, when
-// the folder cannot be opened (or is a refused link), the temporary cannot
-// be created, or `path` holds what a file must not replace: a directory, a
-// device, a FIFO, a socket, or a symbolic link to a device, FIFO or socket.
-bool OpenWholeFile(const std::string& path, FolderLink folder_link,
-                   WholeFile* whole);
+// the folder cannot be opened, the temporary cannot be created, or `path`
+// holds what a file must not replace: a directory, a device, a FIFO, a
+// socket, or a symbolic link to a device, FIFO or socket. Links among the
+// folders of `path` are followed: they were given by the user.
+bool OpenWholeFile(const std::string& path, WholeFile* whole);
+
+// As OpenWholeFile, for a file in folders the tool makes below `root` (a
+// scene's folder of images): `path` is `root` followed by the folders and
+// the name below it. `root` is opened as its path says; each folder below
+// it is opened from the one above, never through a symbolic link, and the
+// file is created and renamed within the last of them, so a folder swapped
+// for a link while the run goes on cannot lead the write elsewhere.
+// CommitWholeFile then fails, removing the new file, when that folder is no
+// longer the one `path` leads to.
+bool OpenWholeFileBelow(const std::string& root, const std::string& path,
+                        WholeFile* whole);
+
+// The environment variable that names a FIFO for the tests: the first
+// OpenWholeFileBelow of the process, once its folders are open, opens it
+// and reads it to its end before it creates the file, so that a test can
+// change the folders at that point.
+constexpr char kPauseFifoVariable[] = "DISPARITY_EVAL_TEST_PAUSE_FIFO";
 
 // Writes out what is buffered, waits until the bytes are on the disk,
 // closes the temporary and renames it to the final name, which replaces a

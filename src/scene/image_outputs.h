@@ -32,9 +32,13 @@ struct ImageOutputs {
   bool has_left_images = false;
   // How the images are compressed; disparity-eval keeps libpng's default.
   PngCompression compression = PngCompression::kDefault;
-  // Whether the images may be written into a folder that is a symbolic
-  // link; the batch tool's scene folders may not.
-  FolderLink folder_link = FolderLink::kFollow;
+  // When not empty, the folder that `directory` lies below: the batch
+  // tool's folder of scene folders. The folders between them are the
+  // tool's to make and are opened without following a link (see
+  // OpenWholeFileBelow), so that a link planted among them, even during the
+  // run, cannot send an image elsewhere. disparity-eval follows its
+  // directory as given.
+  std::string root;
 };
 
 // Whether a run of `outputs` writes the images of `group`. The training

@@ -254,7 +254,7 @@ bool WriteImage(const SceneRequest& request, const SceneImageEntry& entry,
       JoinOutputPath(request.images.directory, entry.file_name),
       maps.ground_truth->width, maps.ground_truth->height, image,
       request.images.has_thumbnails, entry.thumbnail, entry.labels,
-      request.images.folder_link, request.images.compression, messages);
+      request.images.root, request.images.compression, messages);
 }
 
 // The first image to be written whose path is one of the inputs'.
@@ -431,11 +431,10 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
 bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
                      const RgbImage& image, bool has_thumbnail,
                      ThumbnailKind kind, const LabelPalette& labels,
-                     FolderLink folder_link, PngCompression compression,
+                     const std::string& root, PngCompression compression,
                      std::vector<std::string>* messages) {
   bool is_written = true;
-  if (!WritePngImage(path, width, height, true, image, folder_link,
-                     compression)) {
+  if (!WritePngImage(path, width, height, true, image, root, compression)) {
     messages->push_back(ImageWriteFailureMessage(path));
     is_written = false;
   }
@@ -454,8 +453,8 @@ bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
   const std::string name = path.substr(folder.size());
   const std::string thumbnail_path = folder + ThumbnailFileName(name);
   if (!WritePngImage(thumbnail_path, ThumbnailSide(width, factor),
-                     ThumbnailSide(height, factor), true, thumbnail,
-                     folder_link, compression)) {
+                     ThumbnailSide(height, factor), true, thumbnail, root,
+                     compression)) {
     messages->push_back(ImageWriteFailureMessage(thumbnail_path));
     is_written = false;
   }

@@ -186,12 +186,13 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
 // Writes `image` (RGB, width × height) whole at `path` and, when
 // `has_thumbnail` is set and the image is wider than kThumbnailMaxWidth,
 // its thumbnail beside it, made as `kind` and `labels` say, both compressed
-// as `compression` says. Returns false, with a message line per file that
+// as `compression` says, both below `root` when it is not empty (see
+// WritePngImage). Returns false, with a message line per file that
 // failed appended to `messages`, when either cannot be written.
 bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
                      const RgbImage& image, bool has_thumbnail,
                      ThumbnailKind kind, const LabelPalette& labels,
-                     FolderLink folder_link, PngCompression compression,
+                     const std::string& root, PngCompression compression,
                      std::vector<std::string>* messages);
 
 // The images of a scene of `request`: SceneImagesFor its thresholds.

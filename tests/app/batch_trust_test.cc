@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "io/whole_file.h"
 #include "tools/synthetic_scene.h"
 #include "util/file_util.h"
 #include "util/image_util.h"
@@ -727,6 +729,208 @@ TEST(BatchTrustTest, RefusesOutputsOverInputsBeforeAnySceneIsEvaluated) {
       EXPECT_EQ(mask, ReadFile(bench.Path("s2", "reconstruction.png")));
     }
   }
+}
+
+TEST(BatchTrustTest, NoOutputReplacesAStreamOrAFileOfTheSystem) {
+  struct Case {
+    const char* name;
+    // Prepares the case and gives its arguments and the run's setup.
+    std::function<std::vector<std::string>(const Bench&, ProcessSetup*)>
+        prepare;
+    std::function<std::string(const Bench&)> message;
+  };
+  const Case kCases[] = {
+      {"--manifest - from the manifest file, and --json that file",
+       [](const Bench& b, ProcessSetup* setup) {
+         setup->standard_input = b.manifest;
+         return std::vector<std::string>{"--manifest", "-", "--json",
+                                         b.manifest};
+       },
+       [](const Bench& b) {
+         return "The JSON file would replace the manifest: " + b.manifest +
+                " is standard input";
+       }},
+      {"--csv the file standard output goes to",
+       [](const Bench& b, ProcessSetup* setup) {
+         setup->standard_output = b.scratch.File("out.txt");
+         EXPECT_TRUE(WriteFile(setup->standard_output, ""));
+         return b.Manifest({"--csv", b.scratch.File("./out.txt")});
+       },
+       [](const Bench& b) {
+         return "The CSV file would replace standard output: " +
+                b.scratch.File("./out.txt") + " is standard output";
+       }},
+      {"--json a link to /dev/stdout",
+       [](const Bench& b, ProcessSetup*) {
+         EXPECT_EQ(0,
+                   symlink("/dev/stdout", b.scratch.File("out.json").c_str()));
+         return b.Manifest({"--json", b.scratch.File("out.json")});
+       },
+       [](const Bench& b) {
+         return "The JSON file would be written into a folder of the system: " +
+                b.scratch.File("out.json");
+       }},
+      {"--csv a descriptor's name in /proc",
+       [](const Bench& b, ProcessSetup*) {
+         return b.Manifest({"--csv", "/proc/self/fd/1"});
+       },
+       [](const Bench&) {
+         return std::string(
+             "The CSV file would be written into a folder of the system: "
+             "/proc/self/fd/1");
+       }},
+      {"--report a folder below /sys",
+       [](const Bench& b, ProcessSetup*) {
+         return b.Manifest({"--report", "/sys/report"});
+       },
+       [](const Bench&) {
+         return std::string(
+             "The report page would be written into a folder of the system: "
+             "/sys/report/index.html");
+       }},
+      // (Not /dev: a tool without the check, as root, would make folders
+      // there.)
+      {"--visualizations a link to /proc",
+       [](const Bench& b, ProcessSetup*) {
+         EXPECT_EQ(0, symlink("/proc", b.scratch.File("v").c_str()));
+         return b.Manifest({"--visualizations", b.scratch.File("v")});
+       },
+       [](const Bench& b) {
+         return "The images would be written into a folder of the system: " +
+                b.scratch.File("v");
+       }},
+      {"--json a link to a folder",
+       [](const Bench& b, ProcessSetup*) {
+         EXPECT_EQ(0,
+                   symlink(b.root.c_str(), b.scratch.File("r.json").c_str()));
+         return b.Manifest({"--json", b.scratch.File("r.json")});
+       },
+       [](const Bench& b) {
+         return "The JSON file would replace what is no regular file: " +
+                b.scratch.File("r.json");
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Bench bench;
+    const std::string manifest = ReadFile(bench.manifest);
+    ProcessSetup setup;
+    const std::vector<std::string> arguments = c.prepare(bench, &setup);
+    const RunResult run = RunBatchToolWith(arguments, setup);
+    EXPECT_EQ(2, run.exit_status);
+    EXPECT_EQ(c.message(bench) + "\n", run.standard_error);
+    EXPECT_EQ("", run.standard_output);
+    EXPECT_EQ(manifest, ReadFile(bench.manifest));
+    if (!setup.standard_output.empty()) {
+      EXPECT_EQ("", ReadFile(setup.standard_output));
+    }
+    // Nothing was written: no JSON, CSV or folder of images.
+    for (const char* name : {"r.json", "v", "out.json"}) {
+      const std::string path = bench.scratch.File(name);
+      struct stat status;
+      EXPECT_TRUE(lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode))
+          << name;
+    }
+  }
+}
+
+TEST(BatchTrustTest, AnOutputThatAnotherRunWritesIsRefusedAtTheStart) {
+  struct Case {
+    const char* name;
+    const char* option;
+    const char* output;  // in the scratch folder
+    const char* role;
+  };
+  const Case kCases[] = {
+      {"the JSON file", "--json", "results.json", "The JSON file"},
+      {"the CSV file", "--csv", "results.csv", "The CSV file"},
+      {"the report folder", "--report", "report", "The report folder"},
+      {"the visualization folder", "--visualizations", "images",
+       "The visualization folder"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Bench bench;
+    const std::string output = bench.scratch.File(c.output);
+    const std::string lock =
+        bench.scratch.File(std::string(".") + c.output + ".lock");
+    // The other run holds the lock on the file it made beside the output.
+    const int other = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(0, flock(other, LOCK_EX | LOCK_NB));
+    const RunResult refused = RunBatchTool(bench.Manifest({c.option, output}));
+    EXPECT_EQ(1, refused.exit_status);
+    EXPECT_EQ(std::string(c.role) +
+                  " is being written by another run: " + output + "\n",
+              refused.standard_error);
+    EXPECT_EQ("", refused.standard_output);
+    EXPECT_FALSE(FileExists(output + "/index.html"));
+    EXPECT_TRUE(!FileExists(output) || ListDirectory(output).empty());
+    // Once that run is over, the lock file it leaves holds nobody back.
+    close(other);
+    const RunResult run = RunBatchTool(bench.Manifest({c.option, output}));
+    EXPECT_EQ(0, run.exit_status) << run.standard_error;
+    EXPECT_TRUE(FileExists(output));
+    EXPECT_EQ("", ReadFile(lock));
+  }
+}
+
+TEST(BatchTrustTest, AFolderSwappedForALinkDuringTheRunTakesNoImage) {
+  // Two methods, so each image goes two folders below the visualization
+  // folder. The run stops at its first image, once that image's folders
+  // are open; the scene's folder is then swapped for a link to a folder
+  // outside, which holds a method's folder for the images to fall into.
+  Bench bench;
+  const std::string v = bench.scratch.File("v");
+  const std::string outside = bench.scratch.File("outside");
+  const std::string moved = bench.scratch.File("moved");
+  const std::string fifo = bench.scratch.File("pause");
+  ASSERT_EQ(0, mkdir(outside.c_str(), 0700));
+  ASSERT_EQ(0, mkdir((outside + "/a").c_str(), 0700));
+  ASSERT_EQ(0, mkdir((outside + "/b").c_str(), 0700));
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::vector<std::string> arguments = {bench.root,
+                                              "--method",
+                                              "a=reconstruction.pfm",
+                                              "--method",
+                                              "b=reconstruction.pfm",
+                                              "--ground-truth",
+                                              "ground_truth.pfm",
+                                              "--mask",
+                                              "mask.png",
+                                              "--jobs",
+                                              "1",
+                                              "--visualizations",
+                                              v};
+  ProcessSetup setup;
+  setup.environment = {std::string(kPauseFifoVariable) + "=" + fifo};
+  setup.alarm_seconds = 120;
+  const std::vector<std::string> command =
+      WrappedCommand(DISPARITY_EVAL_BATCH_BINARY, arguments);
+  StartedProcess process;
+  ASSERT_TRUE(StartProcess(command[0], {command.begin() + 1, command.end()},
+                           setup, &process));
+  const int pause = OpenFifoOnceRead(fifo, process.pid);
+  EXPECT_GE(pause, 0) << "the run never paused";
+  if (pause >= 0) {
+    EXPECT_EQ(0, rename((v + "/s1").c_str(), moved.c_str()));
+    EXPECT_EQ(0, symlink(outside.c_str(), (v + "/s1").c_str()));
+    close(pause);
+  }
+  const RunResult run = FinishProcess(&process);
+  EXPECT_EQ(1, run.exit_status);
+  EXPECT_EQ("s1 (a): Cannot write the visualization image: " + v +
+                "/s1/a/reconstruction.png\n"
+                "s1 (b): Cannot create the visualization directory: " +
+                v + "/s1/b\n",
+            run.standard_error);
+  EXPECT_TRUE(ListDirectory(outside + "/a").empty());
+  EXPECT_TRUE(ListDirectory(outside + "/b").empty());
+  EXPECT_TRUE(ListDirectory(moved + "/a").empty());
+  EXPECT_EQ(std::vector<std::string>{"reconstruction.png"},
+            ListDirectory(v + "/s2/a"));
+  EXPECT_EQ(std::vector<std::string>{"reconstruction.png"},
+            ListDirectory(v + "/s2/b"));
 }
 
 TEST(BatchTrustTest, RefusesEmptyOptionValues) {

@@ -29,8 +29,8 @@ TEST(WritePngImageTest, WritesRgbAndGray) {
       SCOPED_TRACE(std::string(c.name) +
                    (compression == PngCompression::kFast ? ", fast" : ""));
       const std::string path = scratch.File("image.png");
-      ASSERT_TRUE(WritePngImage(path, 2, 1, c.is_color, c.pixels,
-                                FolderLink::kFollow, compression));
+      ASSERT_TRUE(
+          WritePngImage(path, 2, 1, c.is_color, c.pixels, "", compression));
       // 8 bits a sample, not interlaced.
       EXPECT_TRUE(PngHolds(path, 2, 1, c.color_type, c.pixels));
     }
@@ -99,13 +99,13 @@ TEST(WritePngImageTest, FullDiskKeepsTheOldImage) {
             ListDirectory(scratch.path()));
 }
 
-TEST(WritePngImageTest, RefusesALinkedFolderWhenAsked) {
+TEST(WritePngImageTest, RefusesALinkedFolderBelowItsRoot) {
   ScratchDirectory scratch;
   const std::string real = scratch.File("real");
   ASSERT_EQ(0, mkdir(real.c_str(), 0700));
   ASSERT_EQ(0, symlink(real.c_str(), scratch.File("link").c_str()));
   EXPECT_FALSE(WritePngImage(scratch.File("link/image.png"), 1, 1, false, {7},
-                             FolderLink::kRefuse));
+                             scratch.path()));
   EXPECT_TRUE(ListDirectory(real).empty());
 }
 

@@ -94,16 +94,73 @@ TEST(WriteWholeFileTest, FullDiskKeepsTheOldFile) {
             ListDirectory(scratch.path()));
 }
 
-TEST(OpenWholeFileTest, RefusesALinkedFolderWhenAsked) {
+TEST(OpenWholeFileBelowTest, FollowsTheRootAndNoLinkBelowIt) {
+  struct Case {
+    const char* name;
+    const char* root;  // in the scratch folder, which holds real/s/m/,
+                       // a link to real, and real/l, a link to real/s
+    const char* below;
+    bool is_opened;
+  };
+  const Case kCases[] = {
+      {"folders below a real root", "real", "/s/m/image.png", true},
+      {"a root that is a link", "link", "/s/image.png", true},
+      {"a root given with its slash", "real/", "s/image.png", true},
+      {"a link just above the file", "real", "/l/image.png", false},
+      {"a link between two folders", "real", "/l/m/image.png", false},
+      {"a path beside the root, not below it", "rea", "l/s/image.png", false},
+      {"no file name", "real", "/s/", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    ASSERT_EQ(0, mkdir(scratch.File("real").c_str(), 0700));
+    ASSERT_EQ(0, mkdir(scratch.File("real/s").c_str(), 0700));
+    ASSERT_EQ(0, mkdir(scratch.File("real/s/m").c_str(), 0700));
+    ASSERT_EQ(0, symlink("real", scratch.File("link").c_str()));
+    ASSERT_EQ(0, symlink("s", scratch.File("real/l").c_str()));
+    const std::string root = scratch.File(c.root);
+    WholeFile whole;
+    ASSERT_EQ(c.is_opened, OpenWholeFileBelow(root, root + c.below, &whole));
+    if (!c.is_opened) {
+      EXPECT_EQ(std::vector<std::string>{"m"},
+                ListDirectory(scratch.File("real/s")));
+      EXPECT_TRUE(ListDirectory(scratch.File("real/s/m")).empty());
+      continue;
+    }
+    ASSERT_TRUE(CommitWholeFile(&whole));
+    EXPECT_TRUE(FileExists(root + c.below));
+  }
+}
+
+TEST(OpenWholeFileBelowTest, AFolderSwappedForALinkMeanwhileFailsTheWrite) {
+  // Between the opening and the commit, the folder of the file is moved
+  // away and a link to another folder takes its name: the file goes
+  // neither through the link nor, as a success, into the moved folder.
+  ScratchDirectory scratch;
+  const std::string root = scratch.File("root");
+  const std::string outside = scratch.File("outside");
+  ASSERT_EQ(0, mkdir(root.c_str(), 0700));
+  ASSERT_EQ(0, mkdir((root + "/s").c_str(), 0700));
+  ASSERT_EQ(0, mkdir(outside.c_str(), 0700));
+  WholeFile whole;
+  ASSERT_TRUE(OpenWholeFileBelow(root, root + "/s/image.png", &whole));
+  ASSERT_EQ(3u, std::fwrite("new", 1, 3, whole.file));
+  ASSERT_EQ(0, rename((root + "/s").c_str(), (root + "/moved").c_str()));
+  ASSERT_EQ(0, symlink(outside.c_str(), (root + "/s").c_str()));
+  EXPECT_FALSE(CommitWholeFile(&whole));
+  EXPECT_TRUE(ListDirectory(outside).empty());
+  EXPECT_TRUE(ListDirectory(root + "/moved").empty());
+}
+
+TEST(OpenWholeFileTest, FollowsALinkedFolder) {
   ScratchDirectory scratch;
   const std::string real = scratch.File("real");
   const std::string link = scratch.File("link");
   ASSERT_EQ(0, mkdir(real.c_str(), 0700));
   ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
   WholeFile whole;
-  EXPECT_FALSE(OpenWholeFile(link + "/image.png", FolderLink::kRefuse, &whole));
-  EXPECT_TRUE(ListDirectory(real).empty());
-  ASSERT_TRUE(OpenWholeFile(link + "/image.png", FolderLink::kFollow, &whole));
+  ASSERT_TRUE(OpenWholeFile(link + "/image.png", &whole));
   ASSERT_TRUE(CommitWholeFile(&whole));
   EXPECT_EQ(std::vector<std::string>{"image.png"}, ListDirectory(real));
 }
@@ -113,7 +170,7 @@ TEST(OpenWholeFileTest, NothingTakesTheNameBeforeTheCommit) {
   const std::string path = scratch.File("image.png");
   ASSERT_TRUE(WriteFile(path, "old"));
   WholeFile whole;
-  ASSERT_TRUE(OpenWholeFile(path, FolderLink::kFollow, &whole));
+  ASSERT_TRUE(OpenWholeFile(path, &whole));
   ASSERT_EQ(3u, std::fwrite("new", 1, 3, whole.file));
   ASSERT_EQ(0, std::fflush(whole.file));
   EXPECT_EQ("old", ReadFile(path));
@@ -128,8 +185,8 @@ TEST(RemoveTemporaryFilesTest, RemovesEveryTemporaryStillOpen) {
   ScratchDirectory scratch;
   WholeFile first;
   WholeFile second;
-  ASSERT_TRUE(OpenWholeFile(scratch.File("a"), FolderLink::kFollow, &first));
-  ASSERT_TRUE(OpenWholeFile(scratch.File("b"), FolderLink::kFollow, &second));
+  ASSERT_TRUE(OpenWholeFile(scratch.File("a"), &first));
+  ASSERT_TRUE(OpenWholeFile(scratch.File("b"), &second));
   EXPECT_EQ(2u, HiddenFiles(scratch.path()).size());
   RemoveTemporaryFiles();
   EXPECT_TRUE(ListDirectory(scratch.path()).empty());
@@ -146,7 +203,7 @@ pid_t StartWriterWaitingOnFifo(const std::string& path, const std::string& fifo,
   if (ignores_the_signal) signal(signal_number, SIG_IGN);
   RemoveTemporaryFilesOnSignals();
   WholeFile whole;
-  if (!OpenWholeFile(path, FolderLink::kFollow, &whole)) _exit(2);
+  if (!OpenWholeFile(path, &whole)) _exit(2);
   std::fputs("half of it", whole.file);
   std::fflush(whole.file);
   const int input = open(fifo.c_str(), O_RDONLY);

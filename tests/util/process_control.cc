@@ -228,7 +228,10 @@ FileSizeLimit::~FileSizeLimit() {
 std::vector<std::string> HiddenFiles(const std::string& directory) {
   std::vector<std::string> hidden;
   for (const std::string& name : ListDirectory(directory)) {
-    if (name[0] == '.') hidden.push_back(name);
+    // The outputs' lock files stay: they are no temporaries.
+    const bool is_lock =
+        name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0;
+    if (name[0] == '.' && !is_lock) hidden.push_back(name);
   }
   return hidden;
 }

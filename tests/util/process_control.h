@@ -106,6 +106,7 @@ class FileSizeLimit {
 };
 
 // The names in `directory` that start with a dot: temporary files left.
+// The lock files of outputs (".NAME.lock"), which stay, are left out.
 std::vector<std::string> HiddenFiles(const std::string& directory);
 
 // Opens the FIFO `path` for writing once the process `pid` has opened it
