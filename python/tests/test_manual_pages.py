@@ -26,6 +26,7 @@ NOT_MESSAGES = {
     "tick the blocks the summary shows and untick a key to hide its columns",
     "untick a key or a block to hide its columns",
     "Click a column header to sort", "click an image to open it full size.",
+    "This run is not complete", "The marked scenes say which.",
     # The figures' axes (src/batch/figure_data.cc) and a Markdown table's
     # header (src/batch/result_tables.cc).
     "error x (pixels)", "fraction with error at most x", "| Method |",

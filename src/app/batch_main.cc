@@ -714,6 +714,7 @@ void ApplyReportDefaults(BatchCommandLine* c) {
     images.has_thumbnails = true;
     images.has_comparison_images = true;
     images.has_left_images = true;
+    c->options.removes_old_images = true;
   }
 }
 

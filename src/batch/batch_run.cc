@@ -20,11 +20,13 @@
 #include "io/pixel_allocator.h"
 #include "io/png_color_reader.h"
 #include "io/runtime_file.h"
+#include "io/whole_file.h"
 #include "scene/mask_warnings.h"
 #include "scene/scene_blocks.h"
 #include "scene/scene_messages.h"
 #include "scene/scene_run.h"
 #include "visualization/comparison_image.h"
+#include "visualization/thumbnail.h"
 
 namespace {
 
@@ -265,6 +267,21 @@ void HelpUntilDone(WorkQueue* queue, RgbImage* image) {
   }
 }
 
+// Removes what the scene's own folder (not a method's) may hold from an
+// earlier run of the report: the comparison and the left image.
+void RemoveOldSceneImages(const BatchScene& scene,
+                          const BatchOptions& options) {
+  if (!options.removes_old_images) return;
+  std::vector<std::string> names =
+      ImageFileNames(options.images, kComparisonFileName);
+  for (const std::string& name :
+       ImageFileNames(options.images, kLeftImageFileName)) {
+    names.push_back(name);
+  }
+  RemoveFilesBelow(options.images.directory,
+                   JoinOutputPath(options.images.directory, scene.name), names);
+}
+
 // A worker's buffers, kept from one scene to the next so that their
 // memory is already in place.
 struct WorkerBuffers {
@@ -338,13 +355,17 @@ SceneOutcome RunScene(const BatchScene& scene, size_t entry,
         DirectoryFailureMessage(request.images.directory));
     return outcome;
   }
+  const SceneImageList images = SceneImagesOf(request);
+  const std::vector<int> wanted = WantedSceneImages(request);
+  if (options.removes_old_images) {
+    RemoveFilesBelow(options.images.directory, request.images.directory,
+                     SceneImageFileNames(request.images, images));
+  }
   SceneMaps maps = SceneMapsOf(evaluation);
   maps.max_disparity = request.metrics.max_disparity;
   maps.color_map = request.color_map;
   outcome.lowest_truth = maps.lowest;
   outcome.highest_truth = maps.highest;
-  const SceneImageList images = SceneImagesOf(request);
-  const std::vector<int> wanted = WantedSceneImages(request);
   std::vector<std::vector<std::string>> image_messages(wanted.size());
   WriteImagesWithHelp(request, images, maps, wanted, &image_messages, queue,
                       &buffers->image);
@@ -366,6 +387,7 @@ void RunSceneMethods(const std::vector<BatchScene>& scenes, size_t first,
                      size_t end, const BatchOptions& options,
                      WorkerBuffers* buffers, WorkQueue* queue,
                      std::vector<SceneOutcome>* outcomes) {
+  RemoveOldSceneImages(scenes[first], options);
   const bool compares =
       options.images.has_comparison_images && end - first == 2;
   std::vector<PixelLabel> labels[2];
@@ -418,11 +440,10 @@ void CopyLeftImage(const std::vector<BatchScene>& scenes, size_t first,
   const std::string path = JoinOutputPath(
       JoinOutputPath(options.images.directory, scene.name), kLeftImageFileName);
   const LabelPalette no_labels = {nullptr, 0};
-  outcome.has_left_image =
-      WriteImageFiles(path, image.width, image.height, image.pixels,
-                      options.images.has_thumbnails, ThumbnailKind::kMeanColor,
-                      no_labels, options.images.directory,
-                      options.images.compression, &outcome.messages);
+  outcome.has_left_image = WriteImageFiles(
+      path, image.width, image.height, image.pixels,
+      options.images.has_thumbnails, ThumbnailKind::kMeanColor, no_labels,
+      options.images.directory, options.images.compression, &outcome.messages);
   outcome.left_image_width = image.width;
   outcome.left_image_height = image.height;
 }

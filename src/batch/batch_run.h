@@ -88,6 +88,11 @@ struct BatchOptions {
   // images into the scene's folder. A scene folder there that is a symbolic
   // link is not written into.
   ImageOutputs images = BatchImageOutputs();
+  // In a report folder, whose page must show only this run's images: each
+  // image (and thumbnail) the run would write in a scene's folder is
+  // removed before the first is written there, so an image that cannot be
+  // written leaves no older one behind.
+  bool removes_old_images = false;
   // The colours of the disparities' images.
   ColorMap color_map = ColorMap::kClassic;
   int jobs = 1;  // scenes evaluated at the same time, at least 1

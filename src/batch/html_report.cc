@@ -174,6 +174,39 @@ void WritePlace(HtmlWriter* html, const char* tag, const char* id) {
   WriteRawMarkup(html, "\n");
 }
 
+// What the run could not make, at the top where nobody misses it: the
+// scenes that failed and the images that could not be written, which
+// their scenes mark. A run that made everything shows nothing here.
+void WriteProblems(const std::vector<SceneOutcome>& outcomes, bool has_methods,
+                   HtmlWriter* html) {
+  size_t failed = 0;
+  size_t unwritten = 0;
+  for (const SceneOutcome& outcome : outcomes) {
+    if (!outcome.is_evaluated) {
+      ++failed;
+    } else {
+      unwritten += outcome.messages.size();
+    }
+  }
+  if (failed == 0 && unwritten == 0) return;
+  std::vector<std::string> pieces;
+  if (failed > 0) {
+    pieces.push_back(std::to_string(failed) + " of " +
+                     std::to_string(outcomes.size()) +
+                     (has_methods ? " runs" : " scenes") + " failed");
+  }
+  if (unwritten > 0) {
+    pieces.push_back(std::to_string(unwritten) +
+                     (unwritten == 1 ? " image" : " images") +
+                     " could not be written");
+  }
+  std::string text = "This run is not complete: " + pieces[0];
+  if (pieces.size() > 1) text += "; " + pieces[1];
+  OpenElement(html, "p", {{"class", "problems"}});
+  WriteText(html, text + "." + " The marked scenes say which.");
+  WriteRawMarkup(html, "</p>\n");
+}
+
 }  // namespace
 
 bool WriteMethodsHtmlReport(const std::string& directory,
@@ -202,6 +235,7 @@ bool WriteMethodsHtmlReport(const std::string& directory,
     WriteElement(&html, "p", {{"class", "subtitle"}}, subtitle);
   }
   WriteRawMarkup(&html, "</header>\n");
+  WriteProblems(outcomes, methods.size() > 1, &html);
   size_t evaluated = 0;
   for (const SceneOutcome& outcome : outcomes) {
     evaluated += outcome.is_evaluated;

@@ -31,9 +31,12 @@ struct ReportInfo {
 // The name of the report's page in its folder.
 constexpr char kReportPageName[] = "index.html";
 
-// Writes `directory`/index.html (kReportPageName): one page that works offline,
-// with no script, style sheet or font from elsewhere. The page holds the title,
-// a subtitle (the methods, the tool's version, the date), one copy of each
+// Writes `directory`/index.html (kReportPageName): one page that works
+// offline, with no script, style sheet or font from elsewhere. The page
+// holds the title, a subtitle (the methods, the tool's version, the date),
+// when a scene failed or an image could not be written a banner that says
+// how many (the scene's section is marked, and says which files), one copy
+// of each
 // colour scale and label legend, and the data of every scene (see
 // ReportDataJson), from which its script builds the rest: with several
 // methods the ranking; the summary table of the layout's fields and of

@@ -777,6 +777,10 @@ function fillScene(section) {
       return;
     }
     if (many) figures.appendChild(el('h3', {'class': 'method'}, methods[m]));
+    if (run.messages.length) {
+      figures.appendChild(el('div', {'class': 'method-row failed'},
+          (many ? methods[m] + ': ' : '') + 'not written: ' + run.messages.join(' ')));
+    }
     var row = figures.appendChild(el('div', {'class': 'figure-row method-row',
                                              'data-method': methods[m]}));
     data.figures.forEach(function (index) {
@@ -805,8 +809,15 @@ function buildScenes() {
   var fragment = document.createDocumentFragment();
   data.scenes.forEach(function (scene, s) {
     if (!okRuns(scene).length) return;
-    var section = el('section', {'class': 'scene', id: 'scene-' + s, 'data-index': s});
-    section.appendChild(el('h2', {}, scene.name));
+    // A scene with a failed method or an image not written is marked where
+    // it starts, as the banner at the top says.
+    var incomplete = scene.runs.some(function (run) {
+      return run && run.messages.length > 0;
+    });
+    var section = el('section', {'class': incomplete ? 'scene incomplete' : 'scene',
+                                 id: 'scene-' + s, 'data-index': s});
+    var heading = section.appendChild(el('h2', {}, scene.name));
+    if (incomplete) heading.appendChild(el('span', {'class': 'mark'}, ' \u26a0 not complete'));
     sections.push(section);
     fragment.appendChild(section);
   });

@@ -105,6 +105,15 @@ std::vector<std::string> SplitAtSlashes(const std::string& path) {
   return parts;
 }
 
+// The part of `path` below `root`: true when `path` is `root` or lies
+// below it, spelt as `root` then a slash.
+bool FindPathBelow(const std::string& root, const std::string& path,
+                   std::string* below) {
+  if (root.empty() || path.compare(0, root.size(), root) != 0) return false;
+  *below = path.substr(root.size());
+  return root.back() == '/' || below->empty() || (*below)[0] == '/';
+}
+
 // Opens `root`, then each folder of `below` from the one above it without
 // following a link; -1 when any of them cannot be opened.
 int OpenFoldersBelow(const std::string& root, const std::string& below) {
@@ -191,13 +200,10 @@ bool OpenWholeFile(const std::string& path, WholeFile* whole) {
 bool OpenWholeFileBelow(const std::string& root, const std::string& path,
                         WholeFile* whole) {
   *whole = WholeFile();
-  const bool is_below =
-      !root.empty() && path.compare(0, root.size(), root) == 0 &&
-      (root.back() == '/' ||
-       (path.size() > root.size() && path[root.size()] == '/'));
-  if (!is_below) return false;
+  std::string rest;
+  if (!FindPathBelow(root, path, &rest) || rest.empty()) return false;
   std::string below;
-  SplitPath(path.substr(root.size()), &below, &whole->final_name);
+  SplitPath(rest, &below, &whole->final_name);
   if (!IsFileName(whole->final_name)) return false;
   if (below == ".") below.clear();
   whole->root = root;
@@ -242,6 +248,22 @@ void AbandonWholeFile(WholeFile* whole) {
     unlinkat(whole->folder, whole->temporary_name.c_str(), 0);
   }
   CloseFolder(whole);
+}
+
+bool RemoveFilesBelow(const std::string& root, const std::string& folder,
+                      const std::vector<std::string>& names) {
+  std::string below;
+  if (!FindPathBelow(root, folder, &below)) return false;
+  const int descriptor = OpenFoldersBelow(root, below);
+  if (descriptor < 0) return false;
+  bool is_removed = true;
+  for (const std::string& name : names) {
+    if (unlinkat(descriptor, name.c_str(), 0) != 0 && errno != ENOENT) {
+      is_removed = false;
+    }
+  }
+  close(descriptor);
+  return is_removed;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A file being written whole. Its bytes go to a temporary file, created
 // anew in the same folder, that takes the final name only once it is
@@ -42,6 +43,13 @@ bool OpenWholeFile(const std::string& path, WholeFile* whole);
 // longer the one `path` leads to.
 bool OpenWholeFileBelow(const std::string& root, const std::string& path,
                         WholeFile* whole);
+
+// Removes the files `names` from the folder `folder`, which lies below
+// `root` as a file of OpenWholeFileBelow does and is opened the same way;
+// a name that is not there is no failure. Returns false when the folder
+// cannot be opened or a file in it cannot be removed.
+bool RemoveFilesBelow(const std::string& root, const std::string& folder,
+                      const std::vector<std::string>& names);
 
 // The environment variable that names a FIFO for the tests: the first
 // OpenWholeFileBelow of the process, once its folders are open, opens it

@@ -377,6 +377,87 @@ TEST(ReportTest, RefusesALeftImageThatDiffersOrWouldBeReplaced) {
   EXPECT_EQ(ReadFile(benchmark.scratch.File("left.png")), ReadFile(image));
 }
 
+// A report folder shows only the images of the run that wrote its page.
+// The second run here writes on what acts as a disk too full for the large
+// images but not for the page (a file size limit): those images were
+// removed before the run wrote into the scene's folder, so none of the
+// first run's stands beside the second run's numbers, and the page says
+// what is missing at its top and at the scene.
+TEST(ReportTest, AnImageThatCannotBeWrittenLeavesNoOlderOne) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) SKIP_WITHOUT_CHROMIUM();
+  ScratchDirectory scratch;
+  const std::string folder = scratch.File("s");
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  const SyntheticScene scene = MakeSyntheticScene(320, 240, 3);
+  ASSERT_TRUE(WriteSyntheticScene(scene, folder));
+  const std::string manifest = scratch.File("manifest.tsv");
+  ASSERT_TRUE(WriteFile(manifest,
+                        "scene\treconstruction\tground_truth\tmask\n"
+                        "s\t" +
+                            folder + "/reconstruction.pfm\t" + folder +
+                            "/ground_truth.pfm\t" + folder + "/mask.png\n"));
+  const std::string report = scratch.File("report");
+  const std::string fresh = scratch.File("fresh");
+  ASSERT_EQ(
+      0,
+      RunBatchTool({"--manifest", manifest, "--report", report}).exit_status);
+  // The second run evaluates another reconstruction; `fresh` is its report
+  // on a disk with room.
+  SyntheticScene second = scene;
+  second.reconstruction = MakeSmoothReconstruction(scene, 4);
+  ASSERT_TRUE(WriteSyntheticScene(second, folder));
+  ASSERT_EQ(
+      0, RunBatchTool({"--manifest", manifest, "--report", fresh}).exit_status);
+  const size_t limit = ReadFile(fresh + "/index.html").size() + 4096;
+  std::vector<std::string> written;
+  std::string messages;
+  for (const SceneImageEntry& entry : kSceneImages) {
+    if (ReadFile(fresh + "/s/" + entry.file_name).size() <= limit) {
+      written.push_back(entry.file_name);
+    } else {
+      messages += "s: Cannot write the visualization image: " + report + "/s/" +
+                  entry.file_name + "\n";
+    }
+  }
+  ASSERT_LT(written.size(), static_cast<size_t>(kSceneImageCount));
+  ASSERT_FALSE(written.empty());
+  const size_t unwritten = kSceneImageCount - written.size();
+  ProcessSetup setup;
+  setup.file_size_limit = limit;
+  const RunResult run =
+      RunBatchToolWith({"--manifest", manifest, "--report", report}, setup);
+  EXPECT_EQ(1, run.exit_status);
+  EXPECT_EQ(messages, run.standard_error);
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, ListDirectory(report + "/s"));
+  for (const std::string& name : written) {
+    EXPECT_EQ(ReadFile(fresh + "/s/" + name), ReadFile(report + "/s/" + name))
+        << name;
+  }
+  const std::string banner =
+      "This run is not complete: " + std::to_string(unwritten) +
+      (unwritten == 1 ? " image" : " images") +
+      " could not be written. The marked "
+      "scenes say which.";
+  const std::string page = ReadFile(report + "/index.html");
+  EXPECT_NE(std::string::npos, page.find(banner))
+      << page.substr(page.find("</header>"), 300);
+  EXPECT_EQ(std::string::npos,
+            ReadFile(fresh + "/index.html").find("class=\"problems\""));
+  const RunResult browser =
+      RunChromium(chromium, scratch.File("profile"),
+                  {"--dump-dom", "file://" + report + "/index.html"});
+  ASSERT_EQ(0, browser.exit_status) << browser.standard_error;
+  const std::string& dom = browser.standard_output;
+  EXPECT_NE(std::string::npos, dom.find("class=\"scene incomplete\""));
+  EXPECT_NE(std::string::npos,
+            dom.find("<span class=\"mark\"> \u26a0 not complete</span>"));
+  EXPECT_NE(std::string::npos,
+            dom.find("not written: Cannot write the visualization image: " +
+                     report + "/s/"));
+}
+
 TEST(ReportTest, RendersInABrowser) {
   const std::string chromium = FindChromium();
   if (chromium.empty()) SKIP_WITHOUT_CHROMIUM();
