@@ -1,5 +1,6 @@
 #include "batch/output_conflicts.h"
 
+#include <algorithm>
 #include <map>
 
 #include "batch/batch_run.h"
@@ -44,7 +45,10 @@ std::vector<RunFile> Inputs(const BatchFiles& files,
   if (!files.weights.empty())
     AddInput("the weights file", files.weights, &inputs);
   for (const BatchScene& scene : scenes) {
-    if (!scene.failure.empty()) continue;
+    // A scene that failed at discovery (a folder that lacks a map) is not
+    // read, but the files it has are still the benchmark's.
+    const bool is_failed = !scene.failure.empty();
+    const size_t first = inputs.size();
     AddInput("the reconstruction of scene " + scene.name,
              scene.reconstruction_path, &inputs);
     AddInput("the ground truth of scene " + scene.name, scene.ground_truth_path,
@@ -66,13 +70,19 @@ std::vector<RunFile> Inputs(const BatchFiles& files,
     if (!scene.image_path.empty()) {
       AddInput("the image of scene " + scene.name, scene.image_path, &inputs);
     }
+    if (!is_failed) continue;
+    inputs.erase(std::remove_if(inputs.begin() + first, inputs.end(),
+                                [](const RunFile& input) {
+                                  return !input.identity.has_file;
+                                }),
+                 inputs.end());
   }
   return inputs;
 }
 
 // The images named `files` of one scene folder. Their place is found once
 // for the folder; the files themselves only exist when the folder does.
-void AddImages(const std::string& folder, const std::string& scene,
+void AddImages(const std::string& folder, const std::string& role,
                const std::vector<std::string>& files,
                std::vector<RunFile>* outputs) {
   if (IsLink(folder)) return;
@@ -85,7 +95,7 @@ void AddImages(const std::string& folder, const std::string& scene,
   const bool does_folder_exist = rest_before.empty();
   for (const std::string& file : files) {
     RunFile image;
-    image.role = "an image of scene " + scene;
+    image.role = role;
     image.path = JoinOutputPath(folder, file);
     image.identity.has_place = has_place;
     image.identity.place = folder_place;
@@ -97,9 +107,19 @@ void AddImages(const std::string& folder, const std::string& scene,
 
 void AddSceneImages(const BatchFiles& files, const BatchScene& scene,
                     std::vector<RunFile>* outputs) {
+  const std::string scene_folder =
+      JoinOutputPath(files.images.directory, scene.name);
+  // A method's folder takes a name in the scene's folder, where the
+  // scene's own images go too (a method named comparison.png).
+  if (files.images.has_method_folders) {
+    AddImages(
+        scene_folder,
+        "the folder of method " + scene.method + " of scene " + scene.name,
+        {scene.method}, outputs);
+  }
   AddImages(SceneImageFolder(files.images.directory, scene,
                              files.images.has_method_folders),
-            scene.name,
+            "an image of scene " + scene.name,
             SceneImageFileNames(files.images, SceneImagesFor(files.thresholds)),
             outputs);
 }
@@ -108,7 +128,8 @@ void AddSceneImages(const BatchFiles& files, const BatchScene& scene,
 void AddSceneFolderImage(const BatchFiles& files, const BatchScene& scene,
                          const std::string& file_name,
                          std::vector<RunFile>* outputs) {
-  AddImages(JoinOutputPath(files.images.directory, scene.name), scene.name,
+  AddImages(JoinOutputPath(files.images.directory, scene.name),
+            "an image of scene " + scene.name,
             ImageFileNames(files.images, file_name), outputs);
 }
 

@@ -1,6 +1,7 @@
 #include "io/file_identity.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <tuple>
 #include <vector>
@@ -17,6 +18,18 @@ FileIdentity IdentityOf(const struct stat& status) {
 bool IsDirectory(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// As many links as the system follows in one path before ELOOP.
+constexpr int kMaxLinks = 40;
+
+// The target of the symbolic link at `path`; false when it is none.
+bool ReadLink(const std::string& path, std::string* target) {
+  char text[4096];
+  const ssize_t size = readlink(path.c_str(), text, sizeof(text));
+  if (size <= 0 || size == static_cast<ssize_t>(sizeof(text))) return false;
+  target->assign(text, static_cast<size_t>(size));
+  return true;
 }
 
 std::vector<std::string> SplitAtSlashes(const std::string& path) {
@@ -58,10 +71,15 @@ bool FindPathPlace(const std::string& path, PathPlace* place) {
   const std::string last = parts.back();
   parts.pop_back();
   // `existing` is a spelling of the deepest folder found so far; `missing`
-  // the folders below it that do not exist (yet).
+  // the folders below it that do not exist (yet). `pending` holds the parts
+  // still to walk, the next one last.
   std::string existing = path[0] == '/' ? "/" : ".";
   std::vector<std::string> missing;
-  for (const std::string& part : parts) {
+  std::vector<std::string> pending(parts.rbegin(), parts.rend());
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string part = pending.back();
+    pending.pop_back();
     if (part == ".") continue;
     if (part == "..") {
       if (missing.empty()) {
@@ -71,11 +89,21 @@ bool FindPathPlace(const std::string& path, PathPlace* place) {
       }
       continue;
     }
-    if (missing.empty() && IsDirectory(existing + "/" + part)) {
-      existing += "/" + part;
-    } else {
-      missing.push_back(part);
+    const std::string next = existing + "/" + part;
+    if (missing.empty() && IsDirectory(next)) {
+      existing = next;
+      continue;
     }
+    // A link that leads nowhere yet, such as into a folder the run will
+    // make, is where its target will be: followed, as opening would.
+    std::string target;
+    if (missing.empty() && ReadLink(next, &target) && ++links <= kMaxLinks) {
+      if (target[0] == '/') existing = "/";
+      const std::vector<std::string> more = SplitAtSlashes(target);
+      pending.insert(pending.end(), more.rbegin(), more.rend());
+      continue;
+    }
+    missing.push_back(part);
   }
   struct stat folder;
   if (stat(existing.c_str(), &folder) != 0) return false;

@@ -689,6 +689,59 @@ TEST(BatchTrustTest, RefusesOutputsOverInputsBeforeAnySceneIsEvaluated) {
                 b.scratch.File("rep") + "/s1/ground_truth.png is " +
                 b.Path("s1", "ground_truth.png");
        }},
+      {"--json the ground truth of a folder that lacks its reconstruction",
+       [](const Bench& b) {
+         EXPECT_EQ(0, unlink(b.Path("s2", "reconstruction.pfm").c_str()));
+         return b.Folder({"--json", b.Path("s2", "ground_truth.pfm")});
+       },
+       [](const Bench& b) {
+         return "The JSON file would replace the ground truth of scene s2: " +
+                b.Path("s2", "ground_truth.pfm") + " is " +
+                b.Path("s2", "ground_truth.pfm");
+       }},
+      {"--csv the mask of a folder that lacks a region's mask",
+       [](const Bench& b) {
+         EXPECT_TRUE(WriteFile(b.Path("s1", "inner.png"),
+                               ReadFile(b.Path("s1", "mask.png"))));
+         return b.Folder({"--region", "inner=inner.png", "--csv",
+                          b.Path("s2", "mask.png")});
+       },
+       [](const Bench& b) {
+         return "The CSV file would replace the mask of scene s2: " +
+                b.Path("s2", "mask.png") + " is " + b.Path("s2", "mask.png");
+       }},
+      {"--json through a dangling link into the report folder",
+       [](const Bench& b) {
+         EXPECT_EQ(0, mkdir(b.scratch.File("x").c_str(), 0700));
+         EXPECT_EQ(0, symlink("../rep", b.scratch.File("x/l").c_str()));
+         return b.Manifest({"--report", b.scratch.File("rep"), "--json",
+                            b.scratch.File("x/l/s1/bad_2_0.png")});
+       },
+       [](const Bench& b) {
+         return "The JSON file and an image of scene s1 are one file: " +
+                b.scratch.File("x/l/s1/bad_2_0.png") + " and " +
+                b.scratch.File("rep") + "/s1/bad_2_0.png";
+       }},
+      {"a method named as the comparison image",
+       [](const Bench& b) {
+         return std::vector<std::string>{b.root,
+                                         "--method",
+                                         "comparison.png=reconstruction.pfm",
+                                         "--method",
+                                         "b=r.pfm",
+                                         "--ground-truth",
+                                         "ground_truth.pfm",
+                                         "--mask",
+                                         "mask.png",
+                                         "--report",
+                                         b.scratch.File("rep")};
+       },
+       [](const Bench& b) {
+         return "The folder of method comparison.png of scene s1 and an image "
+                "of scene s1 are one file: " +
+                b.scratch.File("rep") + "/s1/comparison.png and " +
+                b.scratch.File("rep") + "/s1/comparison.png";
+       }},
       {"--json the report page",
        [](const Bench& b) {
          return b.Manifest({"--report", b.scratch.File("rep"), "--json",
