@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "evaluation/error_order.h"
@@ -125,29 +126,47 @@ void KeepSamplesErrors(Work* work) {
   }
 }
 
-// Counts the kept errors by lower half into the pools' groups: every
-// error into the all-pixels block's, an unmarked (non-occluded) one into
-// the other's as well.
-void CountKeptErrors(const Work& work, std::vector<BlockPool>* pools) {
-  const int8_t* const all_group_of = work.group_of[kAll].data();
-  const int8_t* const non_occluded_group_of =
-      work.group_of[kNonOccluded].data();
+// The entry at each target of each block's pool, from the kept errors:
+// the lower halves of those of the target's group (every error for the
+// all-pixels block, an unmarked, non-occluded one for the other as well),
+// and the one at the target's rank among them, less the errors of the
+// groups below. Few errors are kept, so a selection finds it sooner than
+// counts of every lower half would. False when a group holds fewer errors
+// than its upper count said, which only a change of the maps while they
+// were read brings about.
+bool FindKeptEntries(const Work& work, const std::vector<BlockPool>& pools,
+                     std::vector<std::vector<float>>* entries) {
+  std::vector<std::vector<std::vector<uint16_t>>> lows(kBlockCount);
+  for (size_t b = 0; b < kBlockCount; ++b) {
+    lows[b].resize(pools[b].halves.size());
+  }
   for (size_t k = 0; k < work.kept.size(); ++k) {
     const float* const errors = work.errors + work.offsets[k];
     for (size_t i = 0; i < work.kept[k]; ++i) {
       const uint32_t marked = BitPattern(errors[i]);
       const uint32_t bits = marked & ~kSignBit;
-      const int all_group = all_group_of[bits >> 16];
-      if (all_group >= 0) {
-        ++(*pools)[kAll].lower_counts[all_group][bits & kLowerMask];
-      }
+      const uint16_t low = static_cast<uint16_t>(bits & kLowerMask);
+      const int all_group = work.group_of[kAll][bits >> 16];
+      if (all_group >= 0) lows[kAll][all_group].push_back(low);
       if (marked & kSignBit) continue;
-      const int group = non_occluded_group_of[bits >> 16];
-      if (group >= 0) {
-        ++(*pools)[kNonOccluded].lower_counts[group][bits & kLowerMask];
-      }
+      const int group = work.group_of[kNonOccluded][bits >> 16];
+      if (group >= 0) lows[kNonOccluded][group].push_back(low);
     }
   }
+  entries->assign(kBlockCount, std::vector<float>());
+  for (size_t b = 0; b < kBlockCount; ++b) {
+    for (const PoolTarget& target : pools[b].targets) {
+      std::vector<uint16_t>& group = lows[b][work.group_of[b][target.half]];
+      const size_t rank = target.rank - target.below;
+      if (rank >= group.size()) return false;
+      std::nth_element(group.begin(), group.begin() + rank, group.end());
+      const uint32_t bits = (target.half << 16) | group[rank];
+      float entry;
+      std::memcpy(&entry, &bits, sizeof(entry));
+      (*entries)[b].push_back(entry);
+    }
+  }
+  return true;
 }
 
 // Runs `run` on up to `threads` threads, the calling one among them, but
@@ -209,7 +228,7 @@ bool EvaluateMapBatch(const std::vector<MapSample>& samples,
   work.group_of.assign(kBlockCount, std::vector<int8_t>(kHalves, -1));
   work.wanted.assign(kHalves / 64, 0);
   for (size_t b = 0; b < kBlockCount; ++b) {
-    ChooseTargets(options, work.upper_counts[b], &pools[b]);
+    ChooseTargets(options, work.upper_counts[b], &pools[b], false);
     for (size_t g = 0; g < pools[b].halves.size(); ++g) {
       const uint32_t half = pools[b].halves[g];
       work.group_of[b][half] = static_cast<int8_t>(g);
@@ -218,10 +237,12 @@ bool EvaluateMapBatch(const std::vector<MapSample>& samples,
   }
   work.kept.assign(samples.size(), 0);
   RunOnThreads(threads, KeepSamplesErrors, &work);
-  CountKeptErrors(work, &pools);
+  std::vector<std::vector<float>> entries;
+  const bool is_found = FindKeptEntries(work, pools, &entries);
   batch->means = ComputeWeightedMeans(std::vector<BatchScene>(samples.size()),
                                       batch->outcomes);
   if (samples.empty()) return true;
-  batch->pooled = PooledMeansOf(pools, options);
-  return batch->pooled.has_means;
+  if (!is_found) return false;
+  batch->pooled = PooledMeansOfEntries(pools, entries, options);
+  return true;
 }

@@ -134,7 +134,8 @@ void AddBlockCounts(const BlockCounts& counts, BlockCounts* sum) {
 }
 
 void ChooseTargets(const MetricOptions& options,
-                   const std::vector<uint64_t>& upper_counts, BlockPool* pool) {
+                   const std::vector<uint64_t>& upper_counts, BlockPool* pool,
+                   bool has_lower_counts) {
   const uint64_t n = pool->counts.covered;
   if (n == 0) return;
   for (const Percentile& p : options.percentiles) {
@@ -151,21 +152,32 @@ void ChooseTargets(const MetricOptions& options,
       pool->halves.push_back(h);
     }
   }
+  if (!has_lower_counts) return;
   pool->lower_counts.assign(pool->halves.size(),
                             std::vector<uint64_t>(kHalves, 0));
 }
 
 PooledMeans PooledMeansOf(const std::vector<BlockPool>& pools,
                           const MetricOptions& options) {
+  std::vector<std::vector<float>> entries(pools.size());
+  for (size_t b = 0; b < pools.size(); ++b) {
+    if (pools[b].counts.pixels == 0) continue;
+    if (!FindEntries(pools[b], &entries[b])) return PooledMeans();
+  }
+  return PooledMeansOfEntries(pools, entries, options);
+}
+
+PooledMeans PooledMeansOfEntries(const std::vector<BlockPool>& pools,
+                                 const std::vector<std::vector<float>>& entries,
+                                 const MetricOptions& options) {
   PooledMeans means;
   means.has_means = true;
-  std::vector<float> entries;
-  for (const BlockPool& pool : pools) {
-    means.counts.push_back(pool.counts);
+  for (size_t b = 0; b < pools.size(); ++b) {
+    means.counts.push_back(pools[b].counts);
     means.blocks.emplace_back();
-    if (pool.counts.pixels == 0) continue;
-    if (!FindEntries(pool, &entries)) return PooledMeans();
-    FillValuesFromCounts(pool.counts, entries, options, &means.blocks.back());
+    if (pools[b].counts.pixels == 0) continue;
+    FillValuesFromCounts(pools[b].counts, entries[b], options,
+                         &means.blocks.back());
   }
   return means;
 }

@@ -53,10 +53,12 @@ void AddBlockCounts(const BlockCounts& counts, BlockCounts* sum);
 
 // Chooses the targets of `pool`, whose counts hold every entry's, from the
 // entries' errors counted by upper half and added up (ErrorOrder::kHalves
-// counts), as EntryAtRank finds them in one scene's; and makes room for
-// the lower counts of their groups, all 0.
+// counts), as EntryAtRank finds them in one scene's; and, with
+// `has_lower_counts`, makes room for the lower counts of their groups, all
+// 0 (a caller that holds the errors of those groups needs none).
 void ChooseTargets(const MetricOptions& options,
-                   const std::vector<uint64_t>& upper_counts, BlockPool* pool);
+                   const std::vector<uint64_t>& upper_counts, BlockPool* pool,
+                   bool has_lower_counts = true);
 
 // The pooled means of the blocks of `pools` once their lower counts are
 // complete: a block without pixels has no values. `has_means` is false when
@@ -64,6 +66,12 @@ void ChooseTargets(const MetricOptions& options,
 // between the two counts brings about.
 PooledMeans PooledMeansOf(const std::vector<BlockPool>& pools,
                           const MetricOptions& options);
+
+// The same from the entries at each pool's targets, found otherwise: one
+// list per pool, an entry per target in its order.
+PooledMeans PooledMeansOfEntries(const std::vector<BlockPool>& pools,
+                                 const std::vector<std::vector<float>>& entries,
+                                 const MetricOptions& options);
 
 // The pooled means of each method of `scenes` (in the order of their first
 // entries), from the outcomes and `pooled` of RunScenes with the same
