@@ -3,8 +3,10 @@
 #include "io/file_reading.h"
 #include "io/map_reader.h"
 #include "io/output_place.h"
+#include "io/npy_writer.h"
 #include "io/pfm_reader.h"
 #include "io/pfm_writer.h"
+#include "io/png_disparity_writer.h"
 #include "io/png_reader.h"
 #include "io/png_writer.h"
 #include "python/arrays.h"
@@ -89,6 +91,118 @@ void WritePfm(py::handle path_object, py::handle map_object, bool big_endian) {
       [&] { return WritePfmImage(path, ToFloatImage(map), big_endian); });
   if (!is_written) {
     ThrowOsError("Cannot write the PFM file: " + path);
+  }
+}
+
+// The map formats write_map writes, by the name its format argument takes
+// and the extension that names it.
+enum class MapFormat { kPfm, kPng, kNpy };
+
+struct MapFormatName {
+  MapFormat format;
+  const char* name;       // format="png"
+  const char* extension;  // ".png", in any case
+  const char* file_kind;  // "Cannot write the 16-bit PNG file: ..."
+};
+
+constexpr MapFormatName kMapFormats[] = {
+    {MapFormat::kPfm, "pfm", ".pfm", "PFM"},
+    {MapFormat::kPng, "png", ".png", "16-bit PNG"},
+    {MapFormat::kNpy, "npy", ".npy", "NumPy"},
+};
+
+constexpr char kFormatChoices[] = "\"pfm\", \"png\" or \"npy\"";
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+const MapFormatName& FormatOf(const std::string& path, py::handle format) {
+  if (!format.is_none()) {
+    const std::string name =
+        py::isinstance<py::str>(format) ? format.cast<std::string>() : "";
+    for (const MapFormatName& entry : kMapFormats) {
+      if (name == entry.name) return entry;
+    }
+    throw py::value_error(std::string("format takes ") + kFormatChoices +
+                          " or None, not " +
+                          py::repr(format).cast<std::string>());
+  }
+  const std::string lower = LowerCase(path);
+  for (const MapFormatName& entry : kMapFormats) {
+    if (EndsWith(lower, entry.extension)) return entry;
+  }
+  throw py::value_error("cannot tell the map format of " +
+                        py::repr(py::str(path)).cast<std::string>() +
+                        " from its extension (.pfm, .png or .npy); name it "
+                        "with format=" +
+                        kFormatChoices);
+}
+
+// The stored values of a 16-bit PNG map; ValueError for a value it cannot
+// hold or a map without pixels.
+std::vector<uint16_t> PngValuesOf(const FloatImage& image) {
+  if (image.width == 0 || image.height == 0) {
+    throw py::value_error(
+        "a PNG file needs a height and width of at least 1, not shape (" +
+        std::to_string(image.height) + ", " + std::to_string(image.width) +
+        ")");
+  }
+  const size_t beyond = FindValueBeyondPngRange(image);
+  if (beyond < image.pixels.size()) {
+    const size_t width = static_cast<size_t>(image.width);
+    throw py::value_error(
+        "array holds " +
+        py::repr(py::float_(image.pixels[beyond])).cast<std::string>() +
+        " at (" + std::to_string(beyond / width) + ", " +
+        std::to_string(beyond % width) +
+        "), but a 16-bit PNG map holds disparities up to " +
+        py::repr(py::float_(kLargestPngDisparity)).cast<std::string>() +
+        " (65535 / 256); write a PFM or .npy file instead");
+  }
+  std::vector<uint16_t> values(image.pixels.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    values[i] = DevkitPngValue(image.pixels[i]);
+  }
+  return values;
+}
+
+void WriteMap(py::handle path_object, py::handle map_object,
+              py::handle format_object, bool big_endian) {
+  const std::string path = ToPath(path_object);
+  const MapFormatName& format = FormatOf(path, format_object);
+  if (big_endian && format.format != MapFormat::kPfm) {
+    throw py::value_error(std::string("big_endian=True is for PFM files; a ") +
+                          format.file_kind + " file has one byte order");
+  }
+  CheckOutputPlace(std::string(format.file_kind) + " file", path);
+  const MapArgument map = ToMap(map_object, "array");
+  const FloatImage image = ToFloatImage(map);
+  std::vector<uint16_t> png_values;
+  if (format.format == MapFormat::kPng) png_values = PngValuesOf(image);
+  const bool is_written = WithoutGil([&] {
+    switch (format.format) {
+      case MapFormat::kPfm:
+        return WritePfmImage(path, image, big_endian);
+      case MapFormat::kPng:
+        return WritePngDisparityValues(path, image.width, image.height,
+                                       png_values);
+      case MapFormat::kNpy:
+        return WriteNpyImage(path, image);
+    }
+    return false;
+  });
+  if (!is_written) {
+    ThrowOsError(std::string("Cannot write the ") + format.file_kind +
+                 " file: " + path);
   }
 }
 
@@ -180,6 +294,30 @@ big-endian (scale 1), bottom row first. The file appears whole or not at
 all. Raises OSError when it cannot be written, and before writing when the
 path, followed through its links, leads into a folder of the system (/dev,
 /proc, /sys, a pseudo file system) or over what is no regular file.)doc");
+  module.def("write_map", &WriteMap, py::arg("path"), py::arg("array"),
+             py::kw_only(), py::arg("format") = py::none(),
+             py::arg("big_endian") = false,
+             R"doc(Writes a 2-D array as a disparity map in any format read_map reads.
+
+format: "pfm", "png" or "npy"; None (the default) takes it from the
+  path's extension (.pfm, .png, .npy, in any case).
+big_endian: PFM only: big-endian samples (scale 1) instead of
+  little-endian (scale -1).
+
+The array is converted to float32 as evaluate() converts its maps.
+"pfm": a grayscale PFM file, bottom row first, as write_pfm writes it.
+"png": a 16-bit gray PNG as the driving benchmarks' own devkit writes
+  one: a finite value v > 0 is stored as max(1, trunc(v * 256)), no value
+  (inf, NaN, or v <= 0) as 0. A value of 256 or more is refused, since
+  the largest disparity stored is 65535 / 256 = 255.99609375; an array
+  without rows or columns is refused too.
+"npy": a NumPy file of little-endian float32 in C order, as numpy.save
+  writes it.
+read_map() and the batch tool read back the array exactly from PFM and
+.npy, and from PNG trunc(v * 256) / 256 where v has a value (1/256 for a
+value v > 0 below it) and inf where not. The file appears whole or not at
+all. Raises ValueError for a format, value or shape the file cannot hold
+and OSError when it cannot be written.)doc");
   module.def(
       "read_mask", &ReadMask, py::arg("path"),
       R"doc(Reads a PNG file as a 2-D uint8 array, one gray value per pixel.

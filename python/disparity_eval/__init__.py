@@ -30,6 +30,7 @@ from disparity_eval._core import (
     signed_error_image,
     to_latex,
     to_markdown,
+    write_map,
     write_pfm,
     write_png,
 )
@@ -56,6 +57,7 @@ __all__ = [
     "signed_error_image",
     "to_latex",
     "to_markdown",
+    "write_map",
     "write_pfm",
     "write_png",
 ]
