@@ -189,6 +189,12 @@ MapArgument ToMap(py::handle object, const char* name) {
   return map;
 }
 
+namespace {
+
+MaskArgument MaskOf(const py::array& array, const char* name);
+
+}  // namespace
+
 MaskArgument ToMask(py::handle object, const char* name,
                     const MapArgument& shape_of) {
   const py::array array = ToArray(object, name, ".bool()");
@@ -199,11 +205,28 @@ MaskArgument ToMask(py::handle object, const char* name,
                           std::to_string(shape_of.height) + ", " +
                           std::to_string(shape_of.width) + ")");
   }
+  return MaskOf(array, name);
+}
+
+MaskArgument ToMaskOfAnyShape(py::handle object, const char* name,
+                              py::ssize_t* height, py::ssize_t* width) {
+  const py::array array = ToArray(object, name, ".bool()");
+  CheckTwoDimensional(array, name);
+  *height = array.shape(0);
+  *width = array.shape(1);
+  return MaskOf(array, name);
+}
+
+namespace {
+
+MaskArgument MaskOf(const py::array& array, const char* name) {
   MaskArgument mask;
   mask.array = ToMaskBytes(array, name, &mask.is_from_bool);
   mask.pixels = static_cast<const uint8_t*>(mask.array.data());
   return mask;
 }
+
+}  // namespace
 
 MaskArgument MaskOfEveryPixel(py::ssize_t height, py::ssize_t width) {
   py::array_t<uint8_t> pixels({height, width});

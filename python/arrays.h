@@ -87,6 +87,12 @@ MaskArgument MaskOfEveryPixel(pybind11::ssize_t height,
 MaskArgument ToOptionalMask(pybind11::handle object, const char* name,
                             const MapArgument& shape_of);
 
+// The same for a mask whose shape the library checks (a scene's of
+// evaluate_benchmark); `height` and `width` receive its shape.
+MaskArgument ToMaskOfAnyShape(pybind11::handle object, const char* name,
+                              pybind11::ssize_t* height,
+                              pybind11::ssize_t* width);
+
 // Raises ValueError unless `map` has the shape of `reference`.
 void CheckSameShape(const MapArgument& map, const char* name,
                     const MapArgument& reference, const char* reference_name);

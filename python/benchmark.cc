@@ -152,9 +152,11 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
     throw py::value_error("progress takes a function or None, not " +
                           py::repr(progress).cast<std::string>());
   }
+  // The arrays of the scene dicts, held until the run is over.
+  py::list arrays;
   const std::vector<BatchScene> scenes =
       IsManifestPath(scenes_object) ? ReadManifestArgument(scenes_object)
-                                    : ToSceneList(scenes_object);
+                                    : ToSceneList(scenes_object, &arrays);
   const RunLayout layout = LayoutOfRun(scenes, options);
   const BlockKey rank_key = PairedKey(scenes, layout, rank_by, paired);
   PooledHistograms histograms;

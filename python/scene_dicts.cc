@@ -1,11 +1,13 @@
 #include "python/scene_dicts.h"
 
+#include <cmath>
 #include <set>
 
 #include "batch/escaped_text.h"
 #include "batch/manifest.h"
 #include "batch/region_names.h"
 #include "batch/scene_check.h"
+#include "python/arrays.h"
 
 namespace py = pybind11;
 
@@ -57,6 +59,17 @@ bool IsPath(py::handle value) {
          py::hasattr(value, "__fspath__");
 }
 
+// numpy arrays, and what numpy or DLPack reads as one (a torch tensor).
+bool IsArray(py::handle value) {
+  return py::isinstance<py::array>(value) || py::hasattr(value, "__array__") ||
+         py::hasattr(value, "__dlpack__");
+}
+
+std::string PathBytes(py::handle value) {
+  return py::bytes(py::module_::import("os").attr("fsencode")(value))
+      .cast<std::string>();
+}
+
 // A path as the file system takes it; ValueError for anything that is not
 // one, named as the JSON's inputs name it.
 std::string PathOf(py::handle value, const std::string& input, size_t index) {
@@ -65,8 +78,61 @@ std::string PathOf(py::handle value, const std::string& input, size_t index) {
                       " path must be a str, bytes or os.PathLike, not " +
                       TypeName(value));
   }
-  return py::bytes(py::module_::import("os").attr("fsencode")(value))
-      .cast<std::string>();
+  return PathBytes(value);
+}
+
+[[noreturn]] void RefuseInput(size_t index, const std::string& input,
+                              py::handle value) {
+  Refuse(index, "the " + input +
+                    " must be a path (str, bytes or os.PathLike) or an "
+                    "array, not " +
+                    TypeName(value));
+}
+
+// A map input: its path, or else the view of its array, which `keep`
+// holds while the scenes run.
+std::string MapInputOf(py::handle value, const std::string& input,
+                       size_t index, FloatImageView* view, py::list* keep) {
+  if (IsPath(value)) return PathBytes(value);
+  if (!IsArray(value)) RefuseInput(index, input, value);
+  const std::string name = "scene " + std::to_string(index) + ": " + input;
+  const MapArgument map = ToMap(value, name.c_str());
+  keep->append(map.array);
+  *view = map.view;
+  return "";
+}
+
+// A mask input (the mask, a region's): its path or its array's view.
+std::string MaskInputOf(py::handle value, const std::string& input,
+                        size_t index, GrayImageView* view, py::list* keep) {
+  if (IsPath(value)) return PathBytes(value);
+  if (!IsArray(value)) RefuseInput(index, input, value);
+  const std::string name = "scene " + std::to_string(index) + ": " + input;
+  py::ssize_t height = 0;
+  py::ssize_t width = 0;
+  const MaskArgument mask =
+      ToMaskOfAnyShape(value, name.c_str(), &height, &width);
+  keep->append(mask.array);
+  *view = {static_cast<int32_t>(width), static_cast<int32_t>(height),
+           mask.pixels};
+  return "";
+}
+
+// A run time in seconds, as a runtime file holds one: finite and at least
+// 0; True and False are no times.
+double RuntimeOf(py::handle value, size_t index) {
+  const py::object real = py::module_::import("numbers").attr("Real");
+  const double seconds =
+      PyBool_Check(value.ptr()) || !py::isinstance(value, real)
+          ? -1
+          : PyFloat_AsDouble(value.ptr());
+  if (seconds == -1.0 && PyErr_Occurred()) PyErr_Clear();
+  if (!std::isfinite(seconds) || seconds < 0) {
+    Refuse(index, "runtime " + Repr(value) +
+                      " is neither a path nor a time in seconds (a finite "
+                      "number of at least 0)");
+  }
+  return seconds;
 }
 
 std::string NameOf(py::handle value, const char* key, size_t index) {
@@ -108,8 +174,9 @@ double WeightOf(py::handle value, size_t index) {
   return weight + 0.0;
 }
 
-// The regions' masks, {name: path}, in the mapping's order.
-void AddRegions(py::handle regions, size_t index, BatchScene* scene) {
+// The regions' masks, {name: path or array}, in the mapping's order.
+void AddRegions(py::handle regions, size_t index, BatchScene* scene,
+                py::list* keep) {
   const py::object mapping =
       py::module_::import("collections.abc").attr("Mapping");
   if (!py::isinstance(regions, mapping)) {
@@ -125,16 +192,19 @@ void AddRegions(py::handle regions, size_t index, BatchScene* scene) {
     const std::string problem = RegionNameProblem(name);
     if (!problem.empty()) Refuse(index, problem);
     const std::string input = "region:" + name;
-    const std::string path = PathOf(pair[1], input, index);
-    if (path.empty()) Refuse(index, EmptyPathReason(input));
+    GrayImageView array;
+    const std::string path = MaskInputOf(pair[1], input, index, &array, keep);
+    if (!array.pixels && path.empty()) Refuse(index, EmptyPathReason(input));
     scene->regions.push_back({name, path});
+    scene->arrays.regions.push_back(array);
   }
 }
 
 // The entry of one mapping, with its keys checked: every key known, the
 // scene, reconstruction and ground truth given, and one of the mask and
 // the non-occluded ground truth.
-BatchScene SceneOf(py::handle item, size_t index, bool* has_method) {
+BatchScene SceneOf(py::handle item, size_t index, bool* has_method,
+                   py::list* keep) {
   const py::object mapping =
       py::module_::import("collections.abc").attr("Mapping");
   if (!py::isinstance(item, mapping)) {
@@ -169,20 +239,38 @@ BatchScene SceneOf(py::handle item, size_t index, bool* has_method) {
   scene.name = NameOf(get("scene"), "scene", index);
   *has_method = keys.count("method") > 0;
   if (*has_method) scene.method = NameOf(get("method"), "method", index);
+  SceneArrays& arrays = scene.arrays;
   scene.reconstruction_path =
-      PathOf(get("reconstruction"), "reconstruction", index);
-  scene.ground_truth_path = PathOf(get("ground_truth"), "ground_truth", index);
-  if (has_mask) {
-    scene.mask_path = PathOf(get("mask"), "mask", index);
+      MapInputOf(get("reconstruction"), "reconstruction", index,
+                 &arrays.reconstruction, keep);
+  scene.ground_truth_path = MapInputOf(get("ground_truth"), "ground_truth",
+                                       index, &arrays.ground_truth, keep);
+  if (has_mask && get("mask").is_none()) {
+    arrays.has_no_mask = true;
+  } else if (has_mask) {
+    scene.mask_path =
+        MaskInputOf(get("mask"), "mask", index, &arrays.mask, keep);
   } else {
-    scene.non_occluded_ground_truth_path = PathOf(
-        get("non_occluded_ground_truth"), "non_occluded_ground_truth", index);
+    scene.non_occluded_ground_truth_path =
+        MapInputOf(get("non_occluded_ground_truth"),
+                   "non_occluded_ground_truth", index,
+                   &arrays.non_occluded_ground_truth, keep);
   }
   if (keys.count("weight")) scene.weight = WeightOf(get("weight"), index);
-  if (keys.count(kRegionsKey)) AddRegions(get(kRegionsKey), index, &scene);
+  if (keys.count(kRegionsKey)) {
+    AddRegions(get(kRegionsKey), index, &scene, keep);
+  }
   if (keys.count("runtime")) {
-    scene.runtime_path = PathOf(get("runtime"), "runtime", index);
-    if (scene.runtime_path.empty()) Refuse(index, EmptyPathReason("runtime"));
+    const py::object runtime = get("runtime");
+    if (IsPath(runtime)) {
+      scene.runtime_path = PathBytes(runtime);
+      if (scene.runtime_path.empty()) {
+        Refuse(index, EmptyPathReason("runtime"));
+      }
+    } else {
+      scene.has_runtime_value = true;
+      scene.runtime_value = RuntimeOf(runtime, index);
+    }
   }
   // Checked as a manifest's column is; only a report shows it.
   if (keys.count("image"))
@@ -196,7 +284,7 @@ void ThrowEscapedValueError(const std::string& text) {
   throw py::value_error(EscapeControlCharacters(text));
 }
 
-std::vector<BatchScene> ToSceneList(py::handle list) {
+std::vector<BatchScene> ToSceneList(py::handle list, py::list* keep) {
   if (!py::hasattr(list, "__iter__") || py::isinstance<py::dict>(list)) {
     ThrowEscapedValueError(
         "scenes takes the path of a manifest or a list of scene dicts, not " +
@@ -208,7 +296,7 @@ std::vector<BatchScene> ToSceneList(py::handle list) {
   bool has_methods = false;
   for (const py::handle item : list) {
     bool has_method = false;
-    scenes.push_back(SceneOf(item, scenes.size(), &has_method));
+    scenes.push_back(SceneOf(item, scenes.size(), &has_method, keep));
     if (scenes.size() == 1) has_methods = has_method;
   }
   std::string error;

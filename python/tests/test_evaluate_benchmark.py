@@ -185,7 +185,8 @@ REFUSED = [
     ([entry(reconstruction=b"r\xff.pfm")],
      'scene 0: the reconstruction path "r\\xff.pfm" is not valid UTF-8'),
     ([entry(ground_truth=3)],
-     "scene 0: the ground_truth path must be a str, bytes or os.PathLike, not int"),
+     "scene 0: the ground_truth must be a path (str, bytes or os.PathLike) or "
+     "an array, not int"),
     ([entry(weigth=2)], f'scene 0: unknown key "weigth"; a scene takes the keys {KEYS}'),
     ([entry(**{"region:sky": "s.png"})],
      f'scene 0: unknown key "region:sky"; a scene takes the keys {KEYS}'),

@@ -122,8 +122,8 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   request.ground_truth_path = scene.ground_truth_path;
   request.mask_path = scene.mask_path;
   request.inputs = SceneInputs::kEveryFormat;
-  request.has_non_occluded_ground_truth =
-      !scene.non_occluded_ground_truth_path.empty();
+  request.has_non_occluded_ground_truth = HasNonOccludedGroundTruth(scene);
+  request.arrays = &scene.arrays;
   request.non_occluded_ground_truth_path = scene.non_occluded_ground_truth_path;
   request.images = options.images;
   if (request.images.has_directory) {
@@ -303,6 +303,7 @@ SceneOutcome RunScene(const BatchScene& scene, size_t entry,
   const SceneRequest request = RequestOf(scene, options);
   SceneEvaluation& evaluation = buffers->evaluation;
   std::string message;
+  if (scene.has_runtime_value) outcome.time = scene.runtime_value;
   if (!scene.runtime_path.empty() &&
       !ReadRuntimeFile(scene.runtime_path, &outcome.time, &message)) {
     outcome.messages.push_back(
@@ -470,7 +471,7 @@ SceneRequest SceneRequestOf(const BatchScene& scene,
 RunLayout LayoutOfRun(const std::vector<BatchScene>& scenes,
                       const BatchOptions& options) {
   const BatchScene first = scenes.empty() ? BatchScene() : scenes.front();
-  return LayoutOf(RequestOf(first, options), !first.runtime_path.empty());
+  return LayoutOf(RequestOf(first, options), HasRuntime(first));
 }
 
 std::string WholeNumberRule(const std::string& name, int64_t highest) {

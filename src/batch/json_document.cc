@@ -123,7 +123,7 @@ json OptionsJson(const JsonMetadata& metadata) {
 // The paths as the tool opened them; the mask's or the non-occluded
 // ground truth's, whichever the scene has.
 json InputsJson(const BatchScene& scene) {
-  json inputs;
+  json inputs = json::object();
   for (const NamedInput& input : NamedInputsOf(scene)) {
     inputs[input.name] = *input.path;
   }
@@ -234,7 +234,7 @@ JsonMetadata RunMetadata(const std::vector<BatchScene>& scenes,
   metadata.tool_name = kBatchToolName;
   metadata.tool_version = version;
   metadata.has_non_occluded_ground_truth =
-      !scenes.empty() && !scenes[0].non_occluded_ground_truth_path.empty();
+      !scenes.empty() && HasNonOccludedGroundTruth(scenes[0]);
   metadata.layout = layout;
   return metadata;
 }

@@ -98,9 +98,8 @@ std::string InputDifference(const BatchScene& first,
   if (first.method.empty() != scene.method.empty()) {
     return one_of("method", !scene.method.empty());
   }
-  if (first.non_occluded_ground_truth_path.empty() !=
-      scene.non_occluded_ground_truth_path.empty()) {
-    return scene.non_occluded_ground_truth_path.empty()
+  if (HasNonOccludedGroundTruth(first) != HasNonOccludedGroundTruth(scene)) {
+    return !HasNonOccludedGroundTruth(scene)
                ? "has a mask where " + first_place +
                      " has a non_occluded_ground_truth"
                : "has a non_occluded_ground_truth where " + first_place +
@@ -110,8 +109,11 @@ std::string InputDifference(const BatchScene& first,
     return "the regions (" + RegionNames(scene) + ") must be those of " +
            first_place + ", in its order (" + RegionNames(first) + ")";
   }
-  if (first.runtime_path.empty() != scene.runtime_path.empty()) {
-    return one_of("runtime", !scene.runtime_path.empty());
+  if (first.arrays.has_no_mask != scene.arrays.has_no_mask) {
+    return one_of("mask", !scene.arrays.has_no_mask);
+  }
+  if (HasRuntime(first) != HasRuntime(scene)) {
+    return one_of("runtime", HasRuntime(scene));
   }
   return "";
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/scene_arrays.h"
 #include "scene/scene_run.h"
 
 // One scene of a benchmark: its name, its three input files and its weight
@@ -33,7 +34,21 @@ struct BatchScene {
   // evaluation: a scene whose image is missing is evaluated all the same.
   std::string image_path;
   std::string failure;
+  // Inputs held in memory in place of files (the Python module's arrays),
+  // each one's path then empty; see SceneArrays. The memory outlives the
+  // run. With `has_runtime_value`, the run time is `runtime_value` seconds
+  // instead of a file's.
+  SceneArrays arrays;
+  bool has_runtime_value = false;
+  double runtime_value = 0;
 };
+
+// Whether the scene's non-occluded pixels come from a non-occluded ground
+// truth (a file or an array) rather than a mask.
+bool HasNonOccludedGroundTruth(const BatchScene& scene);
+
+// Whether the scene has a run time, from a file or as a value.
+bool HasRuntime(const BatchScene& scene);
 
 // The names of the tables' rows of means, which no scene may take.
 constexpr char kWeightedMeanName[] = "weighted mean";
@@ -51,7 +66,8 @@ constexpr char kRegionInputPrefix[] = "region:";
 // "reconstruction", "ground_truth", then "mask" or
 // "non_occluded_ground_truth", whichever the scene has, then
 // "region:NAME" for each region in its order and "runtime" when the scene
-// has a run time. `path` points into `scene`.
+// has a run time file; an input held in memory (see SceneArrays) has no
+// path and is left out. `path` points into `scene`.
 struct NamedInput {
   std::string name;
   const std::string* path;

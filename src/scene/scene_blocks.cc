@@ -168,9 +168,25 @@ SceneFailure ReadRegionMasks(const SceneRequest& request,
     const std::string role = "region " + region.name + " mask";
     uint32_t width = 0;
     uint32_t height = 0;
-    switch (ReadPngGrayImage(region.path, InputOpening::kRegularFile,
-                             truth.width, truth.height,
-                             &evaluation->region_masks[r], &width, &height)) {
+    const GrayImageView* array =
+        request.arrays && r < request.arrays->regions.size() &&
+                request.arrays->regions[r].pixels
+            ? &request.arrays->regions[r]
+            : nullptr;
+    PngReadResult read = PngReadResult::kOtherSize;
+    if (!array) {
+      read = ReadPngGrayImage(region.path, InputOpening::kRegularFile,
+                              truth.width, truth.height,
+                              &evaluation->region_masks[r], &width, &height);
+    } else if (array->width == truth.width && array->height == truth.height) {
+      evaluation->region_masks[r].assign(
+          array->pixels, array->pixels + truth.pixels.size());
+      read = PngReadResult::kRead;
+    } else {
+      width = static_cast<uint32_t>(array->width);
+      height = static_cast<uint32_t>(array->height);
+    }
+    switch (read) {
       case PngReadResult::kRead:
         continue;
       case PngReadResult::kOtherSize: {

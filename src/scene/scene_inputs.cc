@@ -56,10 +56,30 @@ std::string ReconstructionSizeMismatch(const SceneRequest& request,
          " or its quarter " + ScaledSizesText(ground_truth, 4) + ".";
 }
 
-// Reads one map of the scene, refusing one that declares more than
-// `max_pixels` pixels; `role` names it in the message.
+const FloatImageView* ArrayOf(const SceneRequest& request,
+                              FloatImageView SceneArrays::*input) {
+  if (!request.arrays || !(request.arrays->*input).pixels) return nullptr;
+  return &(request.arrays->*input);
+}
+
+// Reads one map of the scene, or copies it from its array, refusing one
+// that declares more than `max_pixels` pixels; `role` names it in the
+// message.
 bool ReadMap(const std::string& role, const std::string& path,
-             int64_t max_pixels, FloatImage* image, std::string* message) {
+             const FloatImageView* array, int64_t max_pixels,
+             FloatImage* image, std::string* message) {
+  if (array) {
+    const size_t count = static_cast<size_t>(array->width) * array->height;
+    if (static_cast<int64_t>(count) > max_pixels) {
+      *message = "Cannot take the " + role + " array: " +
+                 PixelLimitReason(max_pixels);
+      return false;
+    }
+    image->width = array->width;
+    image->height = array->height;
+    image->pixels.assign(array->pixels, array->pixels + count);
+    return true;
+  }
   MapFileFormat format = MapFileFormat::kUnknown;
   std::string error;
   if (ReadMapFile(path, max_pixels, image, &format, &error)) return true;
@@ -77,11 +97,13 @@ SceneFailure ReadMapsOfEveryFormat(const SceneRequest& request,
   const FloatImage& reconstruction = evaluation->reconstruction;
   const FloatImage& ground_truth = evaluation->ground_truth;
   if (!ReadMap("reconstruction", request.reconstruction_path,
+               ArrayOf(request, &SceneArrays::reconstruction),
                request.max_pixels, &evaluation->reconstruction, message)) {
     return SceneFailure::kReconstruction;
   }
-  if (!ReadMap("ground truth", request.ground_truth_path, request.max_pixels,
-               &evaluation->ground_truth, message)) {
+  if (!ReadMap("ground truth", request.ground_truth_path,
+               ArrayOf(request, &SceneArrays::ground_truth),
+               request.max_pixels, &evaluation->ground_truth, message)) {
     return SceneFailure::kGroundTruth;
   }
   // Once here, the mark of a missing value is what every later step,
@@ -115,6 +137,22 @@ SceneFailure ReadMaskNamingItsFormat(const SceneRequest& request,
                                      SceneEvaluation* evaluation,
                                      std::string* message) {
   const FloatImage& ground_truth = evaluation->ground_truth;
+  if (request.arrays && request.arrays->has_no_mask) {
+    evaluation->mask.assign(ground_truth.pixels.size(), 255);
+    return SceneFailure::kNone;
+  }
+  if (request.arrays && request.arrays->mask.pixels) {
+    const GrayImageView& mask = request.arrays->mask;
+    if (mask.width != ground_truth.width || mask.height != ground_truth.height) {
+      return Fail(SceneFailure::kMaskSize,
+                  SizeMismatch("Non-occluded mask", mask.width, mask.height,
+                               ground_truth),
+                  message);
+    }
+    evaluation->mask.assign(mask.pixels,
+                            mask.pixels + ground_truth.pixels.size());
+    return SceneFailure::kNone;
+  }
   uint32_t width = 0;
   uint32_t height = 0;
   switch (ReadPngGrayImage(request.mask_path, InputOpening::kRegularFile,
@@ -150,8 +188,9 @@ SceneFailure ReadNonOccludedGroundTruth(const SceneRequest& request,
   const FloatImage& ground_truth = evaluation->ground_truth;
   FloatImage non_occluded;
   if (!ReadMap("non-occluded ground truth",
-               request.non_occluded_ground_truth_path, request.max_pixels,
-               &non_occluded, message)) {
+               request.non_occluded_ground_truth_path,
+               ArrayOf(request, &SceneArrays::non_occluded_ground_truth),
+               request.max_pixels, &non_occluded, message)) {
     return SceneFailure::kMask;
   }
   if (non_occluded.width != ground_truth.width ||

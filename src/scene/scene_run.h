@@ -12,6 +12,7 @@
 #include "io/png_writer.h"
 #include "io/whole_file.h"
 #include "scene/image_outputs.h"
+#include "scene/scene_arrays.h"
 #include "visualization/scene_images.h"
 
 // How the run of one scene ended. The tools turn each kind into their own
@@ -104,6 +105,9 @@ struct SceneRequest {
   // count as well (see ErrorHistogram::wanted_halves); for means over the
   // pixels of several scenes.
   std::vector<std::vector<uint32_t>> wanted_halves;
+  // Inputs held in memory in place of files (see SceneArrays), or null for
+  // none; read by kEveryFormat only. The arrays outlive the request.
+  const SceneArrays* arrays = nullptr;
 };
 
 // What the evaluation of one scene reads and computes. The label maps and
