@@ -38,7 +38,13 @@ scenes: the path of a manifest (as disparity-eval-batch --manifest takes
   manifest is: names, duplicates, one weight per scene, paths of valid
   UTF-8 without a NUL, and every scene with the inputs of the first (a
   method, the regions in their order, a run time, when the first has
-  them); an unknown key is refused.
+  them); an unknown key is refused. In place of a path, a map or mask
+  may be an array (numpy, or anything numpy reads, such as a torch
+  tensor), converted as evaluate() converts its arguments and checked
+  as a file is (a mask of another shape fails its scene); "mask" may be
+  None, every pixel with a ground truth then non-occluded; "runtime" may
+  be a number of seconds. Only the inputs read from files are listed in
+  a scene's "inputs". The arrays must not change while the call runs.
 jobs: scenes evaluated at a time, 1 to 1024 (default: the number of
   cores); the results do not depend on it.
 thresholds, percentiles, outlier_rate, max_disparity: the metrics, as

@@ -2,8 +2,8 @@
 
 #include "io/file_reading.h"
 #include "io/map_reader.h"
-#include "io/output_place.h"
 #include "io/npy_writer.h"
+#include "io/output_place.h"
 #include "io/pfm_reader.h"
 #include "io/pfm_writer.h"
 #include "io/png_disparity_writer.h"
@@ -294,10 +294,10 @@ big-endian (scale 1), bottom row first. The file appears whole or not at
 all. Raises OSError when it cannot be written, and before writing when the
 path, followed through its links, leads into a folder of the system (/dev,
 /proc, /sys, a pseudo file system) or over what is no regular file.)doc");
-  module.def("write_map", &WriteMap, py::arg("path"), py::arg("array"),
-             py::kw_only(), py::arg("format") = py::none(),
-             py::arg("big_endian") = false,
-             R"doc(Writes a 2-D array as a disparity map in any format read_map reads.
+  module.def(
+      "write_map", &WriteMap, py::arg("path"), py::arg("array"), py::kw_only(),
+      py::arg("format") = py::none(), py::arg("big_endian") = false,
+      R"doc(Writes a 2-D array as a disparity map in any format read_map reads.
 
 format: "pfm", "png" or "npy"; None (the default) takes it from the
   path's extension (.pfm, .png, .npy, in any case).

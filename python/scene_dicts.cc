@@ -91,8 +91,8 @@ std::string PathOf(py::handle value, const std::string& input, size_t index) {
 
 // A map input: its path, or else the view of its array, which `keep`
 // holds while the scenes run.
-std::string MapInputOf(py::handle value, const std::string& input,
-                       size_t index, FloatImageView* view, py::list* keep) {
+std::string MapInputOf(py::handle value, const std::string& input, size_t index,
+                       FloatImageView* view, py::list* keep) {
   if (IsPath(value)) return PathBytes(value);
   if (!IsArray(value)) RefuseInput(index, input, value);
   const std::string name = "scene " + std::to_string(index) + ": " + input;
@@ -251,10 +251,9 @@ BatchScene SceneOf(py::handle item, size_t index, bool* has_method,
     scene.mask_path =
         MaskInputOf(get("mask"), "mask", index, &arrays.mask, keep);
   } else {
-    scene.non_occluded_ground_truth_path =
-        MapInputOf(get("non_occluded_ground_truth"),
-                   "non_occluded_ground_truth", index,
-                   &arrays.non_occluded_ground_truth, keep);
+    scene.non_occluded_ground_truth_path = MapInputOf(
+        get("non_occluded_ground_truth"), "non_occluded_ground_truth", index,
+        &arrays.non_occluded_ground_truth, keep);
   }
   if (keys.count("weight")) scene.weight = WeightOf(get("weight"), index);
   if (keys.count(kRegionsKey)) {

@@ -302,3 +302,70 @@ def test_a_path_like_scene_list_is_a_manifest(tmp_path):
     manifest = EXAMPLE / "manifest.tsv"
     for given in (manifest, str(manifest), os.fsencode(manifest)):
         assert de.evaluate_benchmark(given)["scenes"][0]["scene"] == "scene1"
+
+
+def as_arrays(scenes, keys):
+    """The scene dicts with the inputs of `keys` read into arrays."""
+    readers = {"reconstruction": de.read_map, "ground_truth": de.read_map,
+               "mask": de.read_mask}
+    return [{k: readers[k](v) if k in keys else v for k, v in s.items()}
+            for s in scenes]
+
+
+def without_inputs(result):
+    return {**result, "scenes": [{k: v for k, v in s.items() if k != "inputs"}
+                                 for s in result["scenes"]]}
+
+
+@pytest.mark.parametrize("methods", [ONE, TWO], ids=["one method", "two methods"])
+@pytest.mark.parametrize("keys", [
+    ("reconstruction",), ("reconstruction", "ground_truth", "mask")],
+    ids=["reconstructions", "every input"])
+def test_arrays_in_place_of_paths_give_the_tools_numbers(tmp_path, batch_binary,
+                                                         methods, keys):
+    manifest = example_manifest(tmp_path, methods)
+    expected = tool_json(batch_binary, tmp_path, manifest, ["--pooled"])
+    result = de.evaluate_benchmark(as_arrays(scene_dicts(manifest), keys),
+                                   pooled=True, jobs=2)
+    assert with_nulls(without_inputs(result)) == without_inputs(expected)
+    # Only the inputs read from files are listed.
+    inputs = expected["scenes"][0]["inputs"]
+    assert result["scenes"][0]["inputs"] == {
+        k: v for k, v in inputs.items() if k not in keys}
+
+
+def test_array_regions_run_times_and_no_mask(tmp_path):
+    import numpy as np
+    truth = np.array([[1, 2], [3, 4]], np.float32)
+    sky = np.array([[255, 0], [0, 0]], np.uint8)
+    scenes = [{"scene": "a", "reconstruction": truth + 1, "ground_truth": truth,
+               "mask": None, "regions": {"sky": sky}, "runtime": 0.5}]
+    result = de.evaluate_benchmark(scenes)
+    scene = result["scenes"][0]
+    assert scene["inputs"] == {}
+    assert scene["non_occluded"] == scene["all"]
+    assert scene["counts"]["sky"]["pixels"] == 1
+    assert (scene["time"], scene["time_per_mp"]) == (0.5, 0.5 / 4e-6)
+    # A mask of another shape fails its scene, as a file of another size.
+    scenes[0]["mask"] = np.zeros((3, 2), np.uint8)
+    scene = de.evaluate_benchmark(scenes)["scenes"][0]
+    assert scene["evaluated"] is False
+    assert scene["messages"] == ["Non-occluded mask size (2x3) does not fit "
+                                 "the ground truth image size (2x2)."]
+
+
+@pytest.mark.parametrize("change, message", [
+    ({"mask": None}, "scene 1: has no mask where scene 0 has one"),
+    ({"runtime": -1.0}, "scene 1: runtime -1.0 is neither a path nor a time "
+     "in seconds (a finite number of at least 0)"),
+    ({"reconstruction": [[1.0]]}, "scene 1: the reconstruction must be a path "
+     "(str, bytes or os.PathLike) or an array, not list"),
+])
+def test_array_scene_refusals(change, message):
+    import numpy as np
+    one = np.ones((2, 2), np.float32)
+    first = {"scene": "a", "reconstruction": one, "ground_truth": one,
+             "mask": np.full((2, 2), 255, np.uint8), "runtime": 1}
+    with pytest.raises(ValueError) as raised:
+        de.evaluate_benchmark([first, {**first, "scene": "b", **change}])
+    assert str(raised.value) == message

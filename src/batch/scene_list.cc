@@ -22,8 +22,8 @@ std::vector<NamedInput> NamedInputsOf(const BatchScene& scene) {
   }
   if (HasNonOccludedGroundTruth(scene)) {
     if (!arrays.non_occluded_ground_truth.pixels) {
-      inputs.push_back({"non_occluded_ground_truth",
-                        &scene.non_occluded_ground_truth_path});
+      inputs.push_back(
+          {"non_occluded_ground_truth", &scene.non_occluded_ground_truth_path});
     }
   } else if (!arrays.mask.pixels && !arrays.has_no_mask) {
     inputs.push_back({"mask", &scene.mask_path});

@@ -168,19 +168,19 @@ SceneFailure ReadRegionMasks(const SceneRequest& request,
     const std::string role = "region " + region.name + " mask";
     uint32_t width = 0;
     uint32_t height = 0;
-    const GrayImageView* array =
-        request.arrays && r < request.arrays->regions.size() &&
-                request.arrays->regions[r].pixels
-            ? &request.arrays->regions[r]
-            : nullptr;
+    const GrayImageView* array = request.arrays &&
+                                         r < request.arrays->regions.size() &&
+                                         request.arrays->regions[r].pixels
+                                     ? &request.arrays->regions[r]
+                                     : nullptr;
     PngReadResult read = PngReadResult::kOtherSize;
     if (!array) {
       read = ReadPngGrayImage(region.path, InputOpening::kRegularFile,
                               truth.width, truth.height,
                               &evaluation->region_masks[r], &width, &height);
     } else if (array->width == truth.width && array->height == truth.height) {
-      evaluation->region_masks[r].assign(
-          array->pixels, array->pixels + truth.pixels.size());
+      evaluation->region_masks[r].assign(array->pixels,
+                                         array->pixels + truth.pixels.size());
       read = PngReadResult::kRead;
     } else {
       width = static_cast<uint32_t>(array->width);

@@ -66,13 +66,13 @@ const FloatImageView* ArrayOf(const SceneRequest& request,
 // that declares more than `max_pixels` pixels; `role` names it in the
 // message.
 bool ReadMap(const std::string& role, const std::string& path,
-             const FloatImageView* array, int64_t max_pixels,
-             FloatImage* image, std::string* message) {
+             const FloatImageView* array, int64_t max_pixels, FloatImage* image,
+             std::string* message) {
   if (array) {
     const size_t count = static_cast<size_t>(array->width) * array->height;
     if (static_cast<int64_t>(count) > max_pixels) {
-      *message = "Cannot take the " + role + " array: " +
-                 PixelLimitReason(max_pixels);
+      *message =
+          "Cannot take the " + role + " array: " + PixelLimitReason(max_pixels);
       return false;
     }
     image->width = array->width;
@@ -102,8 +102,8 @@ SceneFailure ReadMapsOfEveryFormat(const SceneRequest& request,
     return SceneFailure::kReconstruction;
   }
   if (!ReadMap("ground truth", request.ground_truth_path,
-               ArrayOf(request, &SceneArrays::ground_truth),
-               request.max_pixels, &evaluation->ground_truth, message)) {
+               ArrayOf(request, &SceneArrays::ground_truth), request.max_pixels,
+               &evaluation->ground_truth, message)) {
     return SceneFailure::kGroundTruth;
   }
   // Once here, the mark of a missing value is what every later step,
@@ -143,7 +143,8 @@ SceneFailure ReadMaskNamingItsFormat(const SceneRequest& request,
   }
   if (request.arrays && request.arrays->mask.pixels) {
     const GrayImageView& mask = request.arrays->mask;
-    if (mask.width != ground_truth.width || mask.height != ground_truth.height) {
+    if (mask.width != ground_truth.width ||
+        mask.height != ground_truth.height) {
       return Fail(SceneFailure::kMaskSize,
                   SizeMismatch("Non-occluded mask", mask.width, mask.height,
                                ground_truth),

@@ -46,7 +46,8 @@ TEST(DevkitPngValueTest, TruncatesAndKeepsSmallValuesValid) {
 }
 
 TEST(FindValueBeyondPngRangeTest, FindsTheFirstFiniteValueOf256OrMore) {
-  EXPECT_EQ(3u, FindValueBeyondPngRange({4, 1, {kInf, 255.9f, kNaN, 256, 300}}));
+  EXPECT_EQ(3u,
+            FindValueBeyondPngRange({4, 1, {kInf, 255.9f, kNaN, 256, 300}}));
   EXPECT_EQ(3u, FindValueBeyondPngRange({3, 1, {kInf, -1000, 255.99998f}}));
 }
 
