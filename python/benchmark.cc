@@ -13,6 +13,7 @@
 #include "batch/run_layout.h"
 #include "batch/scene_list.h"
 #include "python/arrays.h"
+#include "python/benchmark_options.h"
 #include "python/bindings.h"
 #include "python/gil.h"
 #include "python/interruptible_run.h"
@@ -123,21 +124,14 @@ BlockKey PairedKey(const std::vector<BatchScene>& scenes,
   return key;
 }
 
-py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
-                             py::handle thresholds, py::handle percentiles,
-                             bool outlier_rate, py::handle max_disparity,
-                             bool scaled_reconstructions, bool fill_holes,
-                             py::handle disparity_bins, bool error_curves,
-                             py::handle max_pixels, py::handle progress,
-                             py::handle rank_by, bool paired,
-                             py::handle ground_truth_invalid, bool pooled,
-                             bool dense) {
+}  // namespace
+
+BatchOptions ToBatchOptions(py::handle thresholds, py::handle percentiles,
+                            bool outlier_rate, py::handle max_disparity,
+                            bool scaled_reconstructions, bool fill_holes,
+                            py::handle disparity_bins, py::handle max_pixels,
+                            py::handle ground_truth_invalid, bool dense) {
   BatchOptions options;
-  options.jobs =
-      jobs.is_none()
-          ? static_cast<int>(std::min<unsigned>(
-                std::max(1u, std::thread::hardware_concurrency()), kMaxJobs))
-          : static_cast<int>(ToWholeNumber(jobs, "jobs", kMaxJobs));
   if (!max_pixels.is_none()) {
     options.max_pixels =
         ToWholeNumber(max_pixels, "max_pixels", kMaxPixelLimit);
@@ -154,6 +148,29 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
     options.has_ground_truth_invalid = true;
     options.ground_truth_invalid = ToGroundTruthInvalid(ground_truth_invalid);
   }
+  return options;
+}
+
+namespace {
+
+py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
+                             py::handle thresholds, py::handle percentiles,
+                             bool outlier_rate, py::handle max_disparity,
+                             bool scaled_reconstructions, bool fill_holes,
+                             py::handle disparity_bins, bool error_curves,
+                             py::handle max_pixels, py::handle progress,
+                             py::handle rank_by, bool paired,
+                             py::handle ground_truth_invalid, bool pooled,
+                             bool dense) {
+  BatchOptions options =
+      ToBatchOptions(thresholds, percentiles, outlier_rate, max_disparity,
+                     scaled_reconstructions, fill_holes, disparity_bins,
+                     max_pixels, ground_truth_invalid, dense);
+  options.jobs =
+      jobs.is_none()
+          ? static_cast<int>(std::min<unsigned>(
+                std::max(1u, std::thread::hardware_concurrency()), kMaxJobs))
+          : static_cast<int>(ToWholeNumber(jobs, "jobs", kMaxJobs));
   if (!progress.is_none() && !PyCallable_Check(progress.ptr())) {
     throw py::value_error("progress takes a function or None, not " +
                           py::repr(progress).cast<std::string>());

@@ -10,6 +10,7 @@ void BindEvaluateBatch(pybind11::module_& module);
 void BindFiles(pybind11::module_& module);
 void BindImages(pybind11::module_& module);
 void BindBenchmark(pybind11::module_& module);
+void BindStreamedBenchmark(pybind11::module_& module);
 void BindMetricKeys(pybind11::module_& module);
 void BindGilProbe(pybind11::module_& module);
 void BindTables(pybind11::module_& module);

@@ -36,6 +36,7 @@ PYBIND11_MODULE(_core, module) {
   BindFiles(module);
   BindImages(module);
   BindBenchmark(module);
+  BindStreamedBenchmark(module);
   BindMetricKeys(module);
   BindGilProbe(module);
   BindTables(module);

@@ -200,6 +200,25 @@ void AddRegions(py::handle regions, size_t index, BatchScene* scene,
   }
 }
 
+// Names the inputs given as arrays, or as no mask, among the scene's
+// inputs (see BatchScene::array_inputs).
+void NameArrayInputs(BatchScene* scene) {
+  const SceneArrays& arrays = scene->arrays;
+  std::vector<std::string>& names = scene->array_inputs;
+  if (arrays.reconstruction.pixels) names.push_back("reconstruction");
+  if (arrays.ground_truth.pixels) names.push_back("ground_truth");
+  if (arrays.mask.pixels || arrays.has_no_mask) names.push_back("mask");
+  if (arrays.non_occluded_ground_truth.pixels) {
+    names.push_back("non_occluded_ground_truth");
+  }
+  for (size_t r = 0; r < arrays.regions.size(); ++r) {
+    if (arrays.regions[r].pixels) {
+      names.push_back(kRegionInputPrefix +
+                      scene->regions[r].name);
+    }
+  }
+}
+
 // The entry of one mapping, with its keys checked: every key known, the
 // scene, reconstruction and ground truth given, and one of the mask and
 // the non-occluded ground truth.
@@ -274,10 +293,16 @@ BatchScene SceneOf(py::handle item, size_t index, bool* has_method,
   // Checked as a manifest's column is; only a report shows it.
   if (keys.count("image"))
     scene.image_path = PathOf(get("image"), "image", index);
+  NameArrayInputs(&scene);
   return scene;
 }
 
 }  // namespace
+
+BatchScene ToSceneEntry(py::handle mapping, size_t index, bool* has_method,
+                        py::list* keep) {
+  return SceneOf(mapping, index, has_method, keep);
+}
 
 void ThrowEscapedValueError(const std::string& text) {
   throw py::value_error(EscapeControlCharacters(text));

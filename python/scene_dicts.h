@@ -25,6 +25,11 @@
 std::vector<BatchScene> ToSceneList(pybind11::handle list,
                                     pybind11::list* keep);
 
+// One mapping of such a list, at `index`, converted but not yet checked
+// against the others; `has_method` receives whether it has a "method".
+BatchScene ToSceneEntry(pybind11::handle mapping, size_t index,
+                        bool* has_method, pybind11::list* keep);
+
 // Raises ValueError with `text` as the tool would print it.
 [[noreturn]] void ThrowEscapedValueError(const std::string& text);
 

@@ -225,3 +225,40 @@ def evaluate_benchmark(
     pooled: bool = False,
     dense: bool = False,
 ) -> Dict[str, Any]: ...
+
+class Benchmark:
+    """A benchmark built one scene at a time; result() is what
+    evaluate_benchmark() returns for the same scenes."""
+
+    def __init__(
+        self,
+        *,
+        thresholds: Optional[Numbers] = None,
+        percentiles: Optional[Numbers] = None,
+        outlier_rate: bool = False,
+        max_disparity: Optional[float] = None,
+        scaled_reconstructions: bool = False,
+        fill_holes: bool = False,
+        disparity_bins: Optional[Numbers] = None,
+        max_pixels: Optional[int] = None,
+        ground_truth_invalid: Optional[float] = None,
+        dense: bool = False,
+        error_curves: bool = False,
+        pooled: bool = False,
+        pooled_percentiles: bool = True,
+    ) -> None: ...
+    def add(
+        self,
+        scene: str,
+        reconstruction: Union[MapLike, Path],
+        ground_truth: Union[MapLike, Path],
+        mask: Union[None, MaskLike, Path] = None,
+        *,
+        method: Optional[str] = None,
+        weight: Union[float, str] = 1,
+        regions: Optional[Mapping[str, Union[MaskLike, Path]]] = None,
+        runtime: Union[None, float, Path] = None,
+    ) -> None: ...
+    def result(self) -> Dict[str, Any]: ...
+    def to_json(self, path: Path) -> None: ...
+    def __len__(self) -> int: ...

@@ -142,6 +142,7 @@ SceneRequest RequestOf(const BatchScene& scene, const BatchOptions& options) {
   // The scene folders are the tool's to make; a link planted among them
   // would send the images elsewhere.
   request.images.root = options.images.directory;
+  request.keeps_marked_errors = options.keeps_marked_errors;
   return request;
 }
 
@@ -289,19 +290,17 @@ struct WorkerBuffers {
   RgbImage image;
 };
 
-// `compared`, when not null, receives the labels of the comparison's
-// threshold of an evaluated scene.
-SceneOutcome RunScene(const BatchScene& scene, size_t entry,
-                      const BatchOptions& options,
-                      std::vector<PixelLabel>* compared, WorkerBuffers* buffers,
-                      WorkQueue* queue) {
+// The outcome of an entry up to its images: its run time, its inputs read
+// and evaluated in `evaluation`, its numbers and warnings.
+SceneOutcome EvaluateEntryInputs(const BatchScene& scene,
+                                 const SceneRequest& request,
+                                 SceneEvaluation* evaluation_buffers) {
   SceneOutcome outcome;
   if (!scene.failure.empty()) {
     outcome.messages.push_back(scene.failure);
     return outcome;
   }
-  const SceneRequest request = RequestOf(scene, options);
-  SceneEvaluation& evaluation = buffers->evaluation;
+  SceneEvaluation& evaluation = *evaluation_buffers;
   std::string message;
   if (scene.has_runtime_value) outcome.time = scene.runtime_value;
   if (!scene.runtime_path.empty() &&
@@ -320,9 +319,6 @@ SceneOutcome RunScene(const BatchScene& scene, size_t entry,
   outcome.blocks = evaluation.blocks;
   for (const ErrorHistogram& errors : evaluation.block_errors) {
     outcome.counts.push_back(errors.counts);
-  }
-  if (queue->pooled && scene.weight > 0) {
-    AddToPool(evaluation.block_errors, queue->methods[entry], queue);
   }
   outcome.scale = evaluation.scale;
   outcome.density = evaluation.density;
@@ -343,6 +339,23 @@ SceneOutcome RunScene(const BatchScene& scene, size_t entry,
   AddMaskWarnings(request, evaluation, &outcome.warnings);
   const std::string empty_blocks = EmptyBlocksWarning(request, outcome.counts);
   if (!empty_blocks.empty()) outcome.warnings.push_back(empty_blocks);
+  return outcome;
+}
+
+// `compared`, when not null, receives the labels of the comparison's
+// threshold of an evaluated scene.
+SceneOutcome RunScene(const BatchScene& scene, size_t entry,
+                      const BatchOptions& options,
+                      std::vector<PixelLabel>* compared, WorkerBuffers* buffers,
+                      WorkQueue* queue) {
+  const SceneRequest request = RequestOf(scene, options);
+  SceneEvaluation& evaluation = buffers->evaluation;
+  SceneOutcome outcome = EvaluateEntryInputs(scene, request, &evaluation);
+  if (!outcome.is_evaluated) return outcome;
+  if (queue->pooled && scene.weight > 0) {
+    AddToPool(evaluation.block_errors, queue->methods[entry], queue);
+  }
+  std::string message;
   if (!request.images.has_directory) return outcome;
   // Images that cannot be written are reported; the numbers stand. A link
   // planted at the scene's folder above a method's folder would lead the
@@ -462,6 +475,14 @@ std::vector<size_t> MethodIndices(const std::vector<BatchScene>& scenes) {
 }
 
 ImageOutputs BatchImageOutputs() { return ImageOutputs(); }
+
+SceneOutcome EvaluateBatchEntry(const BatchScene& scene,
+                                const BatchOptions& options,
+                                SceneEvaluation* evaluation) {
+  SceneRequest request = RequestOf(scene, options);
+  request.images.has_directory = false;
+  return EvaluateEntryInputs(scene, request, evaluation);
+}
 
 SceneRequest SceneRequestOf(const BatchScene& scene,
                             const BatchOptions& options) {

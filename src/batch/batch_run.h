@@ -118,6 +118,9 @@ struct BatchOptions {
   // The ground truth's mark of a missing value (see SceneRequest).
   bool has_ground_truth_invalid = false;
   float ground_truth_invalid = 0;
+  // Each evaluated entry's errors kept in its evaluation (see
+  // SceneRequest::keeps_marked_errors), for EvaluateBatchEntry's caller.
+  bool keeps_marked_errors = false;
 };
 
 // The errors of all entries of a method that take part in its means
@@ -147,6 +150,15 @@ RunLayout LayoutOfRun(const std::vector<BatchScene>& scenes,
 // The folder of an entry's images (see BatchOptions).
 std::string SceneImageFolder(const std::string& directory,
                              const BatchScene& scene, bool has_method_folders);
+
+// Evaluates one entry of `scenes` as RunScenes does, without its images,
+// in `evaluation`, whose buffers may be kept from an earlier call: the
+// outcome is the one RunScenes gives the entry without a visualization
+// directory. The Python module's Benchmark evaluates each entry as it
+// comes.
+SceneOutcome EvaluateBatchEntry(const BatchScene& scene,
+                                const BatchOptions& options,
+                                SceneEvaluation* evaluation);
 
 // Evaluates every scene as disparity-eval does, `jobs` at a time (but
 // never on more threads than there are scenes), and fills one outcome per

@@ -186,6 +186,18 @@ json PooledJson(const PooledMeans& pooled, const RunLayout& layout) {
   if (!pooled.has_means) return nullptr;
   json place;
   AddBlocks(pooled.blocks, layout, &place);
+  if (pooled.has_percentiles) return place;
+  // Not asked for: null, as a value that is not there.
+  const size_t percentiles = layout.metrics.percentiles.size();
+  for (const SceneBlockName& name : layout.blocks) {
+    json& block =
+        name.group.empty() ? place[name.id] : place[name.group][name.id];
+    if (!block.is_object()) continue;
+    for (size_t k = layout.keys.size() - percentiles; k < layout.keys.size();
+         ++k) {
+      block[layout.keys[k]] = nullptr;
+    }
+  }
   return place;
 }
 

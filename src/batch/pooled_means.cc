@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -226,5 +227,74 @@ void ComputePooledMeans(const std::vector<BatchScene>& scenes,
       continue;
     }
     (*means)[m] = PooledMeansOf(pools[m], options.metrics);
+  }
+}
+
+namespace {
+
+// The entries at the percentiles' ranks among the errors of block `block`
+// (0 "non_occluded", 1 "all") of the entries of method `method`.
+std::vector<float> EntriesAtRanks(const std::vector<size_t>& entries,
+                                  const std::vector<std::vector<float>>& errors,
+                                  size_t block, const MetricOptions& options) {
+  std::vector<float> values;
+  for (const size_t i : entries) {
+    for (const float marked : errors[i]) {
+      if (block == 1 || !std::signbit(marked)) {
+        values.push_back(std::fabs(marked));
+      }
+    }
+  }
+  std::vector<float> found;
+  if (values.empty()) return found;
+  for (const Percentile& p : options.percentiles) {
+    const size_t rank = PercentileIndex(values.size(), p.fraction);
+    std::nth_element(values.begin(), values.begin() + rank, values.end());
+    found.push_back(values[rank]);
+  }
+  return found;
+}
+
+}  // namespace
+
+void PooledMeansFromErrors(const std::vector<BatchScene>& scenes,
+                           const BatchOptions& options,
+                           const std::vector<SceneOutcome>& outcomes,
+                           const std::vector<std::vector<float>>& marked_errors,
+                           bool has_percentiles,
+                           std::vector<PooledMeans>* means) {
+  const std::vector<size_t> methods = MethodIndices(scenes);
+  const size_t method_count =
+      methods.empty() ? 0
+                      : *std::max_element(methods.begin(), methods.end()) + 1;
+  means->assign(method_count, PooledMeans());
+  std::vector<std::vector<size_t>> entries(method_count);
+  std::vector<std::vector<BlockCounts>> counts(method_count);
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    if (!TakesPart(scenes[i], outcomes[i])) continue;
+    std::vector<BlockCounts>& sum = counts[methods[i]];
+    sum.resize(outcomes[i].counts.size());
+    for (size_t b = 0; b < sum.size(); ++b) {
+      AddCounts(outcomes[i].counts[b], &sum[b]);
+    }
+    entries[methods[i]].push_back(i);
+  }
+  for (size_t m = 0; m < method_count; ++m) {
+    PooledMeans& mean = (*means)[m];
+    if (entries[m].empty()) continue;
+    mean.has_means = true;
+    mean.has_percentiles = has_percentiles;
+    mean.counts = counts[m];
+    for (size_t b = 0; b < counts[m].size(); ++b) {
+      mean.blocks.emplace_back();
+      if (counts[m][b].pixels == 0) continue;
+      // Without percentiles, entries that no value is formed from.
+      std::vector<float> found(options.metrics.percentiles.size(), 0.0f);
+      if (has_percentiles && counts[m][b].covered > 0) {
+        found = EntriesAtRanks(entries[m], marked_errors, b, options.metrics);
+      }
+      FillValuesFromCounts(counts[m][b], found, options.metrics,
+                           &mean.blocks.back());
+    }
   }
 }

@@ -279,6 +279,18 @@ void OrderByScene(std::vector<BatchScene>* scenes) {
                    });
 }
 
+bool CheckNextEntry(const BatchScene& first, const BatchScene& scene,
+                    size_t index, SceneListCheck* check, std::string* error) {
+  std::string reason;
+  if (!HasInputsOf(first, PlaceText(check->unit, 0), scene, &reason) ||
+      !CheckSceneEntry(scene, check->has_methods, &reason) ||
+      !AddCheckedEntry(scene, index, check, &reason)) {
+    *error = PlaceText(check->unit, index) + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
 bool CheckSceneList(bool has_methods, std::vector<BatchScene>* scenes,
                     std::string* error) {
   if (scenes->empty()) {
@@ -288,14 +300,8 @@ bool CheckSceneList(bool has_methods, std::vector<BatchScene>* scenes,
   SceneListCheck check;
   check.unit = "scene";
   check.has_methods = has_methods;
-  const std::string first_place = PlaceText(check.unit, 0);
   for (size_t i = 0; i < scenes->size(); ++i) {
-    const BatchScene& scene = (*scenes)[i];
-    std::string reason;
-    if (!HasInputsOf(scenes->front(), first_place, scene, &reason) ||
-        !CheckSceneEntry(scene, check.has_methods, &reason) ||
-        !AddCheckedEntry(scene, i, &check, &reason)) {
-      *error = PlaceText(check.unit, i) + ": " + reason;
+    if (!CheckNextEntry(scenes->front(), (*scenes)[i], i, &check, error)) {
       return false;
     }
   }

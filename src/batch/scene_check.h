@@ -111,6 +111,15 @@ bool HasInputsOf(const BatchScene& first, const std::string& first_place,
 // was.
 void OrderByScene(std::vector<BatchScene>* scenes);
 
+// One entry of such a list, the one at `index` (its place "scene N"): its
+// names and texts (CheckSceneEntry), its inputs those of `first`
+// (HasInputsOf), and not twice nor of another weight than its scene's
+// (AddCheckedEntry, which adds it to `check`). Otherwise false with 'scene
+// N: REASON' in `error`. The Python module's Benchmark checks each entry as
+// it comes.
+bool CheckNextEntry(const BatchScene& first, const BatchScene& scene,
+                    size_t index, SceneListCheck* check, std::string* error);
+
 // The whole check of a list given entry by entry (the Python module's),
 // whose entries have methods when `has_methods` is set (as a manifest with
 // a method column): at least one entry, each entry's names and texts

@@ -2,9 +2,18 @@
 
 #include <algorithm>
 
+namespace {
+
+bool IsArrayInput(const BatchScene& scene, const std::string& name) {
+  return std::find(scene.array_inputs.begin(), scene.array_inputs.end(),
+                   name) != scene.array_inputs.end();
+}
+
+}  // namespace
+
 bool HasNonOccludedGroundTruth(const BatchScene& scene) {
   return !scene.non_occluded_ground_truth_path.empty() ||
-         scene.arrays.non_occluded_ground_truth.pixels;
+         IsArrayInput(scene, "non_occluded_ground_truth");
 }
 
 bool HasRuntime(const BatchScene& scene) {
@@ -12,26 +21,19 @@ bool HasRuntime(const BatchScene& scene) {
 }
 
 std::vector<NamedInput> NamedInputsOf(const BatchScene& scene) {
-  const SceneArrays& arrays = scene.arrays;
+  std::vector<NamedInput> all = {
+      {"reconstruction", &scene.reconstruction_path},
+      {"ground_truth", &scene.ground_truth_path},
+      HasNonOccludedGroundTruth(scene)
+          ? NamedInput{"non_occluded_ground_truth",
+                       &scene.non_occluded_ground_truth_path}
+          : NamedInput{"mask", &scene.mask_path}};
+  for (const SceneRegion& region : scene.regions) {
+    all.push_back({kRegionInputPrefix + region.name, &region.path});
+  }
   std::vector<NamedInput> inputs;
-  if (!arrays.reconstruction.pixels) {
-    inputs.push_back({"reconstruction", &scene.reconstruction_path});
-  }
-  if (!arrays.ground_truth.pixels) {
-    inputs.push_back({"ground_truth", &scene.ground_truth_path});
-  }
-  if (HasNonOccludedGroundTruth(scene)) {
-    if (!arrays.non_occluded_ground_truth.pixels) {
-      inputs.push_back(
-          {"non_occluded_ground_truth", &scene.non_occluded_ground_truth_path});
-    }
-  } else if (!arrays.mask.pixels && !arrays.has_no_mask) {
-    inputs.push_back({"mask", &scene.mask_path});
-  }
-  for (size_t r = 0; r < scene.regions.size(); ++r) {
-    if (r < arrays.regions.size() && arrays.regions[r].pixels) continue;
-    const SceneRegion& region = scene.regions[r];
-    inputs.push_back({kRegionInputPrefix + region.name, &region.path});
+  for (const NamedInput& input : all) {
+    if (!IsArrayInput(scene, input.name)) inputs.push_back(input);
   }
   if (!scene.runtime_path.empty()) {
     inputs.push_back({"runtime", &scene.runtime_path});

@@ -39,6 +39,9 @@ struct BatchScene {
   // run. With `has_runtime_value`, the run time is `runtime_value` seconds
   // instead of a file's.
   SceneArrays arrays;
+  // The names (as NamedInputsOf gives them) of the inputs given as arrays,
+  // which stay known once the arrays are let go.
+  std::vector<std::string> array_inputs;
   bool has_runtime_value = false;
   double runtime_value = 0;
 };

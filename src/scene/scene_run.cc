@@ -320,17 +320,26 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
   // The further blocks evaluate the reconstruction again.
   const bool is_metrics_run =
       !request.images.has_directory && !HasFurtherBlocks(request);
+  evaluation->marked_errors.clear();
   if (!has_training_images && (request.threads > 1 || is_metrics_run)) {
     FloatImage& reconstruction = evaluation->reconstruction;
     const FloatImage& truth = evaluation->ground_truth;
+    // One thread leaves the marked errors at the front of the scratch.
+    const bool keeps_errors = is_metrics_run && request.keeps_marked_errors;
     EvaluateDisparityOnThreads(
         {reconstruction.width, reconstruction.height,
          reconstruction.pixels.data()},
         {truth.width, truth.height, truth.pixels.data()},
-        evaluation->mask.data(), request.metrics, request.threads,
-        &evaluation->non_occluded, &evaluation->all,
-        &evaluation->non_occluded_errors, &evaluation->all_errors,
+        evaluation->mask.data(), request.metrics,
+        keeps_errors ? 1 : request.threads, &evaluation->non_occluded,
+        &evaluation->all, &evaluation->non_occluded_errors,
+        &evaluation->all_errors,
         is_metrics_run ? reconstruction.pixels.data() : nullptr);
+    if (keeps_errors) {
+      const float* errors = reconstruction.pixels.data();
+      evaluation->marked_errors.assign(
+          errors, errors + evaluation->all_errors.counts.covered);
+    }
     EvaluateSceneBlocks(request, evaluation);
     return SceneFailure::kNone;
   }

@@ -108,6 +108,10 @@ struct SceneRequest {
   // Inputs held in memory in place of files (see SceneArrays), or null for
   // none; read by kEveryFormat only. The arrays outlive the request.
   const SceneArrays* arrays = nullptr;
+  // Keeps the covered pixels' errors in SceneEvaluation::marked_errors, for
+  // a scene without images and further blocks (else they stay empty); the
+  // pass then runs on one thread.
+  bool keeps_marked_errors = false;
 };
 
 // What the evaluation of one scene reads and computes. The label maps and
@@ -141,6 +145,11 @@ struct SceneEvaluation {
   std::vector<ErrorHistogram> block_errors;
   // The regions' masks, in the order of the request.
   std::vector<GrayImage> region_masks;
+  // With SceneRequest::keeps_marked_errors: the absolute error of each
+  // covered pixel of "all", in pixel order, a pixel outside "non_occluded"
+  // with its sign bit set, 4 bytes per covered pixel; the pooled
+  // percentiles of several scenes are exact from these.
+  std::vector<float> marked_errors;
 };
 
 // Runs disparity-eval's steps up to the metrics: creates the visualization

@@ -331,3 +331,28 @@ TEST(KeptErrorBufferTest, AMapsAndABatchsBufferAreKeptApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pooled percentiles of a streamed benchmark are taken from this list.
+TEST(EvaluateDisparityOnThreadsTest, OneThreadLeavesTheMarkedErrorsInOrder) {
+  // Three columns, two rows: a non-occluded error 0.5, an occluded -0 error (0
+  // with the sign bit set), a pixel without ground truth, an uncovered pixel
+  // (beyond the width 3), then an occluded 2 and a non-occluded 0.25.
+  const float r[] = {1.5f, 2, 9, 30, 5, 3.25f};
+  const float g[] = {1, 2, kNan, 1, 3, 3};
+  const uint8_t mask[] = {255, 0, 255, 255, 0, 255};
+  float scratch[6] = {};
+  MetricValues non_occluded;
+  MetricValues all;
+  ErrorHistogram non_occluded_errors;
+  ErrorHistogram all_errors;
+  EvaluateDisparityOnThreads({3, 2, r}, {3, 2, g}, mask, MetricOptions(), 1,
+                             &non_occluded, &all, &non_occluded_errors,
+                             &all_errors, scratch);
+  ASSERT_EQ(4u, all_errors.counts.covered);
+  const float expected[] = {0.5f, -0.0f, -2.0f, 0.25f};
+  EXPECT_EQ(0, std::memcmp(expected, scratch, sizeof(expected)));
+}
+
+}  // namespace

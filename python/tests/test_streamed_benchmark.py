@@ -1,0 +1,191 @@
+"""Benchmark: scenes added one at a time give evaluate_benchmark()'s result
+and the batch tool's JSON file, byte for byte."""
+
+import json
+import math
+import resource
+import tracemalloc
+
+import numpy as np
+import pytest
+
+import disparity_eval as de
+from conftest import SOURCE, run_batch
+
+EXAMPLE = SOURCE / "examples" / "benchmark"
+SCENES = (("scene1", 1), ("scene2", 2), ("scene3", 1))
+ONE = [(None, "")]
+TWO = [("baseline", ""), ("smooth", "_smooth")]
+
+
+def manifest(tmp_path, methods):
+    has_methods = methods != ONE
+    lines = ["scene\t" + ("method\t" if has_methods else "") +
+             "reconstruction\tground_truth\tmask\tweight"]
+    for scene, weight in SCENES:
+        for method, suffix in methods:
+            folder = EXAMPLE / scene
+            lines.append(f"{scene}\t" + (f"{method}\t" if has_methods else "") +
+                         f"{folder}/reconstruction{suffix}.pfm\t"
+                         f"{folder}/ground_truth.pfm\t{folder}/mask.png\t"
+                         f"{weight}")
+    path = tmp_path / "manifest.tsv"
+    path.write_text("\n".join(lines) + "\n")
+    return path
+
+
+def streamed(methods, order=None, **options):
+    """The example benchmark added as arrays, scene by scene (or in `order`
+    of the entries)."""
+    entries = [(scene, weight, method, suffix) for scene, weight in SCENES
+               for method, suffix in methods]
+    bench = de.Benchmark(**options)
+    for scene, weight, method, suffix in (order(entries) if order else entries):
+        folder = EXAMPLE / scene
+        bench.add(scene, de.read_map(folder / f"reconstruction{suffix}.pfm"),
+                  de.read_map(folder / "ground_truth.pfm"),
+                  de.read_mask(folder / "mask.png"), method=method,
+                  weight=weight)
+    return bench
+
+
+def no_inputs(document):
+    return {**document, "scenes": [{**s, "inputs": {}} for s in document["scenes"]]}
+
+
+def with_nulls(value):
+    if isinstance(value, dict):
+        return {k: with_nulls(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [with_nulls(v) for v in value]
+    return None if isinstance(value, float) and math.isinf(value) else value
+
+
+@pytest.mark.parametrize("methods", [ONE, TWO], ids=["one method", "two methods"])
+@pytest.mark.parametrize("pooled", [False, True], ids=["means", "pooled"])
+def test_equal_to_evaluate_benchmark_and_the_tools_json(tmp_path, batch_binary,
+                                                        methods, pooled):
+    path = manifest(tmp_path, methods)
+    flags = ["--pooled"] if pooled else []
+    out = tmp_path / "tool.json"
+    run = run_batch(batch_binary, "--manifest", path, "--json", out, *flags)
+    assert run.returncode == 0, run.stderr
+    tool = json.loads(out.read_text())
+    listed = de.evaluate_benchmark(path, pooled=pooled)
+    # Every scene's first method, then every scene's second: the result is
+    # ordered by scene all the same, as a list is.
+    interleaved = (lambda e: e[0::2] + e[1::2]) if methods == TWO else None
+    bench = streamed(methods, order=interleaved, pooled=pooled)
+    result = bench.result()
+    assert no_inputs(result) == no_inputs(listed)
+    assert no_inputs(with_nulls(result)) == no_inputs(tool)
+    assert result["scenes"][0]["inputs"] == {}
+    assert len(bench) == len(result["scenes"])
+
+
+def test_to_json_is_the_tools_file_byte_for_byte(tmp_path, batch_binary):
+    path = manifest(tmp_path, TWO)
+    out = tmp_path / "tool.json"
+    run = run_batch(batch_binary, "--manifest", path, "--json", out, "--pooled")
+    assert run.returncode == 0, run.stderr
+    bench = de.Benchmark(pooled=True)
+    for line in path.read_text().splitlines()[1:]:
+        scene, method, reconstruction, truth, mask, weight = line.split("\t")
+        bench.add(scene, reconstruction, truth, mask, method=method,
+                  weight=weight)
+    bench.to_json(tmp_path / "bench.json")
+    assert (tmp_path / "bench.json").read_bytes() == out.read_bytes()
+
+
+def test_pooled_without_percentiles_keeps_everything_else_exact():
+    exact = streamed(TWO, pooled=True).result()["pooled"]
+    counted = streamed(TWO, pooled=True, pooled_percentiles=False).result()["pooled"]
+    for method in ("baseline", "smooth"):
+        for block in ("non_occluded", "all"):
+            got, want = counted[method][block], exact[method][block]
+            assert [got[k] for k in ("a50", "a90", "a95", "a99")] == [None] * 4
+            assert {k: v for k, v in got.items() if v is not None} == \
+                {k: v for k, v in want.items() if not k.startswith("a")} | \
+                {"avgerr": want["avgerr"]}
+
+
+REFUSALS = [
+    ("a scene twice", [("a", {}), ("a", {})],
+     'scene 1: scene "a" appears twice (first on scene 0)'),
+    ("another weight", [("a", {"method": "m"}), ("a", {"method": "n", "weight": 2})],
+     'scene 1: scene "a" has another weight on scene 0'),
+    ("a method after none", [("a", {}), ("b", {"method": "m"})],
+     "scene 1: has a method where scene 0 has none"),
+    ("the means' name", [("weighted mean", {})],
+     'scene 0: scene name "weighted mean" is the name of the means\' row'),
+    ("a mask after none", [("a", {}), ("b", {"mask": np.full((2, 2), 255, np.uint8)})],
+     "scene 1: has a mask where scene 0 has none"),
+    ("a bad weight", [("a", {"weight": -1})], "scene 0: weight -1 "),
+]
+
+
+@pytest.mark.parametrize("name, adds, message", REFUSALS,
+                         ids=[r[0] for r in REFUSALS])
+def test_scenes_are_checked_as_a_lists_are(name, adds, message):
+    one = np.ones((2, 2), np.float32)
+    bench = de.Benchmark()
+    with pytest.raises(ValueError) as raised:
+        for scene, options in adds:
+            options = dict(options)
+            mask = options.pop("mask", None)
+            bench.add(scene, one, one, mask, **options)
+    assert message in str(raised.value)
+    # The refused scene is not added; the others stay.
+    assert len(bench) == len(adds) - 1
+
+
+def test_refusals_of_options_and_an_empty_benchmark(tmp_path):
+    with pytest.raises(ValueError, match="pooled_percentiles=False"):
+        de.Benchmark(pooled=True, disparity_bins=[10])
+    de.Benchmark(pooled=True, disparity_bins=[10], pooled_percentiles=False)
+    with pytest.raises(ValueError, match="thresholds"):
+        de.Benchmark(thresholds=[2, 1])
+    with pytest.raises(ValueError, match="holds no scene"):
+        de.Benchmark().result()
+    bench = de.Benchmark()
+    bench.add("a", np.ones((2, 2), np.float32), np.ones((2, 2), np.float32))
+    (tmp_path / "folder.json").mkdir()
+    with pytest.raises(OSError, match="Cannot write the JSON file: "):
+        bench.to_json(tmp_path / "folder.json")
+
+
+def test_a_scene_that_cannot_be_read_is_added_as_failed(tmp_path):
+    bench = de.Benchmark()
+    one = np.ones((2, 2), np.float32)
+    bench.add("a", one, np.ones((3, 2), np.float32))
+    bench.add("b", tmp_path / "missing.pfm", one)
+    scenes = bench.result()["scenes"]
+    assert [s["evaluated"] for s in scenes] == [False, False]
+    assert scenes[0]["messages"] == [
+        "Reconstruction image size (2x2) does not fit the ground truth image "
+        "size (2x3)."]
+    assert scenes[1]["messages"][0].startswith(
+        "Cannot open or parse the reconstruction file: ")
+    assert bench.result()["weighted_mean"] is None
+
+
+def test_keeps_no_map_after_add():
+    """200 scenes of 1000 x 1000 add at most 50 MB to the process: the maps
+    of a scene are let go when its add() returns. One map of constant error
+    keeps each add() short (its errors fall in one group)."""
+    truth = np.full((1000, 1000), 20, np.float32)
+    reconstruction = truth + np.float32(0.5)
+    bench = de.Benchmark()
+    bench.add("warm-up", reconstruction, truth)
+    peak_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    tracemalloc.start()
+    try:
+        for i in range(200):
+            bench.add(f"s{i}", reconstruction, truth)
+        traced, traced_peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    grown_kib = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - peak_before
+    assert traced_peak < 50 * 2**20
+    assert grown_kib < 50 * 2**10
+    assert len(bench) == 201
