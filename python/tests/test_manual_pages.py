@@ -47,11 +47,15 @@ NOT_MESSAGES = {
 }
 
 # Texts that only the Python module raises, in docs/python.md: its checks of
-# a list of scene dicts and of the results given to to_latex and to_markdown.
+# a list of scene dicts and of the results given to to_latex and to_markdown,
+# and those of arrays in a benchmark.
 MODULE_TEXTS = {
     "the list holds no scene", "is not a finite number of at least 0",
     'the results hold no "', "the results' \"", '" lack a method of "methods"',
     '" lack a block or key of the table',
+    "the pooled percentiles of further blocks (regions, disparity_bins, "
+    "fill_holes) would need the maps kept; pass pooled_percentiles=False "
+    "for the other pooled values", "Cannot take the",
 }
 
 # A string literal, a character literal or a comment, so that quotes in
