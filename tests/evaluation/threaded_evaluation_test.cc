@@ -339,7 +339,7 @@ TEST(EvaluateDisparityOnThreadsTest, OneThreadLeavesTheMarkedErrorsInOrder) {
   // Three columns, two rows: a non-occluded error 0.5, an occluded -0 error (0
   // with the sign bit set), a pixel without ground truth, an uncovered pixel
   // (beyond the width 3), then an occluded 2 and a non-occluded 0.25.
-  const float r[] = {1.5f, 2, 9, 30, 5, 3.25f};
+  const float r[] = {1.5f, 2, 9, 30, 1, 2.75f};
   const float g[] = {1, 2, kNan, 1, 3, 3};
   const uint8_t mask[] = {255, 0, 255, 255, 0, 255};
   float scratch[6] = {};
