@@ -14,5 +14,6 @@ void BindStreamedBenchmark(pybind11::module_& module);
 void BindMetricKeys(pybind11::module_& module);
 void BindGilProbe(pybind11::module_& module);
 void BindTables(pybind11::module_& module);
+void BindDataFrames(pybind11::module_& module);
 
 #endif  // PYTHON_BINDINGS_H_

@@ -40,4 +40,5 @@ PYBIND11_MODULE(_core, module) {
   BindMetricKeys(module);
   BindGilProbe(module);
   BindTables(module);
+  BindDataFrames(module);
 }

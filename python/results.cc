@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "batch/html_writer.h"
+#include "batch/text_tables.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -139,24 +141,46 @@ py::dict ResultDict(const EvaluationBlocks& blocks) {
   return dict;
 }
 
-// Each block under its display name, then the fields; without further
-// blocks "Result(non_occluded=Block(...), all=Block(...))".
-std::string ResultRepr(const EvaluationBlocks& blocks) {
-  std::string text = "Result(";
-  for (size_t b = 0; b < blocks.names.size(); ++b) {
-    if (b > 0) text += ", ";
-    text +=
-        BlockDisplayName(blocks.names[b]) + "=" +
-        (blocks.values[b].empty()
-             ? std::string("None")
-             : BlockRepr({blocks.non_occluded.keys, blocks.values[b], {}, {}}));
+std::vector<std::string> BlockNames(const EvaluationBlocks& blocks) {
+  std::vector<std::string> names;
+  for (const SceneBlockName& name : blocks.names) {
+    names.push_back(BlockDisplayName(name));
   }
+  return names;
+}
+
+// "scale=2, density=0.96", the fields asked for, or "".
+std::string FieldsText(const EvaluationBlocks& blocks) {
+  std::string text;
   for (const FieldValue& field : blocks.fields) {
     text +=
-        ", " + std::string(field.field->key) + "=" +
+        std::string(text.empty() ? "" : ", ") + field.field->key + "=" +
         py::repr(FieldObject(*field.field, field.value)).cast<std::string>();
   }
-  return text + ")";
+  return text;
+}
+
+// A short table of the blocks, a line per block, then the fields:
+//   Result:
+//   block         coverage   bad_0_5 ...
+//   non_occluded  0.964692  0.187429 ...
+std::string ResultRepr(const EvaluationBlocks& blocks) {
+  std::string text =
+      "Result:\n" + BlockTableText(BlockNames(blocks), blocks.non_occluded.keys,
+                                   blocks.values);
+  const std::string fields = FieldsText(blocks);
+  if (!fields.empty()) text += fields + "\n";
+  text.pop_back();
+  return text;
+}
+
+// The same table for notebooks.
+std::string ResultHtml(const EvaluationBlocks& blocks) {
+  std::string html = BlockTableHtml(BlockNames(blocks),
+                                    blocks.non_occluded.keys, blocks.values);
+  const std::string fields = FieldsText(blocks);
+  if (!fields.empty()) html += "<p>" + EscapeHtml(fields) + "</p>\n";
+  return html;
 }
 
 }  // namespace
@@ -318,5 +342,7 @@ void BindResults(py::module_& module) {
            "ranges' blocks beside them, with fill_holes all of them under "
            "\"filled\" and \"estimated\", and \"scale\" and \"density\" "
            "when asked for (with inf where the JSON has null).")
-      .def("__repr__", &ResultRepr);
+      .def("__repr__", &ResultRepr)
+      .def("_repr_html_", &ResultHtml,
+           "The table of repr() as HTML, which notebooks show.");
 }

@@ -13,13 +13,10 @@
 #include "batch/ranking.h"
 #include "batch/result_tables.h"
 #include "python/bindings.h"
+#include "python/documents.h"
 
 namespace py = pybind11;
 
-namespace {
-
-// The results as the document they were converted from: dicts with string
-// keys, lists and tuples, strings, booleans, numbers and None.
 nlohmann::json ToDocument(py::handle value) {
   if (value.is_none()) return nullptr;
   if (py::isinstance<py::bool_>(value)) return value.cast<bool>();
@@ -45,6 +42,8 @@ nlohmann::json ToDocument(py::handle value) {
       "the results hold a value that evaluate_benchmark() does not return: " +
       py::repr(value).cast<std::string>());
 }
+
+namespace {
 
 // "BLOCK.KEY,..." or a list of "BLOCK.KEY".
 std::string KeysText(py::handle keys) {

@@ -143,4 +143,4 @@ def test_result_access():
         result["occluded"]
     with pytest.raises(KeyError):
         result.all["bad_3_0"]
-    assert repr(result).startswith("Result(non_occluded=Block(coverage=")
+    assert repr(result).startswith("Result:\nblock  ")

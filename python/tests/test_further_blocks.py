@@ -246,8 +246,8 @@ def test_defaults_are_unchanged():
     assert default.keys() == ["non_occluded", "all"]
     assert list(default.to_dict()) == ["non_occluded", "all"]
     assert default.scale is None and default.density is None
-    assert repr(default) == (f"Result(non_occluded={default.non_occluded!r}, "
-                             f"all={default.all!r})")
+    assert [line.split()[0] for line in repr(default).splitlines()] == [
+        "Result:", "block", "non_occluded", "all"]
     same = [
         de.evaluate(reconstruction, truth, mask, fill_holes=False, regions=None,
                     disparity_bins=None, scaled_reconstruction=False),

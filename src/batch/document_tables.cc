@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+
+#include "batch/scene_list.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 
@@ -138,5 +142,94 @@ bool TableOfDocument(const json& document, const RunLayout& layout,
     }
   }
   *table = made;
+  return true;
+}
+
+namespace {
+
+// Adds the rows of one place holding blocks (a scene, a method's means);
+// false when a block of it lacks a key.
+bool AddPlaceRows(const json& place, const std::string& scene,
+                  const std::string& method, const RunLayout& layout,
+                  std::vector<DocumentRow>* rows) {
+  for (const SceneBlockName& name : layout.blocks) {
+    const json* block = BlockOf(place, name);
+    if (!block || block->is_null()) continue;
+    if (!block->is_object()) return false;
+    for (const std::string& key : layout.keys) {
+      if (!block->contains(key)) return false;
+      const json& value = (*block)[key];
+      DocumentRow row{scene, method, BlockDisplayName(name), key};
+      if (value.is_number()) {
+        row.value = value.get<double>();
+      } else if (value.is_null()) {
+        row.has_value = false;
+      } else {
+        return false;
+      }
+      rows->push_back(row);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RowsOfDocument(const json& document, const RunLayout& layout,
+                    std::vector<DocumentRow>* rows, std::string* error) {
+  rows->clear();
+  if (!document.is_object() || !document.contains("scenes") ||
+      !document["scenes"].is_array()) {
+    *error = "the results hold no \"scenes\"";
+    return false;
+  }
+  const bool has_methods = document.contains("methods");
+  for (const json& scene : document["scenes"]) {
+    if (!scene.is_object() || !scene.value("scene", json()).is_string()) {
+      *error = "the results' \"scenes\" hold a scene without a name";
+      return false;
+    }
+    if (!scene.value("evaluated", json(false)).is_boolean() ||
+        !scene.value("evaluated", json(false)).get<bool>()) {
+      continue;
+    }
+    const std::string method =
+        has_methods ? scene.value("method", json("")).get<std::string>() : "";
+    if (!AddPlaceRows(scene, scene["scene"].get<std::string>(), method, layout,
+                      rows)) {
+      *error = "the results' scenes lack a block or key of their options";
+      return false;
+    }
+  }
+  std::vector<std::string> methods = {""};
+  if (has_methods) {
+    methods.clear();
+    for (const json& name : document["methods"]) {
+      if (!name.is_string()) {
+        *error = "the results' \"methods\" hold a name that is no text";
+        return false;
+      }
+      methods.push_back(name.get<std::string>());
+    }
+  }
+  const std::pair<const char*, const char*> kMeans[] = {
+      {"weighted_mean", kWeightedMeanName}, {"pooled", kPooledMeanName}};
+  for (const auto& [key, name] : kMeans) {
+    if (!document.contains(key) || document[key].is_null()) continue;
+    for (const std::string& method : methods) {
+      const json& all = document[key];
+      const json* means = &all;
+      if (has_methods) {
+        if (!all.is_object() || !all.contains(method)) continue;
+        means = &all[method];
+      }
+      if (means->is_null()) continue;
+      if (!AddPlaceRows(*means, name, method, layout, rows)) {
+        *error = std::string("the results' \"") + key +
+                 "\" lack a block or key of their options";
+        return false;
+      }
+    }
+  }
   return true;
 }

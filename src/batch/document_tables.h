@@ -29,4 +29,27 @@ bool TableOfDocument(const nlohmann::json& document, const RunLayout& layout,
                      const std::vector<BlockKey>& keys, bool is_pooled,
                      ResultTable* table, std::string* error);
 
+// One value of a run's document as a tidy row, as data frames hold them:
+// the scene's name (kWeightedMeanName or kPooledMeanName for a method's
+// means), its method ("" in a run of one method), the block's name
+// ("filled.all"), the key and the value; `has_value` is false for a null
+// (a pooled percentile not asked for). An infinite value is the double
+// infinity, as the Python module's results hold it.
+struct DocumentRow {
+  std::string scene;
+  std::string method;
+  std::string block;
+  std::string key;
+  double value = 0;
+  bool has_value = true;
+};
+
+// The rows of `document` (see TableOfDocument) with `layout`: for each
+// evaluated scene, in order, each block of the layout and each key; then
+// each method's weighted means and, when the document has them, its pooled
+// ones, a block without means giving no rows. False, with the reason,
+// when the document does not hold them.
+bool RowsOfDocument(const nlohmann::json& document, const RunLayout& layout,
+                    std::vector<DocumentRow>* rows, std::string* error);
+
 #endif  // BATCH_DOCUMENT_TABLES_H_

@@ -1,9 +1,11 @@
 #include "batch/text_tables.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 
 #include "batch/escaped_text.h"
+#include "batch/html_writer.h"
 #include "batch/scene_fields.h"
 
 namespace {
@@ -112,4 +114,77 @@ void PrintMethodTables(const std::vector<MethodRun>& methods,
     PrintTables(method.scenes, method.outcomes, method.means, method.pooled,
                 layout, out);
   }
+}
+
+namespace {
+
+// A value as disparity-eval prints it: the stream's default format.
+std::string ShortNumber(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+// The table's cells, the header row first.
+std::vector<std::vector<std::string>> BlockTableCells(
+    const std::vector<std::string>& blocks, const MetricKeys& keys,
+    const std::vector<MetricValues>& values) {
+  std::vector<std::vector<std::string>> cells(1, {"block"});
+  for (const std::string& key : keys) cells[0].push_back(key);
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    std::vector<std::string> row = {EscapeControlCharacters(blocks[b])};
+    for (size_t k = 0; k < keys.size(); ++k) {
+      row.push_back(k < values[b].size() ? ShortNumber(values[b][k]) : "");
+    }
+    cells.push_back(row);
+  }
+  return cells;
+}
+
+}  // namespace
+
+std::string BlockTableText(const std::vector<std::string>& blocks,
+                           const MetricKeys& keys,
+                           const std::vector<MetricValues>& values) {
+  const std::vector<std::vector<std::string>> cells =
+      BlockTableCells(blocks, keys, values);
+  std::vector<size_t> widths(cells[0].size(), 0);
+  for (const std::vector<std::string>& row : cells) {
+    for (size_t c = 0; c < row.size(); ++c) {
+      widths[c] = std::max(widths[c], row[c].size());
+    }
+  }
+  std::string text;
+  for (const std::vector<std::string>& row : cells) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) line += "  ";
+      // Names to the left, numbers to the right.
+      const std::string pad(widths[c] - row[c].size(), ' ');
+      line += c == 0 ? row[c] + pad : pad + row[c];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line + "\n";
+  }
+  return text;
+}
+
+std::string BlockTableHtml(const std::vector<std::string>& blocks,
+                           const MetricKeys& keys,
+                           const std::vector<MetricValues>& values) {
+  const std::vector<std::vector<std::string>> cells =
+      BlockTableCells(blocks, keys, values);
+  std::string html = "<table>\n<thead><tr>";
+  for (const std::string& cell : cells[0]) {
+    html += "<th>" + EscapeHtml(cell) + "</th>";
+  }
+  html += "</tr></thead>\n<tbody>\n";
+  for (size_t r = 1; r < cells.size(); ++r) {
+    html += "<tr><th>" + EscapeHtml(cells[r][0]) + "</th>";
+    for (size_t c = 1; c < cells[r].size(); ++c) {
+      html += "<td>" + cells[r][c] + "</td>";
+    }
+    html += "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
 }

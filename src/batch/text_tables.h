@@ -2,6 +2,7 @@
 #define BATCH_TEXT_TABLES_H_
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "batch/batch_run.h"
@@ -30,5 +31,19 @@ void PrintTables(const std::vector<BatchScene>& scenes,
 // tables with its own means (see PrintTables).
 void PrintMethodTables(const std::vector<MethodRun>& methods,
                        const RunLayout& layout, std::ostream& out);
+
+// A short table of blocks, as the Python module shows a result: a header
+// line "block" and the keys, then a line per block, its name and values,
+// columns padded with blanks to line up, numbers as disparity-eval writes
+// them (six significant digits).
+std::string BlockTableText(const std::vector<std::string>& blocks,
+                           const MetricKeys& keys,
+                           const std::vector<MetricValues>& values);
+
+// The same table as an HTML table, for notebooks: names escaped, the
+// numbers as in BlockTableText.
+std::string BlockTableHtml(const std::vector<std::string>& blocks,
+                           const MetricKeys& keys,
+                           const std::vector<MetricValues>& values);
 
 #endif  // BATCH_TEXT_TABLES_H_

@@ -1,0 +1,134 @@
+// to_dataframe(): the results as tidy rows in a pandas DataFrame, the rows
+// the batch layer reads from a run's document.
+
+#include <pybind11/pybind11.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "batch/document_tables.h"
+#include "batch/scene_list.h"
+#include "batch/text_tables.h"
+#include "python/bindings.h"
+#include "python/documents.h"
+#include "python/results.h"
+#include "scene/scene_blocks.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// pandas is an optional dependency of the module.
+py::module_ ImportPandas() {
+  try {
+    return py::module_::import("pandas");
+  } catch (py::error_already_set& error) {
+    if (!error.matches(PyExc_ImportError)) throw;
+    PyErr_SetString(PyExc_ImportError,
+                    "to_dataframe needs pandas (Debian's python3-pandas, or "
+                    "pip install pandas)");
+    throw py::error_already_set();
+  }
+}
+
+struct Columns {
+  py::list scene;
+  py::list method;
+  py::list block;
+  py::list key;
+  py::list value;
+};
+
+py::object TextOrNone(const std::string& text) {
+  if (text.empty()) return py::none();
+  return py::str(text);
+}
+
+void AddRows(const std::vector<DocumentRow>& rows, Columns* columns) {
+  for (const DocumentRow& row : rows) {
+    columns->scene.append(row.scene);
+    columns->method.append(TextOrNone(row.method));
+    columns->block.append(row.block);
+    columns->key.append(row.key);
+    columns->value.append(
+        row.has_value ? row.value : std::numeric_limits<double>::quiet_NaN());
+  }
+}
+
+// The rows of one evaluation: no scene and no method.
+void AddResultRows(const EvaluationBlocks& blocks, Columns* columns) {
+  const MetricKeys& keys = blocks.non_occluded.keys;
+  for (size_t b = 0; b < blocks.names.size(); ++b) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+      columns->scene.append(py::none());
+      columns->method.append(py::none());
+      columns->block.append(BlockDisplayName(blocks.names[b]));
+      columns->key.append(keys[k]);
+      columns->value.append(blocks.values[b][k]);
+    }
+  }
+}
+
+void AddDocumentRows(py::handle results, Columns* columns) {
+  const nlohmann::json document = ToDocument(results);
+  RunLayout layout;
+  if (!LayoutOfDocument(document, &layout)) {
+    throw py::value_error(
+        "the results hold no \"options\" of a run of evaluate_benchmark()");
+  }
+  std::vector<DocumentRow> rows;
+  std::string error;
+  if (!RowsOfDocument(document, layout, &rows, &error)) {
+    throw py::value_error(error);
+  }
+  AddRows(rows, columns);
+}
+
+py::object ToDataFrame(py::handle result) {
+  const py::module_ pandas = ImportPandas();
+  Columns columns;
+  if (py::isinstance<EvaluationBlocks>(result)) {
+    AddResultRows(result.cast<const EvaluationBlocks&>(), &columns);
+  } else if (py::isinstance<py::dict>(result)) {
+    AddDocumentRows(result, &columns);
+  } else {
+    throw py::type_error(
+        "to_dataframe takes what evaluate(), evaluate_benchmark() or "
+        "Benchmark.result() returns, not " +
+        py::str(py::type::of(result).attr("__name__")).cast<std::string>());
+  }
+  py::dict data;
+  data["scene"] = columns.scene;
+  data["method"] = columns.method;
+  data["block"] = columns.block;
+  data["key"] = columns.key;
+  data["value"] = pandas.attr("array")(columns.value, "float64");
+  return pandas.attr("DataFrame")(data);
+}
+
+}  // namespace
+
+void BindDataFrames(py::module_& module) {
+  module.def("to_dataframe", &ToDataFrame, py::arg("result"),
+             R"doc(The results as a pandas DataFrame of tidy rows.
+
+result: what evaluate(), evaluate_benchmark() or Benchmark.result()
+  returns.
+
+One row per scene, method, block and key, with the columns "scene",
+"method", "block", "key" and "value" (float64): for evaluate(), a row per
+block of result.keys() and key, scene and method None; for a benchmark,
+the rows of each evaluated scene (a scene that failed has none), then the
+rows of each method's weighted means with scene "weighted mean" and, with
+pooled=True, of its pooled values with scene "pooled mean"; method is None
+in a benchmark of one method. Blocks are named as in the results' keys
+("filled.all"). A value the results hold as None (the pooled percentiles
+of pooled_percentiles=False) is NaN; an infinite one stays inf. Pivot for
+a wide table: df.pivot_table(index=["scene", "method"], columns=["block",
+"key"], values="value").
+
+pandas is an optional dependency: ImportError naming it when it is not
+installed (Debian's python3-pandas). ValueError for a dict that is not a
+run's results, TypeError for another type.)doc");
+}
