@@ -213,8 +213,7 @@ void NameArrayInputs(BatchScene* scene) {
   }
   for (size_t r = 0; r < arrays.regions.size(); ++r) {
     if (arrays.regions[r].pixels) {
-      names.push_back(kRegionInputPrefix +
-                      scene->regions[r].name);
+      names.push_back(kRegionInputPrefix + scene->regions[r].name);
     }
   }
 }

@@ -56,6 +56,11 @@ MODULE_TEXTS = {
     "the pooled percentiles of further blocks (regions, disparity_bins, "
     "fill_holes) would need the maps kept; pass pooled_percentiles=False "
     "for the other pooled values", "Cannot take the",
+    'the results hold no "scenes"',
+    "the results' \"scenes\" hold a scene without a name",
+    "the results' scenes lack a block or key of their options",
+    "the results' \"methods\" hold a name that is no text",
+    '" lack a block or key of their options',
 }
 
 # A string literal, a character literal or a comment, so that quotes in
