@@ -275,7 +275,7 @@ void PooledMeansFromErrors(const std::vector<BatchScene>& scenes,
     std::vector<BlockCounts>& sum = counts[methods[i]];
     sum.resize(outcomes[i].counts.size());
     for (size_t b = 0; b < sum.size(); ++b) {
-      AddCounts(outcomes[i].counts[b], &sum[b]);
+      AddBlockCounts(outcomes[i].counts[b], &sum[b]);
     }
     entries[methods[i]].push_back(i);
   }
