@@ -123,7 +123,7 @@ REFUSALS = [
     ("NUL in the path", "map\0.npy", MAP, {}, ValueError,
      "embedded null byte"),
     ("a directory in the way", "folder.npy", MAP, {}, OSError,
-     "Cannot write the NumPy file: "),
+     "Cannot write the NumPy file over what is no regular file: "),
     ("no such folder", "missing/map.png", MAP[:, :2], {}, OSError,
      "Cannot write the 16-bit PNG file: "),
 ]
