@@ -99,7 +99,7 @@ bool WriteSceneExtras(const SyntheticScene& scene, int s,
   return WritePfmImage(JoinOutputPath(folder, "reconstruction_half.pfm"),
                        HalfReconstruction(scene.reconstruction), false) &&
          WritePngImage(JoinOutputPath(folder, "edges.png"), truth.width,
-                       truth.height, false, EdgeRegion(truth)) &&
+                       truth.height, EdgeRegion(truth)) &&
          WriteWholeFile(JoinOutputPath(folder, "runtime.txt"),
                         kRuntimes[s - 1]) &&
          WriteWholeFile(JoinOutputPath(folder, "runtime_smooth.txt"),

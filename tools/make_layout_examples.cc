@@ -37,7 +37,7 @@ bool WriteMiddlebury(const std::string& root) {
         !WritePfmImage(JoinOutputPath(folder, "disp0GT.pfm"), s.ground_truth,
                        false) ||
         !WritePngImage(JoinOutputPath(folder, "mask0nocc.png"), kWidth, kHeight,
-                       false, s.mask) ||
+                       s.mask) ||
         !WritePfmImage(JoinOutputPath(folder, "disp0.pfm"), s.reconstruction,
                        false)) {
       return false;

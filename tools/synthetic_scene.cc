@@ -177,5 +177,5 @@ bool WriteSyntheticScene(const SyntheticScene& scene,
                        scene.reconstruction, false) &&
          WritePngImage(JoinOutputPath(directory, "mask.png"),
                        scene.ground_truth.width, scene.ground_truth.height,
-                       false, scene.mask);
+                       scene.mask);
 }

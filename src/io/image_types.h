@@ -16,8 +16,9 @@ struct FloatImage {
 };
 
 // One 8-bit gray value per pixel, row-major, top row first. Its size is that
-// of the maps it goes with.
-using GrayImage = std::vector<uint8_t>;
+// of the maps it goes with. Growing it leaves the new values uninitialised,
+// as a reader fills them at once.
+using GrayImage = std::vector<uint8_t, PixelAllocator<uint8_t>>;
 
 // Three bytes per pixel (red, green, blue), row-major, top row first.
 using RgbImage = std::vector<uint8_t>;

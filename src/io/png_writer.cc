@@ -12,8 +12,7 @@ namespace {
 // Runs libpng over an open file. Returns false when libpng reports an error,
 // a failed write among them.
 bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
-                  const std::vector<uint8_t>& pixels,
-                  PngCompression compression) {
+                  const uint8_t* pixels, PngCompression compression) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -45,7 +44,7 @@ bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
   }
   png_write_info(png, info);
   // libpng only reads the rows, but its row type is not const.
-  png_bytep first_byte = const_cast<png_bytep>(pixels.data());
+  png_bytep first_byte = const_cast<png_bytep>(pixels);
   const size_t row_bytes = static_cast<size_t>(width) * channels;
   rows = new png_bytep[height];
   for (int32_t row = 0; row < height; ++row) {
@@ -62,7 +61,7 @@ bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
 }  // namespace
 
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
-                   bool is_color, const std::vector<uint8_t>& pixels,
+                   bool is_color, const uint8_t* pixels,
                    const std::string& root, PngCompression compression) {
   // PNG holds no image without rows or columns; nothing is created for one.
   if (width <= 0 || height <= 0) return false;
@@ -75,4 +74,18 @@ bool WritePngImage(const std::string& path, int32_t width, int32_t height,
     return false;
   }
   return CommitWholeFile(&whole);
+}
+
+bool WritePngImage(const std::string& path, int32_t width, int32_t height,
+                   bool is_color, const std::vector<uint8_t>& pixels,
+                   const std::string& root, PngCompression compression) {
+  return WritePngImage(path, width, height, is_color, pixels.data(), root,
+                       compression);
+}
+
+bool WritePngImage(const std::string& path, int32_t width, int32_t height,
+                   const GrayImage& pixels, const std::string& root,
+                   PngCompression compression) {
+  return WritePngImage(path, width, height, false, pixels.data(), root,
+                       compression);
 }

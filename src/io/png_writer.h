@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/image_types.h"
 #include "io/whole_file.h"
 
 // How hard the writer compresses. kDefault is libpng's default compression
@@ -30,6 +31,17 @@ enum class PngCompression { kDefault, kFast };
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
                    bool is_color, const std::vector<uint8_t>& pixels,
                    const std::string& root = "",
+                   PngCompression compression = PngCompression::kDefault);
+
+// The same over `pixels` held elsewhere.
+bool WritePngImage(const std::string& path, int32_t width, int32_t height,
+                   bool is_color, const uint8_t* pixels,
+                   const std::string& root = "",
+                   PngCompression compression = PngCompression::kDefault);
+
+// A gray image as the mask reader holds it.
+bool WritePngImage(const std::string& path, int32_t width, int32_t height,
+                   const GrayImage& pixels, const std::string& root = "",
                    PngCompression compression = PngCompression::kDefault);
 
 #endif  // IO_PNG_WRITER_H_

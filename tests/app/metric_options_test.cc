@@ -35,7 +35,7 @@ struct TestScene {
   std::vector<float> ground_truth;
   std::vector<float> reconstruction;
   std::vector<float> other_reconstruction;
-  std::vector<uint8_t> mask;
+  GrayImage mask;
 };
 
 // "small", 8 × 2 and so covered within ±8, is worked out by hand at the
@@ -70,7 +70,7 @@ TestScene WideScene() {
                   std::vector<float>(100, 50),
                   std::vector<float>(100, 50),
                   {},
-                  std::vector<uint8_t>(100, 255)};
+                  GrayImage(100, 255)};
   const float truths[] = {80, 80, 40, 10};
   const float reconstructions[] = {76.5f, 75.5f, 43.5f, 13};
   for (int i = 0; i < 4; ++i) {

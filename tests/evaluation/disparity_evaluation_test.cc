@@ -20,8 +20,7 @@ constexpr double kDoubleInfinity = std::numeric_limits<double>::infinity();
 // would be, as the pass visits every pixel given.
 void EvaluateMaps(int32_t width, int32_t height,
                   const std::vector<float>& reconstruction,
-                  const std::vector<float>& ground_truth,
-                  const std::vector<uint8_t>& mask,
+                  const std::vector<float>& ground_truth, const GrayImage& mask,
                   EvaluationResult* non_occluded, EvaluationResult* all,
                   BadPixelMaps* label_maps, SignedErrors* signed_errors) {
   const FloatImageView pixels = {static_cast<int32_t>(reconstruction.size()), 1,
@@ -45,7 +44,7 @@ struct Evaluation {
 
 Evaluation Evaluate(int32_t width, const std::vector<float>& reconstruction,
                     const std::vector<float>& ground_truth,
-                    std::vector<uint8_t> mask = {}) {
+                    GrayImage mask = {}) {
   if (mask.empty()) mask.assign(reconstruction.size(), 255);
   const int32_t height = static_cast<int32_t>(reconstruction.size()) / width;
   Evaluation evaluation;
@@ -117,9 +116,8 @@ TEST(EvaluateDisparityTest, PercentilesTakeSinglePrecisionIndices) {
     const std::vector<float> ground_truth(c.n, 0.0f);
     EvaluationResult non_occluded;
     EvaluationResult result;
-    EvaluateMaps(width, 1, reconstruction, ground_truth,
-                 std::vector<uint8_t>(c.n, 255), &non_occluded, &result,
-                 nullptr, nullptr);
+    EvaluateMaps(width, 1, reconstruction, ground_truth, GrayImage(c.n, 255),
+                 &non_occluded, &result, nullptr, nullptr);
     EXPECT_EQ(static_cast<double>(c.a50), result.a50);
     EXPECT_EQ(static_cast<double>(c.a90), result.a90);
     EXPECT_EQ(static_cast<double>(c.a95), result.a95);
@@ -142,7 +140,7 @@ TEST(EvaluateDisparityTest, NothingEvaluatedOrNothingCovered) {
     const char* name;
     std::vector<float> reconstruction;
     std::vector<float> ground_truth;
-    std::vector<uint8_t> mask;
+    GrayImage mask;
     double non_occluded_coverage;
     double all_coverage;
   };
@@ -318,8 +316,7 @@ TEST(EvaluateDisparityTest, SumsInDoublePrecision) {
   EvaluationResult non_occluded;
   EvaluationResult all;
   EvaluateMaps(1 << 25, 0, reconstruction, std::vector<float>(5, 0.0f),
-               std::vector<uint8_t>(5, 255), &non_occluded, &all, nullptr,
-               nullptr);
+               GrayImage(5, 255), &non_occluded, &all, nullptr, nullptr);
   EXPECT_EQ((16777216.0 + 4.0) / 5.0, all.avgerr);
   EXPECT_EQ((16777216.0 + 4.0) / 5.0, non_occluded.avgerr);
 }

@@ -21,7 +21,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 void ExpectSameAsReference(int32_t width, int32_t height,
                            const std::vector<float>& reconstruction,
                            const std::vector<float>& ground_truth,
-                           const std::vector<uint8_t>& mask) {
+                           const GrayImage& mask) {
   const FloatImage reconstruction_map{
       width, height, FloatPixels(reconstruction.begin(), reconstruction.end())};
   const FloatImage ground_truth_map{
@@ -151,7 +151,7 @@ TEST(FastPathEqualityTest, SmallCases) {
     int32_t width;
     std::vector<float> reconstruction;
     std::vector<float> ground_truth;
-    std::vector<uint8_t> mask;
+    GrayImage mask;
   };
   const Case kCases[] = {
       {"worked example",

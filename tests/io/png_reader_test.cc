@@ -13,7 +13,7 @@ struct MaskRead {
   bool is_read = false;
   uint32_t width = 0;  // stays 0 when the header is not read
   uint32_t height = 0;
-  std::vector<uint8_t> pixels;
+  GrayImage pixels;
 };
 
 MaskRead ReadMask(const std::string& path, int32_t expected_width,
@@ -46,18 +46,18 @@ std::vector<uint16_t> WithAlpha(const std::vector<uint16_t>& samples,
 TEST(ReadPngGrayImageTest, ReadsEveryColourTypeAndBitDepth) {
   // Two rows of three pixels, so a swapped row order or a lost column shows.
   const std::vector<uint16_t> k8 = {0, 10, 128, 200, 254, 255};
-  const std::vector<uint8_t> e8 = {0, 10, 128, 200, 254, 255};
+  const GrayImage e8 = {0, 10, 128, 200, 254, 255};
   const std::vector<uint16_t> k16 = {0, 2570, 32896, 51400, 65278, 65535};
   // Palette: entry i is the gray i × 50.
   std::vector<uint8_t> palette;
   for (uint8_t i = 0; i < 6; ++i) palette.insert(palette.end(), 3, i * 50);
-  const std::vector<uint8_t> palette_gray = {0, 50, 100, 150, 200, 250};
+  const GrayImage palette_gray = {0, 50, 100, 150, 200, 250};
   struct Case {
     const char* name;
     int color_type;
     int bit_depth;
     std::vector<uint16_t> samples;
-    std::vector<uint8_t> expected;
+    GrayImage expected;
     std::vector<uint16_t> transparency;
     bool is_interlaced;
   };

@@ -9,7 +9,7 @@ namespace {
 TEST(FindMaskMarksTest, TellsABooleanExportFromAMaskWithout255) {
   struct Case {
     const char* name;
-    std::vector<uint8_t> mask;
+    GrayImage mask;
     MaskMarks expected;
   };
   const Case kCases[] = {

@@ -51,6 +51,13 @@ bool WriteTestPng(const std::string& path, const TestPng& png);
 // An 8-bit gray PNG of the given bytes (row-major, top row first).
 bool WriteGrayPng(const std::string& path, uint32_t width, uint32_t height,
                   const std::vector<uint8_t>& bytes);
+// The same from a mask as the readers hold it.
+template <typename Allocator>
+bool WriteGrayPng(const std::string& path, uint32_t width, uint32_t height,
+                  const std::vector<uint8_t, Allocator>& bytes) {
+  return WriteGrayPng(path, width, height,
+                      std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
 
 // The bytes of a PNG file with another size in its IHDR chunk, whose CRC is
 // made to match.
