@@ -2,6 +2,7 @@
 #include "batch/scene_fields.h"
 #include "evaluation/block_counts.h"
 #include "evaluation/disparity_evaluation.h"
+#include "evaluation/evaluation_totals.h"
 #include "evaluation/threaded_evaluation.h"
 #include "python/arrays.h"
 #include "python/bindings.h"

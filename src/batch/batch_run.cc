@@ -14,6 +14,7 @@
 
 #include "batch/escaped_text.h"
 #include "evaluation/error_order.h"
+#include "evaluation/evaluation_totals.h"
 #include "evaluation/thread_start.h"
 #include "io/file_identity.h"
 #include "io/output_path.h"
@@ -284,7 +285,8 @@ void RemoveOldSceneImages(const BatchScene& scene,
 }
 
 // A worker's buffers, kept from one scene to the next so that their
-// memory is already in place.
+// memory is already in place: a buffer grows with the largest scene the
+// worker has seen and is never given back before the run ends.
 struct WorkerBuffers {
   SceneEvaluation evaluation;
   RgbImage image;
@@ -512,6 +514,8 @@ bool RunScenes(const std::vector<BatchScene>& scenes,
   // At 7 jobs a block read into fresh pages took 1032 us against 263 us in
   // separate processes, and 375 us into pages faulted in beforehand.
   PixelBuffersAreFaultedIn() = true;
+  // Each worker keeps its errors' room too, at its largest scene's size.
+  ErrorBuffersAreKept() = true;
   // The units of work: the first entry of each scene, and the end.
   std::vector<size_t> starts;
   for (size_t i = 0; i < scenes.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "evaluation/error_order.h"
+#include "evaluation/evaluation_totals.h"
 #include "evaluation/threaded_evaluation.h"
 
 namespace {

@@ -14,7 +14,7 @@ namespace {
 // lists of both evaluations: the non-occluded list is the front part, the
 // all-pixels list both parts.
 struct ErrorLists {
-  ErrorBuffer errors;
+  float* errors = nullptr;
   size_t front = 0;  // end of the non-occluded part
   size_t back = 0;   // start of the other part
 };
@@ -38,7 +38,7 @@ void Pass(int32_t width, float max_disparity, size_t pixel_count,
           ErrorLists* lists, EvaluationTotals* non_occluded,
           EvaluationTotals* all) {
   const float bound = static_cast<float>(width);
-  float* const errors = lists->errors.get();
+  float* const errors = lists->errors;
   uint32_t* const all_counts = all->order.upper_counts.data();
   uint32_t* const non_occluded_counts = non_occluded->order.upper_counts.data();
   size_t front = lists->front;
@@ -141,7 +141,8 @@ void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
               ErrorHistogram* all_errors) {
   // Left uninitialized: every slot is written before it is read.
   ErrorLists lists;
-  lists.errors = AllocateErrorBuffer(pixel_count);
+  ErrorBuffer owned_errors;
+  lists.errors = ErrorRoom(pixel_count, &owned_errors);
   lists.front = 0;
   lists.back = pixel_count;
   EvaluationTotals non_occluded_totals;
@@ -168,7 +169,7 @@ void Evaluate(int32_t width, size_t pixel_count, const float* reconstruction,
                    mask, PerPixelOutputs{}, &lists, &non_occluded_totals,
                    &all_totals);
   }
-  float* const errors = lists.errors.get();
+  float* const errors = lists.errors;
   // Close the gap, so that the all-pixels list is contiguous and begins with
   // the non-occluded one.
   const size_t occluded_count = pixel_count - lists.back;

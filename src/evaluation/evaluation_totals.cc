@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "evaluation/block_counts.h"
+#include "io/pixel_allocator.h"
 
 // The buffer is as large as a map and is written once from end to end, so
 // it asks for huge pages, which spares the kernel most of its page faults.
@@ -16,7 +17,37 @@ ErrorBuffer AllocateErrorBuffer(size_t count) {
       std::max<size_t>(1, (count * sizeof(float) + page - 1) / page) * page;
   void* memory = ::operator new(bytes, kErrorBufferAlignment);
   madvise(memory, bytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  if (PixelBuffersAreFaultedIn().load(std::memory_order_relaxed)) {
+    madvise(memory, bytes, MADV_POPULATE_WRITE);
+  }
+#endif
   return ErrorBuffer(static_cast<float*>(memory));
+}
+
+float* KeptErrorBuffer(size_t count, KeptErrors use) {
+  thread_local ErrorBuffer kept[2];
+  thread_local size_t kept_count[2] = {0, 0};
+  const int k = use == KeptErrors::kMap ? 0 : 1;
+  const bool is_far_less =
+      count < kept_count[k] / 4 &&
+      !ErrorBuffersAreKept().load(std::memory_order_relaxed);
+  if (count > kept_count[k] || is_far_less) {
+    // Nothing is kept while the new buffer is allocated, which may fail.
+    kept[k].reset();
+    kept_count[k] = 0;
+    kept[k] = AllocateErrorBuffer(count);
+    kept_count[k] = count;
+  }
+  return kept[k].get();
+}
+
+float* ErrorRoom(size_t count, ErrorBuffer* owned) {
+  if (ErrorBuffersAreKept().load(std::memory_order_relaxed)) {
+    return KeptErrorBuffer(count);
+  }
+  *owned = AllocateErrorBuffer(count);
+  return owned->get();
 }
 
 void PrepareErrorOrder(size_t n, const MetricOptions& options,

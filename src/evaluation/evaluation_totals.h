@@ -1,6 +1,7 @@
 #ifndef EVALUATION_EVALUATION_TOTALS_H_
 #define EVALUATION_EVALUATION_TOTALS_H_
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,33 @@ using ErrorBuffer = std::unique_ptr<float, ErrorBufferDelete>;
 // Room for `count` floats, left uninitialized. Running out of memory here
 // ends the run like any other allocation.
 ErrorBuffer AllocateErrorBuffer(size_t count);
+
+// Whether each thread keeps its errors' room from one evaluation to the
+// next, at the size of the largest map it has evaluated. Off by default, so
+// that a run gives its buffer back once its pass is done; the batch tool
+// turns it on, as there a fresh buffer per scene changes the process's
+// mappings, which every other worker's page faults then wait for.
+inline std::atomic<bool>& ErrorBuffersAreKept() {
+  static std::atomic<bool> is_kept{false};
+  return is_kept;
+}
+
+// Whose errors a kept buffer holds: one map's, or a whole batch's of many
+// maps. Each has its own, so that a thread that evaluates both does not
+// give back the other's buffer on every call.
+enum class KeptErrors { kMap, kBatch };
+
+// Room for `count` errors kept for the calling thread from one call to the
+// next, so that a caller that evaluates map after map (the Python module,
+// the batch tool's workers) does not have the kernel clear a fresh buffer
+// every time: grown when a map needs more, and given back when the thread
+// ends or, unless ErrorBuffersAreKept, when a map needs far less (a
+// quarter).
+float* KeptErrorBuffer(size_t count, KeptErrors use = KeptErrors::kMap);
+
+// The errors' room of one pass: the thread's kept buffer when
+// ErrorBuffersAreKept, else a new one, which `owned` then holds.
+float* ErrorRoom(size_t count, ErrorBuffer* owned);
 
 // Chooses what the lower bit halves of one evaluation's `n` errors, all
 // counted into totals->order.upper_counts, must be counted for: the

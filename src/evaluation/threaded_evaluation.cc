@@ -355,8 +355,9 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   }
   // Everything the threads use is allocated here, before any of them
   // starts, so running out of memory ends the call as any allocation does.
-  const ErrorBuffer errors =
-      scratch ? ErrorBuffer() : AllocateErrorBuffer(pixel_count);
+  ErrorBuffer owned_errors;
+  float* const errors =
+      scratch ? scratch : ErrorRoom(pixel_count, &owned_errors);
   Split split;
   split.width = ground_truth.width;
   split.options = &options;
@@ -365,7 +366,7 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   split.mask = mask;
   split.non_occluded_errors = non_occluded_errors;
   split.all_errors = all_errors;
-  split.errors = scratch ? scratch : errors.get();
+  split.errors = errors;
   split.chunks.reset(new Chunk[chunk_count]);
   split.chunk_count = chunk_count;
   for (size_t c = 0; c < chunk_count; ++c) {
@@ -390,18 +391,4 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
 int UsefulEvaluationThreads(size_t pixel_count, int wanted) {
   const size_t useful = std::max<size_t>(1, pixel_count / kMinThreadPixels);
   return static_cast<int>(std::min<size_t>(std::max(wanted, 1), useful));
-}
-
-float* KeptErrorBuffer(size_t count, KeptErrors use) {
-  thread_local ErrorBuffer kept[2];
-  thread_local size_t kept_count[2] = {0, 0};
-  const int k = use == KeptErrors::kMap ? 0 : 1;
-  if (count > kept_count[k] || count < kept_count[k] / 4) {
-    // Nothing is kept while the new buffer is allocated, which may fail.
-    kept[k].reset();
-    kept_count[k] = 0;
-    kept[k] = AllocateErrorBuffer(count);
-    kept_count[k] = count;
-  }
-  return kept[k].get();
 }

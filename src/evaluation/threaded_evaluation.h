@@ -46,16 +46,4 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
 constexpr size_t kMinThreadPixels = size_t{1} << 18;
 int UsefulEvaluationThreads(size_t pixel_count, int wanted);
 
-// Whose errors a kept buffer holds: one map's, or a whole batch's of many
-// maps. Each has its own, so that a thread that evaluates both does not
-// give back the other's buffer on every call.
-enum class KeptErrors { kMap, kBatch };
-
-// Room for `count` errors kept for the calling thread from one call to the
-// next, so that a caller that evaluates map after map (the Python module)
-// does not have the kernel clear a fresh buffer every time: grown when a
-// map needs more, and given back when one needs far less (a quarter), or
-// when the thread ends.
-float* KeptErrorBuffer(size_t count, KeptErrors use = KeptErrors::kMap);
-
 #endif  // EVALUATION_THREADED_EVALUATION_H_

@@ -218,9 +218,9 @@ void EvaluateSceneBlocks(const SceneRequest& request,
     block_errors = {evaluation->non_occluded_errors, evaluation->all_errors};
     return;
   }
-  FloatImage truth_buffer;
+  FloatImage& truth_buffer = evaluation->block_truth;
   if (request.fills_holes) {
-    FloatImage filled;
+    FloatImage& filled = evaluation->filled;
     FillHoles(evaluation->reconstruction, &filled);
     MetricValues non_occluded;
     MetricValues all;

@@ -150,6 +150,11 @@ struct SceneEvaluation {
   // with its sign bit set, 4 bytes per covered pixel; the pooled
   // percentiles of several scenes are exact from these.
   std::vector<float> marked_errors;
+  // Room for the further blocks: the reconstruction with its holes filled
+  // and the ground truth restricted to a block, kept with the rest from
+  // one scene to the next.
+  FloatImage filled;
+  FloatImage block_truth;
 };
 
 // Runs disparity-eval's steps up to the metrics: creates the visualization

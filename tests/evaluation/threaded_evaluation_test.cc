@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/evaluation_totals.h"
 #include "evaluation/metric_fields.h"
 #include "reference/reference_evaluation.h"
 #include "tools/synthetic_scene.h"
