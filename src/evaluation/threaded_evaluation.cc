@@ -12,6 +12,7 @@
 #include "evaluation/error_order.h"
 #include "evaluation/evaluation_totals.h"
 #include "evaluation/thread_start.h"
+#include "io/pixel_allocator.h"
 
 namespace {
 
@@ -39,10 +40,11 @@ struct Chunk {
 };
 
 // What one thread counts on its own in the pass: the errors by upper bit
-// half.
+// half. Both point into one block for all threads, which each thread clears
+// its own part of when it starts.
 struct ThreadCounts {
-  std::vector<uint32_t> non_occluded_upper;
-  std::vector<uint32_t> other_upper;
+  uint32_t* non_occluded_upper = nullptr;
+  uint32_t* other_upper = nullptr;
 };
 
 struct Split {
@@ -56,6 +58,9 @@ struct Split {
   size_t chunk_count = 0;
   std::atomic<size_t> next_chunk{0};
   std::vector<ThreadCounts> threads;
+  // The mask's rows that are decoded, when it is decoded during the pass;
+  // null when the mask is whole.
+  ReadyRows* mask_rows = nullptr;
   EvaluationTotals non_occluded;
   EvaluationTotals all;
   // The caller's, which may ask for more lower-half counts; may be null.
@@ -134,6 +139,15 @@ void CountChunk(const Split& split, Chunk* chunk, uint32_t* non_occluded_upper,
   chunk->is_counted.store(true, std::memory_order_release);
 }
 
+// Waits, when the mask is decoded during the pass, until it has the rows of
+// `chunk`; false when its read has ended without them.
+bool IsMaskReadFor(const Split& split, const Chunk& chunk) {
+  if (!split.mask_rows) return true;
+  const size_t width = static_cast<size_t>(split.width);
+  return WaitForRows(split.mask_rows,
+                     static_cast<uint32_t>((chunk.end + width - 1) / width));
+}
+
 // Counts chunks not yet taken; false when none is left.
 bool CountNextChunk(Split* split, ThreadCounts* counts) {
   if (split->next_chunk.load(std::memory_order_relaxed) >= split->chunk_count) {
@@ -141,14 +155,19 @@ bool CountNextChunk(Split* split, ThreadCounts* counts) {
   }
   const size_t c = split->next_chunk.fetch_add(1);
   if (c >= split->chunk_count) return false;
+  Chunk* const chunk = &split->chunks[c];
+  if (!IsMaskReadFor(*split, *chunk)) {
+    // The mask's read has failed, which voids the pass: its outcome is
+    // never used.
+    chunk->is_counted.store(true, std::memory_order_release);
+    return true;
+  }
   if (split->options->has_outlier_rate) {
-    CountChunk<true, false>(*split, &split->chunks[c],
-                            counts->non_occluded_upper.data(),
-                            counts->other_upper.data(), nullptr);
+    CountChunk<true, false>(*split, chunk, counts->non_occluded_upper,
+                            counts->other_upper, nullptr);
   } else {
-    CountChunk<false, false>(*split, &split->chunks[c],
-                             counts->non_occluded_upper.data(),
-                             counts->other_upper.data(), nullptr);
+    CountChunk<false, false>(*split, chunk, counts->non_occluded_upper,
+                             counts->other_upper, nullptr);
   }
   return true;
 }
@@ -196,6 +215,11 @@ void SumInPixelOrder(Split* split, ThreadCounts* counts) {
   Sums sums;
   for (size_t c = 0; c < split->chunk_count; ++c) {
     const Chunk& chunk = split->chunks[c];
+    // Asleep while the chunk waits for the mask, which leaves the
+    // processor to its decoding.
+    if (!chunk.is_counted.load(std::memory_order_acquire)) {
+      IsMaskReadFor(*split, chunk);
+    }
     while (!chunk.is_counted.load(std::memory_order_acquire)) {
       if (!CountNextChunk(split, counts)) sched_yield();
     }
@@ -281,6 +305,8 @@ void RunOnThreads(int count, void (*run)(Split*, int, int), Split* split) {
 
 void RunPass(Split* split, int index, int) {
   ThreadCounts* const counts = &split->threads[index];
+  std::fill_n(counts->non_occluded_upper, ErrorOrder::kHalves, 0);
+  std::fill_n(counts->other_upper, ErrorOrder::kHalves, 0);
   if (index == 0) {
     SumInPixelOrder(split, counts);
   } else {
@@ -334,7 +360,8 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
                                 const MetricOptions& options, int thread_count,
                                 MetricValues* non_occluded, MetricValues* all,
                                 ErrorHistogram* non_occluded_errors,
-                                ErrorHistogram* all_errors, float* scratch) {
+                                ErrorHistogram* all_errors, float* scratch,
+                                ReadyRows* mask_rows) {
   const size_t pixel_count =
       static_cast<size_t>(reconstruction.width) * reconstruction.height;
   const int wanted = std::min(thread_count, kMaxEvaluationThreads);
@@ -375,11 +402,21 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   }
   // One thread counts into the totals themselves.
   split.threads.resize(threads <= 1 ? 0 : threads);
-  for (ThreadCounts& counts : split.threads) {
-    counts.non_occluded_upper.assign(ErrorOrder::kHalves, 0);
-    counts.other_upper.assign(ErrorOrder::kHalves, 0);
+  std::vector<uint32_t, PixelAllocator<uint32_t>> thread_counts(
+      split.threads.size() * 2 * ErrorOrder::kHalves);
+  for (size_t t = 0; t < split.threads.size(); ++t) {
+    split.threads[t].non_occluded_upper =
+        thread_counts.data() + 2 * t * ErrorOrder::kHalves;
+    split.threads[t].other_upper =
+        split.threads[t].non_occluded_upper + ErrorOrder::kHalves;
   }
+  split.mask_rows = mask_rows;
   if (threads <= 1) {
+    // One chunk of every pixel: the whole mask first.
+    if (mask_rows &&
+        !WaitForRows(mask_rows, static_cast<uint32_t>(ground_truth.height))) {
+      return;
+    }
     CountInOnePass(&split);
   } else {
     CountOnThreads(threads, &split);

@@ -5,6 +5,7 @@
 
 #include "evaluation/disparity_evaluation.h"
 #include "evaluation/evaluation_types.h"
+#include "io/ready_rows.h"
 
 // More threads than this add nothing; each costs half a MiB of counts.
 constexpr int kMaxEvaluationThreads = 64;
@@ -27,16 +28,19 @@ constexpr int kMaxEvaluationThreads = 64;
 // block covers, the sign bit set on those of pixels not non-occluded (mask
 // not 255): a caller may count them again.
 //
+// `mask_rows`, when not null, says how much of `mask` is decoded yet: the
+// pass starts on the mask's first rows while another thread decodes the
+// rest. When that read ends short of the last row, the outcome means
+// nothing, and the caller reports the mask's failure instead.
+//
 // A thread that cannot be started is no failure: the calling thread does
 // its part.
-void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
-                                const FloatImageView& ground_truth,
-                                const uint8_t* mask,
-                                const MetricOptions& options, int thread_count,
-                                MetricValues* non_occluded, MetricValues* all,
-                                ErrorHistogram* non_occluded_errors,
-                                ErrorHistogram* all_errors,
-                                float* scratch = nullptr);
+void EvaluateDisparityOnThreads(
+    const FloatImageView& reconstruction, const FloatImageView& ground_truth,
+    const uint8_t* mask, const MetricOptions& options, int thread_count,
+    MetricValues* non_occluded, MetricValues* all,
+    ErrorHistogram* non_occluded_errors, ErrorHistogram* all_errors,
+    float* scratch = nullptr, ReadyRows* mask_rows = nullptr);
 
 // The number of threads, at most `wanted`, that a metrics pass over
 // `pixel_count` pixels gains from: each thread costs its start and its

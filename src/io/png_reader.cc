@@ -36,7 +36,7 @@ void RequestGrayTransformations(png_structp png, png_infop info) {
     // Negative weights select libpng's defaults; no warning for colour input.
     png_set_rgb_to_gray(png, PNG_ERROR_ACTION_NONE, -1.0, -1.0);
   }
-  // png_read_image deinterlaces by itself but warns when not asked first.
+  // Asked for before png_read_update_info, which sets up the rows for it.
   png_set_interlace_handling(png);
 }
 
@@ -57,9 +57,25 @@ bool IsAccepted(const AcceptedSize& accepted, uint32_t width, uint32_t height) {
   return width == accepted.width && height == accepted.height;
 }
 
+// Decodes every row into `rows`, as png_read_image does, and tells `ready`,
+// when not null, of each row of the last pass as it is done: an interlaced
+// image's rows are final only in its last pass.
+void ReadRows(png_structp png, png_bytep* rows, uint32_t height,
+              ReadyRows* ready) {
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool is_last = pass + 1 == passes;
+    for (uint32_t row = 0; row < height; ++row) {
+      png_read_row(png, rows[row], nullptr);
+      if (ready && is_last) MarkRowsReady(ready, row + 1);
+    }
+  }
+}
+
 PngReadResult ReadPng(const std::string& path, InputOpening opening,
                       const AcceptedSize& accepted, GrayImage* pixels,
-                      uint32_t* width, uint32_t* height) {
+                      uint32_t* width, uint32_t* height,
+                      ReadyRows* ready = nullptr) {
   std::FILE* file = nullptr;
   switch (OpenInputFile(path, opening, &file)) {
     case InputOpened::kOpened:
@@ -123,7 +139,8 @@ PngReadResult ReadPng(const std::string& path, InputOpening opening,
   for (uint32_t row = 0; row < header_height; ++row) {
     rows[row] = pixels->data() + static_cast<size_t>(row) * header_width;
   }
-  png_read_image(png, rows);
+  if (ready) MarkRowsPlaced(ready);
+  ReadRows(png, rows, header_height, ready);
   delete[] rows;
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
@@ -144,11 +161,12 @@ PngReadResult ReadPngGrayImage(const std::string& path, InputOpening opening,
 
 PngReadResult ReadPngGrayImageUpTo(const std::string& path, int64_t max_pixels,
                                    GrayImage* pixels, uint32_t* width,
-                                   uint32_t* height) {
+                                   uint32_t* height, ReadyRows* ready) {
   AcceptedSize accepted;
   accepted.is_any_size = true;
   accepted.max_pixels = max_pixels;
-  return ReadPng(path, InputOpening::kAnyFile, accepted, pixels, width, height);
+  return ReadPng(path, InputOpening::kAnyFile, accepted, pixels, width, height,
+                 ready);
 }
 
 PngReadResult ReadPngGrayImage(const std::string& path, int32_t expected_width,

@@ -6,6 +6,7 @@
 
 #include "io/image_types.h"
 #include "io/input_file.h"
+#include "io/ready_rows.h"
 
 // Reads the PNG file at `path`, of any colour type, bit depth and interlace
 // method, as one 8-bit gray value per pixel. Transparency is dropped; colour
@@ -48,9 +49,12 @@ PngReadResult ReadPngGrayImageOfAnySize(const std::string& path,
 // (a FIFO is read once), at the size its header gives, which fills `width`
 // and `height` as soon as it is read: for a mask read before the size of
 // its maps is known. A header of more than `max_pixels` pixels gives
-// kOtherSize before any pixel memory is allocated.
+// kOtherSize before any pixel memory is allocated. `ready`, when not null,
+// learns when `pixels` has its size and how many rows are decoded, for use
+// on other threads while the rest is read; the caller marks its end.
 PngReadResult ReadPngGrayImageUpTo(const std::string& path, int64_t max_pixels,
                                    GrayImage* pixels, uint32_t* width,
-                                   uint32_t* height);
+                                   uint32_t* height,
+                                   ReadyRows* ready = nullptr);
 
 #endif  // IO_PNG_READER_H_

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 #include "evaluation/disparity_evaluation.h"
 #include "evaluation/thread_start.h"
@@ -124,10 +125,11 @@ struct MaskOfAnySize {
 };
 
 void ReadMaskOfAnySize(const SceneRequest& request, GrayImage* mask,
-                       MaskOfAnySize* read) {
+                       MaskOfAnySize* read, ReadyRows* ready) {
   HoldPngMessagesOnThisThread(&read->libpng_text);
-  read->decoded = ReadPngGrayImageUpTo(request.mask_path, request.max_pixels,
-                                       mask, &read->width, &read->height);
+  read->decoded =
+      ReadPngGrayImageUpTo(request.mask_path, request.max_pixels, mask,
+                           &read->width, &read->height, ready);
   read->libpng_header_bytes = HeldPngMessagesBeforeHeader();
   HoldPngMessagesOnThisThread(nullptr);
   // No PNG is 0 wide, so a width says the header was read.
@@ -174,14 +176,23 @@ bool StartWork(Work& work, pthread_t* thread) {
   return false;
 }
 
+// What runs on the inputs while the mask is still decoded: given the rows
+// decoded so far, once the maps are read and the mask's header has their
+// size.
+using EarlyEvaluation = std::function<void(ReadyRows*)>;
+
 // Reads the reconstruction and the mask on threads of their own while this
 // one reads the ground truth. The mask's size is checked against the ground
 // truth's once both are read, before its pixels count, as in one thread.
 // The failure reported is the one a single thread meets first, in the same
-// order: reconstruction, ground truth, sizes, mask.
+// order: reconstruction, ground truth, sizes, mask. `evaluate`, when not
+// null, runs as soon as the mask's memory is in place, and `*is_evaluated`
+// says whether it ran; its outcome is the scene's only where no failure is
+// reported.
 SceneFailure ReadInputsAtOnce(const SceneRequest& request,
-                              SceneEvaluation* evaluation,
-                              std::string* message) {
+                              SceneEvaluation* evaluation, std::string* message,
+                              const EarlyEvaluation* evaluate,
+                              bool* is_evaluated) {
   bool is_reconstruction_read = false;
   std::string reconstruction_error;
   auto read_reconstruction = [&] {
@@ -190,8 +201,10 @@ SceneFailure ReadInputsAtOnce(const SceneRequest& request,
                      &evaluation->reconstruction, &reconstruction_error);
   };
   MaskOfAnySize mask;
+  ReadyRows mask_rows;
   auto read_mask = [&] {
-    ReadMaskOfAnySize(request, &evaluation->mask, &mask);
+    ReadMaskOfAnySize(request, &evaluation->mask, &mask, &mask_rows);
+    MarkRowsEnded(&mask_rows);
   };
   pthread_t reconstruction_reader;
   pthread_t mask_reader;
@@ -203,6 +216,15 @@ SceneFailure ReadInputsAtOnce(const SceneRequest& request,
       ReadPfmImage(request.ground_truth_path, request.max_pixels,
                    &evaluation->ground_truth, &truth_error);
   if (is_reconstruction_started) pthread_join(reconstruction_reader, nullptr);
+  *is_evaluated = false;
+  if (evaluate && is_reconstruction_read && is_truth_read &&
+      CheckSizes(*evaluation, message) == SceneFailure::kNone &&
+      WaitUntilPlaced(&mask_rows) &&
+      mask.width == static_cast<uint32_t>(evaluation->ground_truth.width) &&
+      mask.height == static_cast<uint32_t>(evaluation->ground_truth.height)) {
+    (*evaluate)(&mask_rows);
+    *is_evaluated = true;
+  }
   if (is_mask_started) pthread_join(mask_reader, nullptr);
   if (!is_reconstruction_read) {
     return ReconstructionFailure(request, reconstruction_error, message);
@@ -214,14 +236,18 @@ SceneFailure ReadInputsAtOnce(const SceneRequest& request,
   return CheckMaskOfAnySize(request, mask, evaluation->ground_truth, message);
 }
 
-// disparity-eval's three files are read at once on more than one thread;
-// the batch tool's other formats one after the other.
+// disparity-eval's three files are read at once on more than one thread,
+// where `evaluate` may run before the mask is whole (see
+// ReadInputsAtOnce); the batch tool's other formats one after the other.
 SceneFailure ReadInputs(const SceneRequest& request,
-                        SceneEvaluation* evaluation, std::string* message) {
+                        SceneEvaluation* evaluation, std::string* message,
+                        const EarlyEvaluation* evaluate, bool* is_evaluated) {
+  *is_evaluated = false;
   const bool is_single_tool_run = request.inputs == SceneInputs::kPfmOnly &&
                                   !request.has_non_occluded_ground_truth;
   if (request.threads > 1 && is_single_tool_run) {
-    return ReadInputsAtOnce(request, evaluation, message);
+    return ReadInputsAtOnce(request, evaluation, message, evaluate,
+                            is_evaluated);
   }
   SceneFailure failure =
       request.inputs == SceneInputs::kPfmOnly
@@ -301,11 +327,6 @@ SceneFailure EvaluateScene(const SceneRequest& request,
 SceneFailure EvaluateSceneInputs(const SceneRequest& request,
                                  SceneEvaluation* evaluation,
                                  std::string* message) {
-  SceneFailure failure = ReadInputs(request, evaluation, message);
-  if (failure == SceneFailure::kNone) {
-    failure = ReadRegionMasks(request, evaluation, message);
-  }
-  if (failure != SceneFailure::kNone) return failure;
   // The label maps and signed errors are only made for the images that
   // show them; the threaded pass gives the metrics alone, the same to the
   // bit.
@@ -321,7 +342,9 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
   const bool is_metrics_run =
       !request.images.has_directory && !HasFurtherBlocks(request);
   evaluation->marked_errors.clear();
-  if (!has_training_images && (request.threads > 1 || is_metrics_run)) {
+  const bool is_split =
+      !has_training_images && (request.threads > 1 || is_metrics_run);
+  const EarlyEvaluation split_pass = [&](ReadyRows* mask_rows) {
     FloatImage& reconstruction = evaluation->reconstruction;
     const FloatImage& truth = evaluation->ground_truth;
     // One thread leaves the marked errors at the front of the scratch.
@@ -334,12 +357,23 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
         keeps_errors ? 1 : request.threads, &evaluation->non_occluded,
         &evaluation->all, &evaluation->non_occluded_errors,
         &evaluation->all_errors,
-        is_metrics_run ? reconstruction.pixels.data() : nullptr);
+        is_metrics_run ? reconstruction.pixels.data() : nullptr, mask_rows);
     if (keeps_errors) {
       const float* errors = reconstruction.pixels.data();
       evaluation->marked_errors.assign(
           errors, errors + evaluation->all_errors.counts.covered);
     }
+  };
+  bool is_evaluated = false;
+  SceneFailure failure =
+      ReadInputs(request, evaluation, message, is_split ? &split_pass : nullptr,
+                 &is_evaluated);
+  if (failure == SceneFailure::kNone) {
+    failure = ReadRegionMasks(request, evaluation, message);
+  }
+  if (failure != SceneFailure::kNone) return failure;
+  if (is_split) {
+    if (!is_evaluated) split_pass(nullptr);
     EvaluateSceneBlocks(request, evaluation);
     return SceneFailure::kNone;
   }

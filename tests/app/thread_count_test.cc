@@ -176,12 +176,24 @@ TEST(ThreadCountTest, FailuresAreReportedAsByOneThread) {
   const std::string small_whole = ReadFile(small_mask);
   ASSERT_TRUE(WriteFile(small_cut_mask,
                         small_whole.substr(0, small_whole.size() - 20)));
+  // Cut halfway through its pixels, of the maps' size: on threads the pass
+  // starts on the rows decoded before the cut, and its outcome is dropped.
+  const std::string half = scratch.File("half");
+  ASSERT_EQ(0, mkdir(half.c_str(), 0755));
+  ASSERT_TRUE(WriteSyntheticScene(MakeSyntheticScene(300, 200, 5), half));
+  const std::string half_mask = ReadFile(half + "/mask.png");
+  ASSERT_TRUE(
+      WriteFile(half + "/mask.png", half_mask.substr(0, half_mask.size() / 2)));
   struct Case {
     const char* name;
     std::vector<std::string> inputs;
     int exit_status;
   };
   const Case kCases[] = {
+      {"a mask cut halfway",
+       {half + "/reconstruction.pfm", half + "/ground_truth.pfm",
+        half + "/mask.png"},
+       1},
       {"reconstruction and a cut mask", {bad_map, good_map, cut_mask}, 2},
       {"ground truth and a cut mask", {good_map, bad_map, cut_mask}, 1},
       {"sizes and a cut mask", {wide_map, good_map, cut_mask}, 2},
@@ -214,7 +226,8 @@ TEST(ThreadCountTest, FailuresAreReportedAsByOneThread) {
       // libpng's own line comes only where one thread reads the mask far
       // enough to fail inside libpng.
       const std::string name = c.name;
-      EXPECT_EQ(name == "a cut mask" || name == "mask size, cut short",
+      EXPECT_EQ(name == "a cut mask" || name == "mask size, cut short" ||
+                    name == "a mask cut halfway",
                 one.standard_error.rfind("libpng error: ", 0) == 0)
           << one.standard_error;
     }
