@@ -228,18 +228,27 @@ void SumInPixelOrder(Split* split, ThreadCounts* counts) {
   SetSums(sums, split);
 }
 
-// Adds up what the chunks and threads counted, which comes out the same in
-// any order, and chooses the groups to count by lower bit half.
-void PrepareOrders(Split* split) {
+// Adds what the threads counted by upper halves into the totals, thread i
+// the i-th of `count` slices of the halves: a sum of whole numbers, the
+// same in any order.
+void RunAddCounts(Split* split, int index, int count) {
+  const size_t slice = (ErrorOrder::kHalves + count - 1) / count;
+  const size_t begin = std::min(ErrorOrder::kHalves, slice * index);
+  const size_t end = std::min(ErrorOrder::kHalves, begin + slice);
   uint32_t* const all_upper = split->all.order.upper_counts.data();
   uint32_t* const non_occluded_upper =
       split->non_occluded.order.upper_counts.data();
   for (const ThreadCounts& counts : split->threads) {
-    for (size_t h = 0; h < ErrorOrder::kHalves; ++h) {
+    for (size_t h = begin; h < end; ++h) {
       non_occluded_upper[h] += counts.non_occluded_upper[h];
       all_upper[h] += counts.non_occluded_upper[h] + counts.other_upper[h];
     }
   }
+}
+
+// Adds up what the chunks counted, which comes out the same in any order,
+// and chooses the groups to count by lower bit half.
+void PrepareOrders(Split* split) {
   size_t covered = 0;
   size_t covered_non_occluded = 0;
   for (size_t c = 0; c < split->chunk_count; ++c) {
@@ -346,6 +355,7 @@ void CountInOnePass(Split* split) {
 
 void CountOnThreads(int threads, Split* split) {
   RunOnThreads(threads, RunPass, split);
+  RunOnThreads(threads, RunAddCounts, split);
   PrepareOrders(split);
   split->next_chunk = 0;
   RunOnThreads(threads, RunKeepErrors, split);
