@@ -17,11 +17,9 @@ ErrorBuffer AllocateErrorBuffer(size_t count) {
       std::max<size_t>(1, (count * sizeof(float) + page - 1) / page) * page;
   void* memory = ::operator new(bytes, kErrorBufferAlignment);
   madvise(memory, bytes, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
   if (PixelBuffersAreFaultedIn().load(std::memory_order_relaxed)) {
-    madvise(memory, bytes, MADV_POPULATE_WRITE);
+    FaultIn(memory, bytes);
   }
-#endif
   return ErrorBuffer(static_cast<float*>(memory));
 }
 

@@ -21,6 +21,16 @@ inline std::atomic<bool>& PixelBuffersAreFaultedIn() {
   return is_faulted_in;
 }
 
+// Faults in the pages of fresh memory with one write to each. Not
+// MADV_POPULATE_WRITE, which holds the process's memory map lock until the
+// last page is in, so that another thread's mmap or munmap waits behind it
+// and every page fault behind that; a fault by itself takes only its own
+// mapping's lock.
+inline void FaultIn(void* memory, size_t bytes) {
+  volatile char* const first = static_cast<char*>(memory);
+  for (size_t offset = 0; offset < bytes; offset += 4096) first[offset] = 0;
+}
+
 // An allocator for pixel buffers that a reader fills at once: resize leaves
 // new elements uninitialised instead of zeroing them (which, on memory fresh
 // from the kernel, is a second pass over every page), and a big buffer is
@@ -44,11 +54,9 @@ struct PixelAllocator {
     void* memory = ::operator new (bytes, std::align_val_t{kHugePageBytes});
     // Only advice: without it the buffer works the same, on small pages.
     madvise(memory, bytes, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
     if (PixelBuffersAreFaultedIn().load(std::memory_order_relaxed)) {
-      madvise(memory, bytes, MADV_POPULATE_WRITE);
+      FaultIn(memory, bytes);
     }
-#endif
     return static_cast<T*>(memory);
   }
 
