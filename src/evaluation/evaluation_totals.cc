@@ -30,7 +30,9 @@ float* KeptErrorBuffer(size_t count, KeptErrors use) {
   const bool is_far_less =
       count < kept_count[k] / 4 &&
       !ErrorBuffersAreKept().load(std::memory_order_relaxed);
-  if (count > kept_count[k] || is_far_less) {
+  // A map without pixels gets room too: the pass's memmove of no bytes
+  // still wants a buffer.
+  if (!kept[k] || count > kept_count[k] || is_far_less) {
     // Nothing is kept while the new buffer is allocated, which may fail.
     kept[k].reset();
     kept_count[k] = 0;
