@@ -162,6 +162,13 @@ def main():
         "one": lambda: de.evaluate(*maps),
         "eight": lambda: de.evaluate(*maps, threads=8)}, runs=51)
     small_eight_to_one = python["eight"] / python["one"]
+    # Benchmark.add of the same scene: evaluate()'s pass, the copy into the
+    # scene's record and the outcome kept; each add a scene of its own name.
+    bench = de.Benchmark()
+    names = (f"scene{i}" for i in range(10**9))
+    add = median_seconds(lambda: bench.add(next(names), *maps), 51)
+    evaluate_again = median_seconds(lambda: de.evaluate(*maps), 51)
+    add_to_evaluate = add / evaluate_again
     with tempfile.TemporaryDirectory() as directory:
         route = median_seconds(
             lambda: file_and_process(build, maps, Path(directory)), 25)
@@ -171,6 +178,7 @@ def main():
         (pixels, "numpy, np.partition", median_seconds(
             lambda: numpy_evaluate(*maps, np.partition), 51), None),
         (pixels, "files and a disparity-eval process", route, None),
+        (pixels, "Benchmark.add(), 1 thread", add, None),
     ]
     print(f"disparity_eval from Python; {os.cpu_count()} cores; "
           f"numpy {np.__version__}; {time.strftime('%Y-%m-%d')}")
@@ -192,7 +200,9 @@ def main():
             (f"{rows[0][0]}: repeated evaluate() ÷ the first, 1 thread",
              one / first_call, 0.92),
             (f"{pixels}: evaluate(threads=8) ÷ 1 thread", small_eight_to_one,
-             1.0)):
+             1.0),
+            (f"{pixels}: Benchmark.add() ÷ evaluate(), 1 thread",
+             add_to_evaluate, 1.2)):
         print(f"| {what} | {figure:.3f} | at most {limit:.2f} | "
               f"{'yes' if figure <= limit else 'NO'} |")
     # numpy sums in pairs, the module in pixel order, so the two means may

@@ -189,3 +189,16 @@ def test_keeps_no_map_after_add():
     assert traced_peak < 50 * 2**20
     assert grown_kib < 50 * 2**10
     assert len(bench) == 201
+
+
+def test_tensors_are_added_as_arrays_are():
+    from conftest import import_prerequisite
+    torch = import_prerequisite("torch", "python3-torch")
+    truth = np.array([[1, 2], [3, 4]], np.float32) / 4
+    prediction = truth + np.float32(0.25)
+    mask = np.array([[True, False], [True, True]])
+    arrays, tensors = de.Benchmark(pooled=True), de.Benchmark(pooled=True)
+    arrays.add("a", prediction, truth, mask)
+    tensors.add("a", torch.from_numpy(prediction).requires_grad_(),
+                torch.from_numpy(truth), torch.from_numpy(mask))
+    assert tensors.result() == arrays.result()

@@ -63,12 +63,13 @@ bool AddStreamedEntry(BatchScene scene, StreamedRun* run, std::string* error) {
   }
   BatchOptions options = run->options;
   options.keeps_marked_errors = run->has_pooled && run->has_pooled_percentiles;
-  SceneEvaluation evaluation;
+  SceneEvaluation& evaluation = run->buffers;
   run->outcomes.push_back(EvaluateBatchEntry(scene, options, &evaluation));
   // An entry of weight 0 has no part in the pooled means.
   run->marked_errors.push_back(scene.weight > 0
                                    ? std::move(evaluation.marked_errors)
                                    : std::vector<float>());
+  evaluation.marked_errors = std::vector<float>();
   // Nothing points into the caller's arrays any more; array_inputs still
   // names them.
   ForgetPixels(&scene.arrays);

@@ -15,9 +15,10 @@
 // (the Python module's Benchmark): each is checked as an entry of a list
 // is (CheckNextEntry) and evaluated at once, and only its outcome stays,
 // so that the run's document is the one RunScenes and RunJsonDocument give
-// for the same entries in a list. Its maps are let go when its call
-// returns; with pooled percentiles the covered pixels' errors stay (4 bytes
-// per covered pixel, see SceneEvaluation::marked_errors).
+// for the same entries in a list. Nothing of an entry's maps is read after
+// its call returns (the buffers of one evaluation are kept for the next);
+// with pooled percentiles the covered pixels' errors stay (4 bytes per
+// covered pixel, see SceneEvaluation::marked_errors).
 struct StreamedRun {
   BatchOptions options;
   // "pooled" in the document, and with `has_pooled_percentiles` their
@@ -33,6 +34,10 @@ struct StreamedRun {
   std::vector<std::vector<float>> marked_errors;
   SceneListCheck check;
   BatchScene first;
+  // The buffers of the last entry's evaluation, kept for the next one so
+  // that its memory is already in place (one entry's worth: its copies of
+  // the maps, which no later call reads).
+  SceneEvaluation buffers;
 };
 
 // Whether `run` (its options set, no entry yet) can keep what its pooled
