@@ -56,12 +56,15 @@ void AddRows(const std::vector<DocumentRow>& rows, Columns* columns) {
   }
 }
 
-// The rows of one evaluation: no scene and no method.
-void AddResultRows(const EvaluationBlocks& blocks, Columns* columns) {
+// The rows of one evaluation, under `scene` and no method; a block
+// without values (of a batch's mean) has none.
+void AddResultRows(const EvaluationBlocks& blocks, py::handle scene,
+                   Columns* columns) {
   const MetricKeys& keys = blocks.non_occluded.keys;
   for (size_t b = 0; b < blocks.names.size(); ++b) {
+    if (blocks.values[b].size() < keys.size()) continue;
     for (size_t k = 0; k < keys.size(); ++k) {
-      columns->scene.append(py::none());
+      columns->scene.append(scene);
       columns->method.append(py::none());
       columns->block.append(BlockDisplayName(blocks.names[b]));
       columns->key.append(keys[k]);
@@ -88,14 +91,27 @@ void AddDocumentRows(py::handle results, Columns* columns) {
 py::object ToDataFrame(py::handle result) {
   const py::module_ pandas = ImportPandas();
   Columns columns;
+  const py::object batch_type =
+      py::module_::import("disparity_eval._core").attr("BatchResult");
   if (py::isinstance<EvaluationBlocks>(result)) {
-    AddResultRows(result.cast<const EvaluationBlocks&>(), &columns);
+    AddResultRows(result.cast<const EvaluationBlocks&>(), py::none(), &columns);
+  } else if (py::isinstance(result, batch_type)) {
+    // A batch's samples by their index, then its mean and pooled values.
+    size_t index = 0;
+    for (const py::handle sample : result.attr("samples")) {
+      AddResultRows(sample.cast<const EvaluationBlocks&>(), py::int_(index++),
+                    &columns);
+    }
+    AddResultRows(result.attr("mean").cast<const EvaluationBlocks&>(),
+                  py::str(kWeightedMeanName), &columns);
+    AddResultRows(result.attr("pooled").cast<const EvaluationBlocks&>(),
+                  py::str(kPooledMeanName), &columns);
   } else if (py::isinstance<py::dict>(result)) {
     AddDocumentRows(result, &columns);
   } else {
     throw py::type_error(
-        "to_dataframe takes what evaluate(), evaluate_benchmark() or "
-        "Benchmark.result() returns, not " +
+        "to_dataframe takes what evaluate(), evaluate_batch(), "
+        "evaluate_benchmark() or Benchmark.result() returns, not " +
         py::str(py::type::of(result).attr("__name__")).cast<std::string>());
   }
   py::dict data;
@@ -113,12 +129,15 @@ void BindDataFrames(py::module_& module) {
   module.def("to_dataframe", &ToDataFrame, py::arg("result"),
              R"doc(The results as a pandas DataFrame of tidy rows.
 
-result: what evaluate(), evaluate_benchmark() or Benchmark.result()
-  returns.
+result: what evaluate(), evaluate_batch(), evaluate_benchmark() or
+  Benchmark.result() returns.
 
 One row per scene, method, block and key, with the columns "scene",
 "method", "block", "key" and "value" (float64): for evaluate(), a row per
-block of result.keys() and key, scene and method None; for a benchmark,
+block of result.keys() and key, scene and method None; for
+evaluate_batch(), each sample's rows with scene its index (0, 1, ...),
+then those of batch.mean ("weighted mean", every weight 1; a block
+without values has none) and batch.pooled ("pooled mean"); for a benchmark,
 the rows of each evaluated scene (a scene that failed has none), then the
 rows of each method's weighted means with scene "weighted mean" and, with
 pooled=True, of its pooled values with scene "pooled mean"; method is None

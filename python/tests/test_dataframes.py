@@ -110,3 +110,19 @@ def test_repr_is_a_table_of_the_blocks():
     html = result._repr_html_()
     assert html.startswith("<table>") and html.count("<tr>") == 1 + 4
     assert "<th>filled.non_occluded</th>" in html
+
+
+def test_a_batch_has_samples_then_mean_and_pooled(pandas):
+    truth = np.array([[[1, 2], [3, 4]], [[0.5, 1], [1.5, 2]]], np.float32) / 4
+    batch = de.evaluate_batch(truth + np.float32(0.25), truth)
+    frame = de.to_dataframe(batch)
+    per_place = 2 * len(de.METRICS)
+    assert len(frame) == 4 * per_place
+    assert list(dict.fromkeys(frame["scene"])) == [0, 1, "weighted mean",
+                                                   "pooled mean"]
+    for scene, source in ((0, batch.samples[0]), (1, batch.samples[1]),
+                          ("weighted mean", batch.mean),
+                          ("pooled mean", batch.pooled)):
+        part = frame[frame["scene"] == scene]
+        assert [source[b][k] for b, k in zip(part["block"], part["key"])] == \
+            list(part["value"])
