@@ -3,54 +3,10 @@
 #include <png.h>
 
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 
-#include "io/png_messages.h"
+#include "io/png_writer.h"
 #include "io/whole_file.h"
-
-namespace {
-
-// Runs libpng over an open file; false when libpng reports an error, a
-// failed write among them. `bytes` holds the rows, two bytes per value,
-// the most significant first, as PNG stores them.
-bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height,
-                  std::vector<png_byte>* bytes) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  ApplyPngMessageHold(png);
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  png_bytep* volatile rows = nullptr;
-  if (setjmp(*png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
-    delete[] rows;
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
-               static_cast<png_uint_32>(height), 16, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const size_t row_bytes = 2 * static_cast<size_t>(width);
-  rows = new png_bytep[height];
-  for (int32_t row = 0; row < height; ++row) {
-    rows[row] = bytes->data() + row_bytes * row;
-  }
-  png_write_image(png, rows);
-  delete[] rows;
-  rows = nullptr;
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
 
 uint16_t DevkitPngValue(float value) {
   if (!std::isfinite(value) || !(value > 0)) return 0;
@@ -77,7 +33,8 @@ bool WritePngDisparityValues(const std::string& path, int32_t width,
   }
   WholeFile whole;
   if (!OpenWholeFile(path, &whole)) return false;
-  if (!WriteOpenPng(whole.file, width, height, &bytes)) {
+  if (!WriteOpenPng(whole.file, width, height, 16, false, bytes.data(),
+                    PngCompression::kDefault)) {
     AbandonWholeFile(&whole);
     return false;
   }

@@ -7,12 +7,9 @@
 
 #include "io/png_messages.h"
 
-namespace {
-
-// Runs libpng over an open file. Returns false when libpng reports an error,
-// a failed write among them.
-bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
-                  const uint8_t* pixels, PngCompression compression) {
+bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, int bit_depth,
+                  bool is_color, const uint8_t* pixels,
+                  PngCompression compression) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -31,7 +28,7 @@ bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
   png_init_io(png, file);
   const size_t channels = is_color ? 3 : 1;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width),
-               static_cast<png_uint_32>(height), 8,
+               static_cast<png_uint_32>(height), bit_depth,
                is_color ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -45,7 +42,8 @@ bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
   png_write_info(png, info);
   // libpng only reads the rows, but its row type is not const.
   png_bytep first_byte = const_cast<png_bytep>(pixels);
-  const size_t row_bytes = static_cast<size_t>(width) * channels;
+  const size_t row_bytes =
+      static_cast<size_t>(width) * channels * (bit_depth / 8);
   rows = new png_bytep[height];
   for (int32_t row = 0; row < height; ++row) {
     rows[row] = first_byte + row_bytes * row;
@@ -58,8 +56,6 @@ bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, bool is_color,
   return true;
 }
 
-}  // namespace
-
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
                    bool is_color, const uint8_t* pixels,
                    const std::string& root, PngCompression compression) {
@@ -69,7 +65,8 @@ bool WritePngImage(const std::string& path, int32_t width, int32_t height,
   const bool is_open = root.empty() ? OpenWholeFile(path, &whole)
                                     : OpenWholeFileBelow(root, path, &whole);
   if (!is_open) return false;
-  if (!WriteOpenPng(whole.file, width, height, is_color, pixels, compression)) {
+  if (!WriteOpenPng(whole.file, width, height, 8, is_color, pixels,
+                    compression)) {
     AbandonWholeFile(&whole);
     return false;
   }

@@ -2,6 +2,7 @@
 #define IO_PNG_WRITER_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,14 @@ bool WritePngImage(const std::string& path, int32_t width, int32_t height,
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
                    const GrayImage& pixels, const std::string& root = "",
                    PngCompression compression = PngCompression::kDefault);
+
+// Runs libpng over a file opened for writing: `pixels` holds width ×
+// height × channels samples of `bit_depth` bits (8, or 16 with the most
+// significant byte first, as PNG stores them), row-major, top row first.
+// Returns false when libpng reports an error, a failed write among them.
+// The writers of whole files above and the 16-bit map writer call it.
+bool WriteOpenPng(std::FILE* file, int32_t width, int32_t height, int bit_depth,
+                  bool is_color, const uint8_t* pixels,
+                  PngCompression compression);
 
 #endif  // IO_PNG_WRITER_H_
