@@ -317,3 +317,7 @@ py::array_t<uint8_t> RgbArray(RgbImage&& pixels, int32_t width,
   return TakeOver(std::move(pixels), {static_cast<py::ssize_t>(height),
                                       static_cast<py::ssize_t>(width), 3});
 }
+
+std::string TypeName(py::handle object) {
+  return py::str(py::type::of(object).attr("__name__")).cast<std::string>();
+}

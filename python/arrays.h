@@ -115,4 +115,7 @@ pybind11::array_t<uint8_t> GrayArray(GrayImage&& pixels, uint32_t width,
 pybind11::array_t<uint8_t> RgbArray(RgbImage&& pixels, int32_t width,
                                     int32_t height);
 
+// The name of `object`'s type, as messages about a wrong argument give it.
+std::string TypeName(pybind11::handle object);
+
 #endif  // PYTHON_ARRAYS_H_

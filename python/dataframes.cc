@@ -10,6 +10,7 @@
 #include "batch/document_tables.h"
 #include "batch/scene_list.h"
 #include "batch/text_tables.h"
+#include "python/arrays.h"
 #include "python/bindings.h"
 #include "python/documents.h"
 #include "python/results.h"
@@ -112,7 +113,7 @@ py::object ToDataFrame(py::handle result) {
     throw py::type_error(
         "to_dataframe takes what evaluate(), evaluate_batch(), "
         "evaluate_benchmark() or Benchmark.result() returns, not " +
-        py::str(py::type::of(result).attr("__name__")).cast<std::string>());
+        TypeName(result));
   }
   py::dict data;
   data["scene"] = columns.scene;

@@ -6,6 +6,7 @@
 #include "batch/region_names.h"
 #include "batch/scene_list.h"
 #include "evaluation/scaled_reconstruction.h"
+#include "python/arrays.h"
 #include "scene/scene_blocks.h"
 
 namespace py = pybind11;
@@ -15,10 +16,6 @@ namespace {
 std::string ShapeText(const MapArgument& map) {
   return "(" + std::to_string(map.height) + ", " + std::to_string(map.width) +
          ")";
-}
-
-std::string TypeName(py::handle object) {
-  return py::str(py::type::of(object).attr("__name__")).cast<std::string>();
 }
 
 GrayImage ToGrayImage(const MaskArgument& mask, const MapArgument& shape_of) {

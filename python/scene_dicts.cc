@@ -23,10 +23,6 @@ constexpr char kRegionsKey[] = "regions";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string TypeName(py::handle object) {
-  return py::str(py::type::of(object).attr("__name__")).cast<std::string>();
-}
-
 std::string Repr(py::handle object) {
   return py::repr(object).cast<std::string>();
 }
