@@ -148,6 +148,23 @@ std::vector<uint32_t> LowerCountsOf(const ErrorOrder& order, uint32_t half) {
   return counts;
 }
 
+void AppendLowerHalves(const ErrorOrder& order, uint32_t half,
+                       std::vector<uint16_t>* lows) {
+  if (order.value_count == 0) return;
+  const int group = order.group_of[half];
+  if (order.is_listed[group]) {
+    const uint16_t* const listed =
+        order.lower_lists.data() + order.group_start[group];
+    lows->insert(lows->end(), listed, listed + order.group_filled[group]);
+    return;
+  }
+  const uint32_t* const lower =
+      order.lower_counts.data() + order.group_start[group];
+  for (uint32_t low = 0; low < ErrorOrder::kHalves; ++low) {
+    lows->insert(lows->end(), lower[low], static_cast<uint16_t>(low));
+  }
+}
+
 float EntryAtRank(const ErrorOrder& order, size_t rank) {
   uint32_t half;
   size_t below;

@@ -63,6 +63,13 @@ void PrepareLowerCounts(const size_t* ranks, int rank_count,
 // values.
 std::vector<uint32_t> LowerCountsOf(const ErrorOrder& order, uint32_t half);
 
+// Appends to `lows` the lower half of each value whose upper half is
+// `half`, a group given to PrepareLowerCounts, in no particular order:
+// nothing for an order without values. The lists of such groups of several
+// orders together place any rank of all their values in the group exactly.
+void AppendLowerHalves(const ErrorOrder& order, uint32_t half,
+                       std::vector<uint16_t>* lows);
+
 // Counts by lower half those values that fall in a chosen group: the first
 // `inner_count` of `values` into `inner` and all `count` into `outer`, in
 // one scan, for two orders of which one holds a part of the other's values.

@@ -53,6 +53,14 @@ float* ErrorRoom(size_t count, ErrorBuffer* owned) {
 void PrepareErrorOrder(size_t n, const MetricOptions& options,
                        EvaluationTotals* totals,
                        const ErrorHistogram* histogram) {
+  const std::vector<uint32_t> no_halves;
+  PrepareErrorOrder(n, options, totals,
+                    histogram ? histogram->wanted_halves : no_halves);
+}
+
+void PrepareErrorOrder(size_t n, const MetricOptions& options,
+                       EvaluationTotals* totals,
+                       const std::vector<uint32_t>& halves) {
   totals->order.value_count = n;
   if (n == 0) return;
   size_t ranks[kMaxPercentiles];
@@ -60,9 +68,6 @@ void PrepareErrorOrder(size_t n, const MetricOptions& options,
   for (int q = 0; q < rank_count; ++q) {
     ranks[q] = PercentileIndex(n, options.percentiles[q].fraction);
   }
-  const std::vector<uint32_t> no_halves;
-  const std::vector<uint32_t>& halves =
-      histogram ? histogram->wanted_halves : no_halves;
   PrepareLowerCounts(ranks, rank_count, options.thresholds.data(),
                      static_cast<int>(options.thresholds.size()),
                      &totals->order, halves.data(),

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "evaluation/block_counts.h"
 #include "evaluation/disparity_evaluation.h"
@@ -77,9 +78,13 @@ float* ErrorRoom(size_t count, ErrorBuffer* owned);
 
 // Chooses what the lower bit halves of one evaluation's `n` errors, all
 // counted into totals->order.upper_counts, must be counted for: the
-// percentile ranks and the thresholds of `options`.
-// The upper halves `histogram` (which may be null) asks for are
-// counted too.
+// percentile ranks and the thresholds of `options`, and the upper `halves`
+// a caller asks for (at most kMaxPercentiles).
+void PrepareErrorOrder(size_t n, const MetricOptions& options,
+                       EvaluationTotals* totals,
+                       const std::vector<uint32_t>& halves);
+
+// The same with the upper halves `histogram` (which may be null) asks for.
 void PrepareErrorOrder(size_t n, const MetricOptions& options,
                        EvaluationTotals* totals,
                        const ErrorHistogram* histogram = nullptr);

@@ -47,13 +47,18 @@ struct ThreadCounts {
   uint32_t* other_upper = nullptr;
 };
 
-struct Split {
+// What the pass reads and where it writes the errors.
+struct PassMaps {
   int32_t width = 0;
   const MetricOptions* options = nullptr;
   const float* reconstruction = nullptr;
   const float* ground_truth = nullptr;
   const uint8_t* mask = nullptr;
   float* errors = nullptr;
+};
+
+struct Split {
+  PassMaps maps;
   std::unique_ptr<Chunk[]> chunks;
   size_t chunk_count = 0;
   std::atomic<size_t> next_chunk{0};
@@ -80,11 +85,12 @@ struct Sums {
 // only when `kWithSums` (one thread, one chunk: pixel order is the chunk's
 // order); otherwise they follow over the collected errors.
 template <bool kWithOutliers, bool kWithSums>
-void CountChunk(const Split& split, Chunk* chunk, uint32_t* non_occluded_upper,
-                uint32_t* other_upper, Sums* sums) {
-  const float max_disparity = split.options->max_disparity;
-  const float bound = static_cast<float>(split.width);
-  float* const errors = split.errors + chunk->begin;
+void CountChunk(const PassMaps& maps, Chunk* chunk,
+                uint32_t* non_occluded_upper, uint32_t* other_upper,
+                Sums* sums) {
+  const float max_disparity = maps.options->max_disparity;
+  const float bound = static_cast<float>(maps.width);
+  float* const errors = maps.errors + chunk->begin;
   size_t covered = 0;
   size_t covered_non_occluded = 0;
   uint64_t all_evaluated = 0;
@@ -97,12 +103,12 @@ void CountChunk(const Split& split, Chunk* chunk, uint32_t* non_occluded_upper,
   double non_occluded_absolute = 0;
   double non_occluded_squared = 0;
   for (size_t i = chunk->begin; i < chunk->end; ++i) {
-    const float g = split.ground_truth[i];
+    const float g = maps.ground_truth[i];
     if (!IsEvaluatedTruth(g, max_disparity)) continue;
-    const bool is_non_occluded = split.mask[i] == kNonOccluded;
+    const bool is_non_occluded = maps.mask[i] == kNonOccluded;
     ++all_evaluated;
     non_occluded_evaluated += is_non_occluded;
-    const float r = split.reconstruction[i];
+    const float r = maps.reconstruction[i];
     if (!IsCovered(r, bound)) continue;
     const float a = std::fabs(r - g);
     uint32_t* const upper = is_non_occluded ? non_occluded_upper : other_upper;
@@ -143,7 +149,7 @@ void CountChunk(const Split& split, Chunk* chunk, uint32_t* non_occluded_upper,
 // `chunk`; false when its read has ended without them.
 bool IsMaskReadFor(const Split& split, const Chunk& chunk) {
   if (!split.mask_rows) return true;
-  const size_t width = static_cast<size_t>(split.width);
+  const size_t width = static_cast<size_t>(split.maps.width);
   return WaitForRows(split.mask_rows,
                      static_cast<uint32_t>((chunk.end + width - 1) / width));
 }
@@ -162,11 +168,11 @@ bool CountNextChunk(Split* split, ThreadCounts* counts) {
     chunk->is_counted.store(true, std::memory_order_release);
     return true;
   }
-  if (split->options->has_outlier_rate) {
-    CountChunk<true, false>(*split, chunk, counts->non_occluded_upper,
+  if (split->maps.options->has_outlier_rate) {
+    CountChunk<true, false>(split->maps, chunk, counts->non_occluded_upper,
                             counts->other_upper, nullptr);
   } else {
-    CountChunk<false, false>(*split, chunk, counts->non_occluded_upper,
+    CountChunk<false, false>(split->maps, chunk, counts->non_occluded_upper,
                              counts->other_upper, nullptr);
   }
   return true;
@@ -223,7 +229,7 @@ void SumInPixelOrder(Split* split, ThreadCounts* counts) {
     while (!chunk.is_counted.load(std::memory_order_acquire)) {
       if (!CountNextChunk(split, counts)) sched_yield();
     }
-    AddInOrder(split->errors + chunk.begin, chunk.covered, &sums);
+    AddInOrder(split->maps.errors + chunk.begin, chunk.covered, &sums);
   }
   SetSums(sums, split);
 }
@@ -260,9 +266,10 @@ void PrepareOrders(Split* split) {
     split->all.outliers += chunk.all_outliers;
     split->non_occluded.outliers += chunk.non_occluded_outliers;
   }
-  PrepareErrorOrder(covered_non_occluded, *split->options, &split->non_occluded,
-                    split->non_occluded_errors);
-  PrepareErrorOrder(covered, *split->options, &split->all, split->all_errors);
+  PrepareErrorOrder(covered_non_occluded, *split->maps.options,
+                    &split->non_occluded, split->non_occluded_errors);
+  PrepareErrorOrder(covered, *split->maps.options, &split->all,
+                    split->all_errors);
 }
 
 // Leaves in chunks not yet taken only the errors that the lower-half
@@ -270,16 +277,16 @@ void PrepareOrders(Split* split) {
 void KeepErrorsToCount(Split* split) {
   for (size_t c; (c = split->next_chunk.fetch_add(1)) < split->chunk_count;) {
     Chunk& chunk = split->chunks[c];
-    chunk.kept =
-        KeepMarkedValuesInGroups(split->errors + chunk.begin, chunk.covered,
-                                 split->non_occluded.order, split->all.order);
+    chunk.kept = KeepMarkedValuesInGroups(
+        split->maps.errors + chunk.begin, chunk.covered,
+        split->non_occluded.order, split->all.order);
   }
 }
 
 void CountLowerHalvesOfChunks(Split* split) {
   for (size_t c = 0; c < split->chunk_count; ++c) {
     const Chunk& chunk = split->chunks[c];
-    CountMarkedLowerHalves(split->errors + chunk.begin, chunk.kept,
+    CountMarkedLowerHalves(split->maps.errors + chunk.begin, chunk.kept,
                            &split->non_occluded.order, &split->all.order);
   }
 }
@@ -326,33 +333,6 @@ void RunPass(Split* split, int index, int) {
 
 void RunKeepErrors(Split* split, int, int) { KeepErrorsToCount(split); }
 
-// One thread: a single chunk of every pixel, counted and summed in one pass,
-// and then one scan of its errors by lower bit half. Shortening the list
-// first would be a scan of its own, which only pays off on threads.
-// The errors are counted straight into the two orders' histograms, the
-// occluded ones into that of all pixels, which then gets the others added.
-void CountInOnePass(Split* split) {
-  Chunk& chunk = split->chunks[0];
-  uint32_t* const non_occluded_upper =
-      split->non_occluded.order.upper_counts.data();
-  uint32_t* const all_upper = split->all.order.upper_counts.data();
-  Sums sums;
-  if (split->options->has_outlier_rate) {
-    CountChunk<true, true>(*split, &chunk, non_occluded_upper, all_upper,
-                           &sums);
-  } else {
-    CountChunk<false, true>(*split, &chunk, non_occluded_upper, all_upper,
-                            &sums);
-  }
-  for (size_t h = 0; h < ErrorOrder::kHalves; ++h) {
-    all_upper[h] += non_occluded_upper[h];
-  }
-  SetSums(sums, split);
-  PrepareOrders(split);
-  chunk.kept = chunk.covered;
-  CountLowerHalvesOfChunks(split);
-}
-
 void CountOnThreads(int threads, Split* split) {
   RunOnThreads(threads, RunPass, split);
   RunOnThreads(threads, RunAddCounts, split);
@@ -362,7 +342,89 @@ void CountOnThreads(int threads, Split* split) {
   CountLowerHalvesOfChunks(split);
 }
 
+// Starts the totals of a pass afresh, keeping the memory of their counts.
+void Restart(EvaluationTotals* totals) {
+  totals->evaluated = 0;
+  totals->outliers = 0;
+  ErrorOrder& order = totals->order;
+  order.value_count = 0;
+  order.upper_counts.assign(ErrorOrder::kHalves, 0);
+  order.group_count = 0;
+  order.group_of.clear();
+  order.lower_counts.clear();
+  order.lower_lists.clear();
+}
+
+const std::vector<uint32_t>& WantedHalves(const ErrorHistogram* histogram) {
+  static const std::vector<uint32_t> kNone;
+  return histogram ? histogram->wanted_halves : kNone;
+}
+
+// One thread: a single chunk of every pixel, counted and summed in one
+// pass, and then one scan of its errors by lower bit half. Shortening the
+// list first would be a scan of its own, which only pays off on threads.
+void EvaluateInOnePass(const FloatImageView& reconstruction,
+                       const FloatImageView& ground_truth, const uint8_t* mask,
+                       const MetricOptions& options, float* errors,
+                       MetricValues* non_occluded, MetricValues* all,
+                       ErrorHistogram* non_occluded_errors,
+                       ErrorHistogram* all_errors) {
+  MapPass pass;
+  RunMapPass(reconstruction, ground_truth, mask, options, errors, &pass);
+  CountMapLowerHalves(options, WantedHalves(non_occluded_errors),
+                      WantedHalves(all_errors), &pass);
+  FinishBlock(options, &pass.non_occluded, non_occluded, non_occluded_errors);
+  FinishBlock(options, &pass.all, all, all_errors);
+}
+
 }  // namespace
+
+// The errors are counted straight into the two orders' histograms, the
+// occluded ones into that of all pixels, which then gets the others added.
+void RunMapPass(const FloatImageView& reconstruction,
+                const FloatImageView& ground_truth, const uint8_t* mask,
+                const MetricOptions& options, float* errors, MapPass* pass) {
+  Restart(&pass->non_occluded);
+  Restart(&pass->all);
+  const PassMaps maps = {ground_truth.width,  &options, reconstruction.pixels,
+                         ground_truth.pixels, mask,     errors};
+  Chunk chunk;
+  chunk.end = static_cast<size_t>(reconstruction.width) * reconstruction.height;
+  uint32_t* const non_occluded_upper =
+      pass->non_occluded.order.upper_counts.data();
+  uint32_t* const all_upper = pass->all.order.upper_counts.data();
+  Sums sums;
+  if (options.has_outlier_rate) {
+    CountChunk<true, true>(maps, &chunk, non_occluded_upper, all_upper, &sums);
+  } else {
+    CountChunk<false, true>(maps, &chunk, non_occluded_upper, all_upper, &sums);
+  }
+  for (size_t h = 0; h < ErrorOrder::kHalves; ++h) {
+    all_upper[h] += non_occluded_upper[h];
+  }
+  pass->errors = errors;
+  pass->covered = chunk.covered;
+  pass->covered_non_occluded = chunk.covered_non_occluded;
+  pass->all.evaluated = chunk.all_evaluated;
+  pass->non_occluded.evaluated = chunk.non_occluded_evaluated;
+  pass->all.outliers = chunk.all_outliers;
+  pass->non_occluded.outliers = chunk.non_occluded_outliers;
+  pass->all.sum_of_absolute_errors = sums.all_absolute;
+  pass->all.sum_of_squared_errors = sums.all_squared;
+  pass->non_occluded.sum_of_absolute_errors = sums.non_occluded_absolute;
+  pass->non_occluded.sum_of_squared_errors = sums.non_occluded_squared;
+}
+
+void CountMapLowerHalves(const MetricOptions& options,
+                         const std::vector<uint32_t>& non_occluded_halves,
+                         const std::vector<uint32_t>& all_halves,
+                         MapPass* pass) {
+  PrepareErrorOrder(pass->covered_non_occluded, options, &pass->non_occluded,
+                    non_occluded_halves);
+  PrepareErrorOrder(pass->covered, options, &pass->all, all_halves);
+  CountMarkedLowerHalves(pass->errors, pass->covered, &pass->non_occluded.order,
+                         &pass->all.order);
+}
 
 void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
                                 const FloatImageView& ground_truth,
@@ -395,23 +457,28 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
   ErrorBuffer owned_errors;
   float* const errors =
       scratch ? scratch : ErrorRoom(pixel_count, &owned_errors);
+  if (threads <= 1) {
+    // One chunk of every pixel: the whole mask first.
+    if (mask_rows &&
+        !WaitForRows(mask_rows, static_cast<uint32_t>(ground_truth.height))) {
+      return;
+    }
+    EvaluateInOnePass(reconstruction, ground_truth, mask, options, errors,
+                      non_occluded, all, non_occluded_errors, all_errors);
+    return;
+  }
   Split split;
-  split.width = ground_truth.width;
-  split.options = &options;
-  split.reconstruction = reconstruction.pixels;
-  split.ground_truth = ground_truth.pixels;
-  split.mask = mask;
+  split.maps = {ground_truth.width,  &options, reconstruction.pixels,
+                ground_truth.pixels, mask,     errors};
   split.non_occluded_errors = non_occluded_errors;
   split.all_errors = all_errors;
-  split.errors = errors;
   split.chunks.reset(new Chunk[chunk_count]);
   split.chunk_count = chunk_count;
   for (size_t c = 0; c < chunk_count; ++c) {
     split.chunks[c].begin = c * chunk_pixels;
     split.chunks[c].end = std::min(pixel_count, (c + 1) * chunk_pixels);
   }
-  // One thread counts into the totals themselves.
-  split.threads.resize(threads <= 1 ? 0 : threads);
+  split.threads.resize(threads);
   std::vector<uint32_t, PixelAllocator<uint32_t>> thread_counts(
       split.threads.size() * 2 * ErrorOrder::kHalves);
   for (size_t t = 0; t < split.threads.size(); ++t) {
@@ -421,16 +488,7 @@ void EvaluateDisparityOnThreads(const FloatImageView& reconstruction,
         split.threads[t].non_occluded_upper + ErrorOrder::kHalves;
   }
   split.mask_rows = mask_rows;
-  if (threads <= 1) {
-    // One chunk of every pixel: the whole mask first.
-    if (mask_rows &&
-        !WaitForRows(mask_rows, static_cast<uint32_t>(ground_truth.height))) {
-      return;
-    }
-    CountInOnePass(&split);
-  } else {
-    CountOnThreads(threads, &split);
-  }
+  CountOnThreads(threads, &split);
   FinishBlock(options, &split.non_occluded, non_occluded, non_occluded_errors);
   FinishBlock(options, &split.all, all, all_errors);
 }

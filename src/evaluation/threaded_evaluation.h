@@ -1,9 +1,12 @@
 #ifndef EVALUATION_THREADED_EVALUATION_H_
 #define EVALUATION_THREADED_EVALUATION_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "evaluation/disparity_evaluation.h"
+#include "evaluation/evaluation_totals.h"
 #include "evaluation/evaluation_types.h"
 #include "io/ready_rows.h"
 
@@ -41,6 +44,36 @@ void EvaluateDisparityOnThreads(
     MetricValues* non_occluded, MetricValues* all,
     ErrorHistogram* non_occluded_errors, ErrorHistogram* all_errors,
     float* scratch = nullptr, ReadyRows* mask_rows = nullptr);
+
+// The one-thread evaluation of EvaluateDisparityOnThreads in two steps,
+// for a caller that evaluates several maps and wants their errors counted
+// by lower half also in groups that only all their upper counts choose (the
+// percentiles of a batch's pixels pooled). RunMapPass counts and sums the
+// pixels and writes the marked errors to `errors` (width × height floats),
+// as the one-thread scratch holds them; CountMapLowerHalves chooses the
+// groups of each block, its own and the upper halves `non_occluded_halves`
+// and `all_halves` (at most kMaxPercentiles each), and counts the errors in
+// them by lower half. FinishBlock (or FillMetricValues) of each of the
+// pass's totals then gives the values and counts, the same bits as
+// EvaluateDisparityOnThreads gives, and AppendLowerHalves the errors of the
+// asked-for groups. A MapPass may be used again for another map: the pass
+// starts it afresh, and keeps its memory.
+struct MapPass {
+  EvaluationTotals non_occluded;
+  EvaluationTotals all;
+  const float* errors = nullptr;
+  size_t covered = 0;
+  size_t covered_non_occluded = 0;
+};
+
+void RunMapPass(const FloatImageView& reconstruction,
+                const FloatImageView& ground_truth, const uint8_t* mask,
+                const MetricOptions& options, float* errors, MapPass* pass);
+
+void CountMapLowerHalves(const MetricOptions& options,
+                         const std::vector<uint32_t>& non_occluded_halves,
+                         const std::vector<uint32_t>& all_halves,
+                         MapPass* pass);
 
 // The number of threads, at most `wanted`, that a metrics pass over
 // `pixel_count` pixels gains from: each thread costs its start and its

@@ -147,6 +147,42 @@ TEST(ErrorOrderTest, GroupsListedOrCountedAgree) {
   }
 }
 
+TEST(ErrorOrderTest, AppendLowerHalvesGivesEachValueOfAGroupOnce) {
+  // A group asked for by its upper half (2.0 to 2.0156), listed or counted
+  // in bins: the lower half of each of its values, after what the list
+  // held; the values of other groups give none.
+  const uint32_t kHalf = 0x4000;
+  for (const uint32_t size :
+       {ErrorOrder::kMaxListed, ErrorOrder::kMaxListed + 1}) {
+    SCOPED_TRACE(size);
+    std::vector<float> values;
+    std::vector<uint16_t> expected = {7};
+    for (uint32_t i = 0; i < size; ++i) {
+      const uint16_t low = static_cast<uint16_t>((i * 7919u) % 1000u);
+      values.push_back(FromBits((kHalf << 16) | low));
+      expected.push_back(low);
+    }
+    for (float extra : {0.25f, 1.0f, 3.0f}) values.push_back(extra);
+    ErrorOrder order;
+    for (float value : values) ++order.upper_counts[BitPattern(value) >> 16];
+    order.value_count = values.size();
+    const size_t rank = 0;
+    PrepareLowerCounts(&rank, 1, kThresholds.data(), 4, &order, &kHalf, 1);
+    ErrorOrder no_inner;
+    CountLowerHalves(values.data(), 0, values.size(), &no_inner, &order);
+    std::vector<uint16_t> lows = {7};
+    AppendLowerHalves(order, kHalf, &lows);
+    ASSERT_EQ(expected.size(), lows.size());
+    EXPECT_EQ(7, lows[0]);
+    std::sort(expected.begin() + 1, expected.end());
+    std::sort(lows.begin() + 1, lows.end());
+    EXPECT_TRUE(expected == lows);
+  }
+  std::vector<uint16_t> lows = {7};
+  AppendLowerHalves(ErrorOrder(), kHalf, &lows);
+  EXPECT_EQ(std::vector<uint16_t>{7}, lows);
+}
+
 TEST(ErrorOrderTest, MarkedValuesCountAsTheirMagnitudeInTheOuterOrderOnly) {
   // Marked values (sign bit set, -0 among them) interleave with the others
   // and the list arrives in two parts; the outer order must answer as a

@@ -356,4 +356,71 @@ TEST(EvaluateDisparityOnThreadsTest, OneThreadLeavesTheMarkedErrorsInOrder) {
   EXPECT_EQ(0, std::memcmp(expected, scratch, sizeof(expected)));
 }
 
+void ExpectSameBits(const MetricValues& expected, const MetricValues& got) {
+  ASSERT_EQ(expected.size(), got.size());
+  EXPECT_EQ(0, std::memcmp(expected.data(), got.data(),
+                           expected.size() * sizeof(expected[0])));
+}
+
+TEST(MapPassTest, APassUsedAgainGivesWhatAFreshOneGives) {
+  // One MapPass for map after map, as a batch keeps it between calls: a
+  // large scene with upper halves asked for, maps without pixels, without
+  // a covered one and without a non-occluded one, a small scene, and the
+  // large one again. Each must give the values of its own evaluation, and
+  // the asked-for groups exactly the errors of their upper counts.
+  const RandomScene large = MakeRandomScene(300, 200, 11);
+  const RandomScene small = MakeRandomScene(5, 3, 12);
+  const FloatImage truth{3, 2, {1, 2, 3, 4, 5, 6}};
+  const FloatImage holes{3, 2, FloatPixels(6, kNan)};
+  const FloatImage empty{0, 0, {}};
+  const GrayImage occluded(6, 0);
+  struct Maps {
+    const char* name;
+    const FloatImage& reconstruction;
+    const FloatImage& ground_truth;
+    const uint8_t* mask;
+  };
+  const Maps maps[] = {
+      {"large", large.reconstruction, large.ground_truth, large.mask.data()},
+      {"empty", empty, empty, nullptr},
+      {"uncovered", holes, truth, occluded.data()},
+      {"occluded", truth, truth, occluded.data()},
+      {"small", small.reconstruction, small.ground_truth, small.mask.data()},
+      {"large again", large.reconstruction, large.ground_truth,
+       large.mask.data()}};
+  const std::vector<uint32_t> halves = {BitPattern(1.0f) >> 16,
+                                        BitPattern(0.001f) >> 16};
+  const MetricOptions options = OptionSetsForThreads()[0];
+  MapPass pass;
+  for (const Maps& map : maps) {
+    SCOPED_TRACE(map.name);
+    const size_t count = map.reconstruction.pixels.size();
+    MetricValues non_occluded;
+    MetricValues all;
+    EvaluateDisparity(ViewOf(map.reconstruction), ViewOf(map.ground_truth),
+                      map.mask, options, &non_occluded, &all, nullptr, nullptr,
+                      nullptr, nullptr);
+    std::vector<float> errors(count + 1);
+    RunMapPass(ViewOf(map.reconstruction), ViewOf(map.ground_truth), map.mask,
+               options, errors.data(), &pass);
+    CountMapLowerHalves(options, halves, halves, &pass);
+    MetricValues pass_non_occluded;
+    MetricValues pass_all;
+    FillMetricValues(pass.non_occluded, options, &pass_non_occluded);
+    FillMetricValues(pass.all, options, &pass_all);
+    ExpectSameBits(non_occluded, pass_non_occluded);
+    ExpectSameBits(all, pass_all);
+    for (const EvaluationTotals* totals : {&pass.non_occluded, &pass.all}) {
+      for (const uint32_t half : halves) {
+        std::vector<uint16_t> lows;
+        AppendLowerHalves(totals->order, half, &lows);
+        EXPECT_EQ(totals->order.value_count == 0
+                      ? 0
+                      : totals->order.upper_counts[half],
+                  lows.size());
+      }
+    }
+  }
+}
+
 }  // namespace
