@@ -1,21 +1,17 @@
 #include "batch/map_batch.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
 #include "evaluation/error_order.h"
 #include "evaluation/evaluation_totals.h"
+#include "evaluation/thread_start.h"
 #include "evaluation/threaded_evaluation.h"
 
 namespace {
-
-constexpr size_t kHalves = ErrorOrder::kHalves;
-constexpr uint32_t kSignBit = 0x80000000;
-constexpr uint32_t kLowerMask = 0xFFFF;
 
 // A sample's blocks, as the layout of a run without further blocks orders
 // them.
@@ -23,177 +19,165 @@ constexpr size_t kNonOccluded = 0;
 constexpr size_t kAll = 1;
 constexpr size_t kBlockCount = 2;
 
-// What the threads share. Each sample's marked errors (see
-// EvaluateDisparityOnThreads) stay at errors + offsets[k] until those in
-// the pooled percentiles' groups are moved to its front.
+// What the threads share. Each sample's marked errors stay at
+// errors + offsets[k], its counts in passes[k], until every sample's pass
+// is done: only then are the pooled percentiles' groups known, and each
+// sample's errors are counted by lower half in its own groups and in those.
+// Then the errors of each pooled group, in all samples together, give the
+// entries at its targets.
 struct Work {
   const std::vector<MapSample>* samples = nullptr;
   const MetricOptions* options = nullptr;
   float* errors = nullptr;
   std::vector<size_t> offsets;
+  std::vector<MapPass>* passes = nullptr;
+  // Per sample and block, its errors by span of upper halves (kSpans).
+  std::vector<uint64_t> spans;
   std::vector<SceneOutcome>* outcomes = nullptr;
-  std::atomic<size_t> next{0};
+  // Per block, the pool's targets and an entry for each; the pooled groups
+  // as (block, group) pairs. A group without the errors its upper counts
+  // said sets `is_short`.
+  std::vector<BlockPool> pools;
+  std::vector<std::vector<float>> entries;
+  std::vector<std::pair<size_t, size_t>> groups;
+  std::atomic<bool> is_short{false};
+  std::atomic<size_t> next_pass{0};
+  std::atomic<size_t> next_count{0};
+  std::atomic<size_t> next_group{0};
+  // Each step ends when its last item is done: the thread that does it
+  // runs what needs the whole step, then sets the flag.
   std::mutex mutex;
-  // Per thread and block, the errors of its samples by upper half; then per
-  // block those of every sample, added up by ranges of upper halves on all
-  // threads (whole numbers, so in any order).
-  std::vector<std::vector<std::vector<uint64_t>>> thread_upper_counts;
-  std::vector<std::vector<uint64_t>> upper_counts;
-  // For the second count: per block, the group of each upper half among
-  // its pool's halves, or -1; a bit per upper half in a group of either
-  // block; and per sample, how many of its errors, at the front of its
-  // own, fall in those groups.
-  std::vector<std::vector<int8_t>> group_of;
-  std::vector<uint64_t> wanted;
-  std::vector<size_t> kept;
+  std::condition_variable step_ended;
+  size_t passes_done = 0;
+  size_t counts_done = 0;
+  bool has_targets = false;
+  bool has_counts = false;
 };
 
-void EvaluateSample(size_t k, Work* work,
-                    std::vector<std::vector<uint64_t>>* upper_counts) {
+// Marks one of `count` items done in `done`; the thread that marks the
+// last runs `last`, then sets `is_over` and wakes the others.
+template <typename Last>
+void MarkDone(size_t count, size_t* done, bool* is_over, Work* work,
+              Last last) {
+  {
+    std::lock_guard<std::mutex> lock(work->mutex);
+    if (++*done != count) return;
+  }
+  last();
+  {
+    std::lock_guard<std::mutex> lock(work->mutex);
+    *is_over = true;
+  }
+  work->step_ended.notify_all();
+}
+
+void WaitFor(const bool* is_over, Work* work) {
+  std::unique_lock<std::mutex> lock(work->mutex);
+  work->step_ended.wait(lock, [is_over] { return *is_over; });
+}
+
+const EvaluationTotals& TotalsOf(const MapPass& pass, size_t block) {
+  return block == kNonOccluded ? pass.non_occluded : pass.all;
+}
+
+uint64_t* SpansOf(size_t sample, size_t block, Work* work) {
+  return work->spans.data() + (sample * kBlockCount + block) * kSpans;
+}
+
+// The pooled percentiles' targets, from every sample's upper counts, and
+// their groups.
+void ChoosePoolTargets(Work* work) {
+  const std::vector<MapPass>& passes = *work->passes;
+  for (size_t b = 0; b < kBlockCount; ++b) {
+    std::vector<EntryUpperCounts> upper_counts;
+    BlockPool& pool = work->pools[b];
+    for (size_t k = 0; k < work->samples->size(); ++k) {
+      const ErrorOrder& order = TotalsOf(passes[k], b).order;
+      upper_counts.push_back({order.upper_counts.data(), SpansOf(k, b, work)});
+      pool.counts.covered +=
+          b == kAll ? passes[k].covered : passes[k].covered_non_occluded;
+    }
+    ChooseTargetsOfEntries(*work->options, upper_counts, &pool);
+    work->entries[b].resize(pool.targets.size());
+    for (size_t g = 0; g < pool.halves.size(); ++g) {
+      work->groups.push_back({b, g});
+    }
+  }
+}
+
+void CountSample(size_t k, Work* work) {
   const MapSample& sample = (*work->samples)[k];
+  MapPass& pass = (*work->passes)[k];
+  CountMapLowerHalves(*work->options, work->pools[kNonOccluded].halves,
+                      work->pools[kAll].halves, &pass);
   SceneOutcome& outcome = (*work->outcomes)[k];
-  MetricValues non_occluded;
-  MetricValues all;
-  ErrorHistogram errors[kBlockCount];
-  // One thread: its scratch then holds the sample's errors in pixel order.
-  EvaluateDisparityOnThreads(sample.reconstruction, sample.ground_truth,
-                             sample.mask, *work->options, 1, &non_occluded,
-                             &all, &errors[kNonOccluded], &errors[kAll],
-                             work->errors + work->offsets[k]);
   outcome.is_evaluated = true;
   outcome.width = sample.reconstruction.width;
   outcome.height = sample.reconstruction.height;
-  outcome.blocks = {std::move(non_occluded), std::move(all)};
+  outcome.blocks.resize(kBlockCount);
+  outcome.counts.resize(kBlockCount);
   for (size_t b = 0; b < kBlockCount; ++b) {
-    outcome.counts.push_back(errors[b].counts);
-    uint64_t* const sum = (*upper_counts)[b].data();
-    const uint32_t* const counts = errors[b].upper_counts.data();
-    for (size_t h = 0; h < kHalves; ++h) sum[h] += counts[h];
+    FillMetricValues(TotalsOf(pass, b), *work->options, &outcome.blocks[b],
+                     &outcome.counts[b]);
   }
 }
 
+// The entries at the targets of pooled group `task`, from the lower halves
+// of its errors in every sample: the one at each target's rank among them,
+// less the errors of the groups below. Few errors are in a group, so a
+// selection finds it sooner than counts of every lower half would.
+void FindGroupEntries(size_t task, Work* work) {
+  const auto [b, g] = work->groups[task];
+  const BlockPool& pool = work->pools[b];
+  const uint32_t half = pool.halves[g];
+  std::vector<uint16_t> lows;
+  for (const MapPass& pass : *work->passes) {
+    AppendLowerHalves(TotalsOf(pass, b).order, half, &lows);
+  }
+  for (size_t t = 0; t < pool.targets.size(); ++t) {
+    const PoolTarget& target = pool.targets[t];
+    if (target.half != half) continue;
+    const size_t rank = target.rank - target.below;
+    if (rank >= lows.size()) {
+      work->is_short = true;
+      return;
+    }
+    std::nth_element(lows.begin(), lows.begin() + rank, lows.end());
+    const uint32_t bits = (half << 16) | lows[rank];
+    std::memcpy(&work->entries[b][t], &bits, sizeof(float));
+  }
+}
+
+// A thread's part, in three steps, each on items not yet taken: the passes
+// over the samples; once all are done (the thread that ends the last
+// chooses the pooled targets), the samples' counts by lower half; once all
+// are done, the pooled groups' entries. No thread waits for another to
+// start, so one that cannot be started leaves its share to the others.
 void EvaluateSamples(Work* work) {
-  std::vector<std::vector<uint64_t>> upper_counts(
-      kBlockCount, std::vector<uint64_t>(kHalves, 0));
-  for (size_t k; (k = work->next.fetch_add(1)) < work->samples->size();) {
-    EvaluateSample(k, work, &upper_counts);
-  }
-  std::lock_guard<std::mutex> lock(work->mutex);
-  work->thread_upper_counts.push_back(std::move(upper_counts));
-}
-
-constexpr size_t kHalvesPerRange = 4096;
-
-void AddUpperCounts(Work* work) {
-  const auto& parts = work->thread_upper_counts;
-  for (size_t r; (r = work->next.fetch_add(1)) < kHalves / kHalvesPerRange;) {
+  const std::vector<MapSample>& samples = *work->samples;
+  const size_t count = samples.size();
+  for (size_t k; (k = work->next_pass.fetch_add(1)) < count;) {
+    const MapSample& sample = samples[k];
+    RunMapPass(sample.reconstruction, sample.ground_truth, sample.mask,
+               *work->options, work->errors + work->offsets[k],
+               &(*work->passes)[k]);
+    // Added up here, while the counts are in this thread's cache.
     for (size_t b = 0; b < kBlockCount; ++b) {
-      uint64_t* const sum = work->upper_counts[b].data();
-      for (const std::vector<std::vector<uint64_t>>& part : parts) {
-        const uint64_t* const counts = part[b].data();
-        for (size_t h = r * kHalvesPerRange; h < (r + 1) * kHalvesPerRange;
-             ++h) {
-          sum[h] += counts[h];
-        }
-      }
+      CountSpans(TotalsOf((*work->passes)[k], b).order.upper_counts.data(),
+                 SpansOf(k, b, work));
     }
+    MarkDone(count, &work->passes_done, &work->has_targets, work,
+             [work] { ChoosePoolTargets(work); });
   }
-}
-
-// Moves those of a sample's `count` marked errors whose upper half is
-// wanted (a bit per upper half, in a table small enough for the first-level
-// cache) to the front, and returns their number. Few errors are wanted, so
-// the scan neither branches nor allocates.
-size_t KeepWantedErrors(const uint64_t* wanted, size_t count, float* errors) {
-  size_t kept = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t half = (BitPattern(errors[i]) & ~kSignBit) >> 16;
-    errors[kept] = errors[i];
-    kept += (wanted[half >> 6] >> (half & 63)) & 1;
+  WaitFor(&work->has_targets, work);
+  for (size_t k; (k = work->next_count.fetch_add(1)) < count;) {
+    CountSample(k, work);
+    MarkDone(count, &work->counts_done, &work->has_counts, work, [] {});
   }
-  return kept;
-}
-
-void KeepSamplesErrors(Work* work) {
-  const uint64_t* const wanted = work->wanted.data();
-  const size_t count = work->samples->size();
-  for (size_t taken; (taken = work->next.fetch_add(1)) < count;) {
-    // The last samples first, whose errors are the likeliest to be still
-    // in a cache.
-    const size_t k = count - 1 - taken;
-    work->kept[k] =
-        KeepWantedErrors(wanted, (*work->outcomes)[k].counts[kAll].covered,
-                         work->errors + work->offsets[k]);
+  WaitFor(&work->has_counts, work);
+  for (size_t g; (g = work->next_group.fetch_add(1)) < work->groups.size();) {
+    FindGroupEntries(g, work);
   }
-}
-
-// The entry at each target of each block's pool, from the kept errors:
-// the lower halves of those of the target's group (every error for the
-// all-pixels block, an unmarked, non-occluded one for the other as well),
-// and the one at the target's rank among them, less the errors of the
-// groups below. Few errors are kept, so a selection finds it sooner than
-// counts of every lower half would. False when a group holds fewer errors
-// than its upper count said, which only a change of the maps while they
-// were read brings about.
-bool FindKeptEntries(const Work& work, const std::vector<BlockPool>& pools,
-                     std::vector<std::vector<float>>* entries) {
-  std::vector<std::vector<std::vector<uint16_t>>> lows(kBlockCount);
-  for (size_t b = 0; b < kBlockCount; ++b) {
-    lows[b].resize(pools[b].halves.size());
-  }
-  for (size_t k = 0; k < work.kept.size(); ++k) {
-    const float* const errors = work.errors + work.offsets[k];
-    for (size_t i = 0; i < work.kept[k]; ++i) {
-      const uint32_t marked = BitPattern(errors[i]);
-      const uint32_t bits = marked & ~kSignBit;
-      const uint16_t low = static_cast<uint16_t>(bits & kLowerMask);
-      const int all_group = work.group_of[kAll][bits >> 16];
-      if (all_group >= 0) lows[kAll][all_group].push_back(low);
-      if (marked & kSignBit) continue;
-      const int group = work.group_of[kNonOccluded][bits >> 16];
-      if (group >= 0) lows[kNonOccluded][group].push_back(low);
-    }
-  }
-  entries->assign(kBlockCount, std::vector<float>());
-  for (size_t b = 0; b < kBlockCount; ++b) {
-    for (const PoolTarget& target : pools[b].targets) {
-      std::vector<uint16_t>& group = lows[b][work.group_of[b][target.half]];
-      const size_t rank = target.rank - target.below;
-      if (rank >= group.size()) return false;
-      std::nth_element(group.begin(), group.begin() + rank, group.end());
-      const uint32_t bits = (target.half << 16) | group[rank];
-      float entry;
-      std::memcpy(&entry, &bits, sizeof(entry));
-      (*entries)[b].push_back(entry);
-    }
-  }
-  return true;
-}
-
-// Runs `run` on up to `threads` threads, the calling one among them, but
-// on no more threads than there are samples.
-void RunOnThreads(int threads, void (*run)(Work*), Work* work) {
-  work->next = 0;
-  const size_t count = std::min(static_cast<size_t>(std::max(1, threads)),
-                                work->samples->size());
-  struct Task {
-    void (*run)(Work*);
-    Work* work;
-  } task{run, work};
-  auto start = [](void* argument) -> void* {
-    const Task* const own = static_cast<const Task*>(argument);
-    own->run(own->work);
-    return nullptr;
-  };
-  std::vector<pthread_t> helpers;
-  for (size_t t = 1; t < count; ++t) {
-    pthread_t helper;
-    if (pthread_create(&helper, nullptr, start, &task) == 0) {
-      helpers.push_back(helper);
-    }
-  }
-  run(work);
-  for (pthread_t helper : helpers) pthread_join(helper, nullptr);
 }
 
 }  // namespace
@@ -202,10 +186,22 @@ bool EvaluateMapBatch(const std::vector<MapSample>& samples,
                       const MetricOptions& options, int threads,
                       MapBatch* batch) {
   batch->outcomes.assign(samples.size(), SceneOutcome());
+  batch->pooled = PooledMeans();
+  if (samples.empty()) {
+    batch->means = ComputeWeightedMeans({}, batch->outcomes);
+    return true;
+  }
+  // Each sample's counts, kept for the calling thread's next call.
+  thread_local std::vector<MapPass> kept_passes;
+  kept_passes.resize(samples.size());
   Work work;
   work.samples = &samples;
   work.options = &options;
+  work.passes = &kept_passes;
   work.outcomes = &batch->outcomes;
+  work.pools.resize(kBlockCount);
+  work.entries.resize(kBlockCount);
+  work.spans.resize(samples.size() * kBlockCount * kSpans);
   size_t total = 0;
   for (const MapSample& sample : samples) {
     work.offsets.push_back(total);
@@ -213,37 +209,19 @@ bool EvaluateMapBatch(const std::vector<MapSample>& samples,
              sample.reconstruction.height;
   }
   work.errors = KeptErrorBuffer(std::max<size_t>(total, 1), KeptErrors::kBatch);
-  RunOnThreads(threads, EvaluateSamples, &work);
-  if (work.thread_upper_counts.size() == 1) {
-    work.upper_counts = std::move(work.thread_upper_counts[0]);
-  } else {
-    work.upper_counts.assign(kBlockCount, std::vector<uint64_t>(kHalves, 0));
-    RunOnThreads(threads, AddUpperCounts, &work);
-  }
-  std::vector<BlockPool> pools(kBlockCount);
-  for (const SceneOutcome& outcome : batch->outcomes) {
-    for (size_t b = 0; b < kBlockCount; ++b) {
-      AddBlockCounts(outcome.counts[b], &pools[b].counts);
-    }
-  }
-  work.group_of.assign(kBlockCount, std::vector<int8_t>(kHalves, -1));
-  work.wanted.assign(kHalves / 64, 0);
-  for (size_t b = 0; b < kBlockCount; ++b) {
-    ChooseTargets(options, work.upper_counts[b], &pools[b], false);
-    for (size_t g = 0; g < pools[b].halves.size(); ++g) {
-      const uint32_t half = pools[b].halves[g];
-      work.group_of[b][half] = static_cast<int8_t>(g);
-      work.wanted[half >> 6] |= uint64_t{1} << (half & 63);
-    }
-  }
-  work.kept.assign(samples.size(), 0);
-  RunOnThreads(threads, KeepSamplesErrors, &work);
-  std::vector<std::vector<float>> entries;
-  const bool is_found = FindKeptEntries(work, pools, &entries);
+  auto evaluate = [&work] { EvaluateSamples(&work); };
+  RunOnThreads(
+      std::min(static_cast<size_t>(std::max(1, threads)), samples.size()),
+      &evaluate);
   batch->means = ComputeWeightedMeans(std::vector<BatchScene>(samples.size()),
                                       batch->outcomes);
-  if (samples.empty()) return true;
-  if (!is_found) return false;
-  batch->pooled = PooledMeansOfEntries(pools, entries, options);
+  for (size_t b = 0; b < kBlockCount; ++b) {
+    work.pools[b].counts = BlockCounts();
+    for (const SceneOutcome& outcome : batch->outcomes) {
+      AddBlockCounts(outcome.counts[b], &work.pools[b].counts);
+    }
+  }
+  if (work.is_short) return false;
+  batch->pooled = PooledMeansOfEntries(work.pools, work.entries, options);
   return true;
 }

@@ -38,12 +38,14 @@ struct MapBatch {
 // Evaluates every sample with `options` (which CheckMetricOptions
 // accepts), each on one thread, up to `threads` samples at a time; every
 // value is the same for any number. The pooled percentiles are exact over
-// all the errors of the batch: the errors of every sample are kept (four
-// bytes a pixel, in a buffer kept for the calling thread's next call) and
-// counted a second time, without a second pass over the maps. A thread that
+// all the errors of the batch: every sample's errors are kept (four bytes a
+// pixel) with its counts by upper half (640 KiB a sample), both kept for
+// the calling thread's next call, until all the passes are done; then each
+// sample's one count by lower half takes in the pooled percentiles' groups
+// too, without a second pass over the maps or the errors. A thread that
 // cannot be started leaves its share to the others. Returns false, without
-// pooled means, when the second count does not find what the first did,
-// which only a change of the maps while they are read brings about.
+// pooled means, when a pooled group holds fewer errors than the upper
+// counts said: a guard, as one pass gives both.
 bool EvaluateMapBatch(const std::vector<MapSample>& samples,
                       const MetricOptions& options, int threads,
                       MapBatch* batch);

@@ -122,6 +122,63 @@ bool FindEntries(const BlockPool& pool, std::vector<float>* entries) {
   return true;
 }
 
+// The targets of `pool`, whose counts hold every entry's, from the counts
+// of the entries' errors by upper half: `span_count(s)` is their number in
+// span s, and `add_counts(first, counts)` adds their counts of the
+// kHalvesPerSpan halves from `first` on to `counts`. One ascending scan
+// that skips the spans below a target whole and ends at the highest
+// target's group.
+template <typename SpanCount, typename AddCounts>
+void FindTargets(const MetricOptions& options, SpanCount span_count,
+                 AddCounts add_counts, BlockPool* pool) {
+  const uint64_t n = pool->counts.covered;
+  if (n == 0) return;
+  for (const Percentile& p : options.percentiles) {
+    PoolTarget target;
+    target.rank = PercentileIndex(n, p.fraction);
+    pool->targets.push_back(target);
+  }
+  std::vector<PoolTarget*> ascending;
+  for (PoolTarget& target : pool->targets) ascending.push_back(&target);
+  std::sort(ascending.begin(), ascending.end(),
+            [](const PoolTarget* a, const PoolTarget* b) {
+              return a->rank < b->rank;
+            });
+  // The errors below half h; `counts` holds h's span when `is_loaded`,
+  // and h begins its span when not.
+  uint32_t h = 0;
+  uint64_t below = 0;
+  uint64_t counts[kHalvesPerSpan];
+  bool is_loaded = false;
+  for (PoolTarget* target : ascending) {
+    while (true) {
+      if (!is_loaded) {
+        const uint64_t in_span = span_count(h / kHalvesPerSpan);
+        if (below + in_span <= target->rank && h + kHalvesPerSpan < kHalves) {
+          below += in_span;
+          h += kHalvesPerSpan;
+          continue;
+        }
+        std::fill_n(counts, kHalvesPerSpan, 0);
+        add_counts(h, counts);
+        is_loaded = true;
+      }
+      const uint64_t count = counts[h % kHalvesPerSpan];
+      if (below + count > target->rank || h + 1 == kHalves) break;
+      below += count;
+      is_loaded = ++h % kHalvesPerSpan != 0;
+    }
+    target->half = h;
+    target->below = below;
+  }
+  for (const PoolTarget& target : pool->targets) {
+    if (std::find(pool->halves.begin(), pool->halves.end(), target.half) ==
+        pool->halves.end()) {
+      pool->halves.push_back(target.half);
+    }
+  }
+}
+
 }  // namespace
 
 void AddBlockCounts(const BlockCounts& counts, BlockCounts* sum) {
@@ -137,25 +194,55 @@ void AddBlockCounts(const BlockCounts& counts, BlockCounts* sum) {
 void ChooseTargets(const MetricOptions& options,
                    const std::vector<uint64_t>& upper_counts, BlockPool* pool,
                    bool has_lower_counts) {
-  const uint64_t n = pool->counts.covered;
-  if (n == 0) return;
-  for (const Percentile& p : options.percentiles) {
-    PoolTarget target;
-    target.rank = PercentileIndex(n, p.fraction);
-    uint32_t h = 0;
-    while (target.below + upper_counts[h] <= target.rank) {
-      target.below += upper_counts[h++];
-    }
-    target.half = h;
-    pool->targets.push_back(target);
-    if (std::find(pool->halves.begin(), pool->halves.end(), h) ==
-        pool->halves.end()) {
-      pool->halves.push_back(h);
-    }
-  }
+  FindTargets(
+      options,
+      [&](size_t span) {
+        uint64_t count = 0;
+        for (uint32_t i = 0; i < kHalvesPerSpan; ++i) {
+          count += upper_counts[span * kHalvesPerSpan + i];
+        }
+        return count;
+      },
+      [&](uint32_t first, uint64_t* counts) {
+        for (uint32_t i = 0; i < kHalvesPerSpan; ++i) {
+          counts[i] += upper_counts[first + i];
+        }
+      },
+      pool);
   if (!has_lower_counts) return;
   pool->lower_counts.assign(pool->halves.size(),
                             std::vector<uint64_t>(kHalves, 0));
+}
+
+void CountSpans(const uint32_t* upper_counts, uint64_t* spans) {
+  for (size_t s = 0; s < kSpans; ++s) {
+    uint64_t count = 0;
+    for (uint32_t i = 0; i < kHalvesPerSpan; ++i) {
+      count += upper_counts[s * kHalvesPerSpan + i];
+    }
+    spans[s] = count;
+  }
+}
+
+void ChooseTargetsOfEntries(const MetricOptions& options,
+                            const std::vector<EntryUpperCounts>& entries,
+                            BlockPool* pool) {
+  FindTargets(
+      options,
+      [&](size_t span) {
+        uint64_t count = 0;
+        for (const EntryUpperCounts& entry : entries)
+          count += entry.spans[span];
+        return count;
+      },
+      [&](uint32_t first, uint64_t* counts) {
+        for (const EntryUpperCounts& entry : entries) {
+          for (uint32_t i = 0; i < kHalvesPerSpan; ++i) {
+            counts[i] += entry.halves[first + i];
+          }
+        }
+      },
+      pool);
 }
 
 PooledMeans PooledMeansOf(const std::vector<BlockPool>& pools,

@@ -9,6 +9,7 @@
 #include "batch/batch_run.h"
 #include "batch/scene_list.h"
 #include "evaluation/block_counts.h"
+#include "evaluation/error_order.h"
 #include "evaluation/metric_options.h"
 
 // The means of a method over the pixels of all its entries that take part
@@ -62,6 +63,29 @@ void AddBlockCounts(const BlockCounts& counts, BlockCounts* sum);
 void ChooseTargets(const MetricOptions& options,
                    const std::vector<uint64_t>& upper_counts, BlockPool* pool,
                    bool has_lower_counts = true);
+
+// Upper halves are added up in spans of this many, so that a search for
+// the targets skips whole spans.
+constexpr uint32_t kHalvesPerSpan = 256;
+constexpr size_t kSpans = ErrorOrder::kHalves / kHalvesPerSpan;
+
+// An entry's errors of a block counted by upper half (ErrorOrder::kHalves
+// counts) and by span of halves (kSpans sums, from CountSpans).
+struct EntryUpperCounts {
+  const uint32_t* halves = nullptr;
+  const uint64_t* spans = nullptr;
+};
+
+// Fills `spans` (kSpans values) with the sums of `upper_counts`
+// (ErrorOrder::kHalves counts) over each span of kHalvesPerSpan halves.
+void CountSpans(const uint32_t* upper_counts, uint64_t* spans);
+
+// ChooseTargets, without lower counts, from each entry's counts rather
+// than from their sum: they are added up by span, and by half only in the
+// spans of targets.
+void ChooseTargetsOfEntries(const MetricOptions& options,
+                            const std::vector<EntryUpperCounts>& entries,
+                            BlockPool* pool);
 
 // The pooled means of the blocks of `pools` once their lower counts are
 // complete: a block without pixels has no values. `has_means` is false when

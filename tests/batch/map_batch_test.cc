@@ -84,6 +84,49 @@ TEST(EvaluateMapBatchTest, PoolsAsOneMapOfAllTheSamplesRows) {
   }
 }
 
+TEST(EvaluateMapBatchTest, PoolsGroupsTooLargeToListInASample) {
+  // The first sample's errors are almost all 0.25, more than a group lists
+  // (ErrorOrder::kMaxListed), so its group of the pooled median is counted
+  // in bins; the others' are listed. Stacked, the samples' rows are one map.
+  const int32_t width = 400;
+  const std::vector<int32_t> heights = {340, 2, 3};
+  std::vector<float> reconstruction;
+  std::vector<float> ground_truth;
+  std::vector<uint8_t> mask;
+  size_t pixels = 0;
+  for (int32_t height : heights) pixels += static_cast<size_t>(height) * width;
+  for (size_t i = 0; i < pixels; ++i) {
+    const bool is_alike = i < 340 * width && i % 97 != 0;
+    const float error =
+        is_alike ? 0.25f : static_cast<float>((i * 7) % 41) / 16 + 0.001f;
+    ground_truth.push_back(10);
+    reconstruction.push_back(10 + (i % 2 ? error : -error));
+    mask.push_back(i % 7 == 0 ? 0 : 255);
+  }
+  std::vector<MapSample> samples;
+  size_t offset = 0;
+  for (int32_t height : heights) {
+    samples.push_back({{width, height, reconstruction.data() + offset},
+                       {width, height, ground_truth.data() + offset},
+                       mask.data() + offset});
+    offset += static_cast<size_t>(height) * width;
+  }
+  MetricOptions options;
+  options.percentiles = {PercentileOf(1), PercentileOf(50), PercentileOf(99.9)};
+  MetricValues non_occluded;
+  MetricValues all;
+  EvaluateDisparity({width, 345, reconstruction.data()},
+                    {width, 345, ground_truth.data()}, mask.data(), options,
+                    &non_occluded, &all, nullptr, nullptr, nullptr, nullptr);
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    MapBatch batch;
+    ASSERT_TRUE(EvaluateMapBatch(samples, options, threads, &batch));
+    EXPECT_EQ(non_occluded, batch.pooled.blocks[0]);
+    EXPECT_EQ(all, batch.pooled.blocks[1]);
+  }
+}
+
 TEST(EvaluateMapBatchTest, EachSampleIsItsOwnEvaluationAndTheMeanTheirs) {
   const StackedSamples stacked;
   const std::vector<MapSample> samples = stacked.Samples();
