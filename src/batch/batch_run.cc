@@ -22,6 +22,7 @@
 #include "io/png_color_reader.h"
 #include "io/runtime_file.h"
 #include "io/whole_file.h"
+#include "io/whole_file_group.h"
 #include "scene/mask_warnings.h"
 #include "scene/scene_blocks.h"
 #include "scene/scene_messages.h"
@@ -152,9 +153,10 @@ struct ImageTask {
   const SceneRequest* request = nullptr;
   const SceneImageList* images = nullptr;  // SceneImagesOf(*request)
   const SceneMaps* maps = nullptr;
-  int index = 0;                                 // in `images`
-  std::vector<std::string>* messages = nullptr;  // the image's own
-  size_t* images_left = nullptr;  // of the task's scene, under the lock
+  int index = 0;                    // in `images`
+  int key = 0;                      // its files' in `group`
+  WholeFileGroup* group = nullptr;  // of the task's entry
+  size_t* images_left = nullptr;    // of the task's scene, under the lock
 };
 
 // What the workers share: which scene is next, and the images of the
@@ -213,24 +215,25 @@ bool TakeScene(const std::vector<size_t>& starts, const BatchOptions& options,
 }
 
 void RunImageTask(const ImageTask& task, WorkQueue* queue, RgbImage* image) {
+  std::vector<std::string> no_messages;  // the group has them
   WriteSceneImage(*task.request, *task.images, *task.maps, task.index, image,
-                  task.messages);
+                  &no_messages, task.group, task.key);
   std::lock_guard<std::mutex> lock(queue->mutex);
   if (--*task.images_left == 0) queue->changed.notify_all();
 }
 
-// Draws and writes the images of one scene, with the help of idle
-// workers, and returns when all are done.
+// Draws and writes the images of one scene into `group`, with the help of
+// idle workers, and returns when all are done; the files of wanted image k
+// have the keys of k (see WriteImageFiles).
 void WriteImagesWithHelp(const SceneRequest& request,
                          const SceneImageList& images, const SceneMaps& maps,
-                         const std::vector<int>& wanted,
-                         std::vector<std::vector<std::string>>* messages,
+                         const std::vector<int>& wanted, WholeFileGroup* group,
                          WorkQueue* queue, RgbImage* image) {
   size_t images_left = wanted.size();
   std::unique_lock<std::mutex> lock(queue->mutex);
   for (size_t k = 0; k < wanted.size(); ++k) {
-    queue->images.push_back(
-        {&request, &images, &maps, wanted[k], &(*messages)[k], &images_left});
+    queue->images.push_back({&request, &images, &maps, wanted[k],
+                             static_cast<int>(k), group, &images_left});
   }
   queue->changed.notify_all();
   while (images_left > 0) {
@@ -382,11 +385,17 @@ SceneOutcome RunScene(const BatchScene& scene, size_t entry,
   maps.color_map = request.color_map;
   outcome.lowest_truth = maps.lowest;
   outcome.highest_truth = maps.highest;
-  std::vector<std::vector<std::string>> image_messages(wanted.size());
-  WriteImagesWithHelp(request, images, maps, wanted, &image_messages, queue,
+  // The images take their names together once all are written, so that a
+  // worker waits for the disk once per entry, not once per file.
+  WholeFileGroup group;
+  OpenWholeFileGroup(options.images.directory, request.images.directory,
+                     &group);
+  WriteImagesWithHelp(request, images, maps, wanted, &group, queue,
                       &buffers->image);
-  for (std::vector<std::string>& lines : image_messages) {
-    for (std::string& line : lines) outcome.messages.push_back(std::move(line));
+  std::vector<std::string> failed;
+  CommitWholeFileGroup(&group, &failed);
+  for (const std::string& path : failed) {
+    outcome.messages.push_back(ImageWriteFailureMessage(path));
   }
   const size_t threshold =
       static_cast<size_t>(ComparisonThreshold(options.metrics.thresholds));

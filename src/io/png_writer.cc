@@ -73,6 +73,24 @@ bool WritePngImage(const std::string& path, int32_t width, int32_t height,
   return CommitWholeFile(&whole);
 }
 
+void WritePngImageInGroup(const std::string& path, int32_t width,
+                          int32_t height, bool is_color, const uint8_t* pixels,
+                          PngCompression compression, int key,
+                          WholeFileGroup* group) {
+  WholeFile whole;
+  if (width <= 0 || height <= 0 || !OpenWholeFileInGroup(group, path, &whole)) {
+    AddFailureToGroup(group, key, path);
+    return;
+  }
+  if (!WriteOpenPng(whole.file, width, height, 8, is_color, pixels,
+                    compression)) {
+    AbandonWholeFile(&whole);
+    AddFailureToGroup(group, key, path);
+    return;
+  }
+  AddWholeFileToGroup(group, key, path, &whole);
+}
+
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
                    bool is_color, const std::vector<uint8_t>& pixels,
                    const std::string& root, PngCompression compression) {

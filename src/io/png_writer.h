@@ -8,6 +8,7 @@
 
 #include "io/image_types.h"
 #include "io/whole_file.h"
+#include "io/whole_file_group.h"
 
 // How hard the writer compresses. kDefault is libpng's default compression
 // and filtering, whose bytes the tools' images have always had; kFast is
@@ -44,6 +45,14 @@ bool WritePngImage(const std::string& path, int32_t width, int32_t height,
 bool WritePngImage(const std::string& path, int32_t width, int32_t height,
                    const GrayImage& pixels, const std::string& root = "",
                    PngCompression compression = PngCompression::kDefault);
+
+// As WritePngImage, for a file of the group's folder that takes its name
+// when the group is committed (see whole_file_group.h); whether it is
+// written shows there, under `key`.
+void WritePngImageInGroup(const std::string& path, int32_t width,
+                          int32_t height, bool is_color, const uint8_t* pixels,
+                          PngCompression compression, int key,
+                          WholeFileGroup* group);
 
 // Runs libpng over a file opened for writing: `pixels` holds width ×
 // height × channels samples of `bit_depth` bits (8, or 16 with the most

@@ -7,11 +7,16 @@
 #include <atomic>
 #include <cstdint>
 
+#include "io/whole_file_group.h"
+
 namespace {
 
-// One slot per file being written at the same time: the batch tool writes
-// one file per worker, at most 1024 of them, and its main thread one more.
-constexpr int kSlotCount = 2048;
+// One slot per file being written at the same time: the batch tool's
+// workers, at most 1024 of them, each write one file and hold up to
+// kMaxFilesAside more in a group (whole_file_group.h) until it is
+// committed, and its main thread writes one more.
+constexpr int kSlotCount = 26 * 1024;
+static_assert(kSlotCount >= 1024 * (kMaxFilesAside + 1) + 1);
 constexpr size_t kNameSize = 128;
 
 // A slot is a small seqlock: `sequence` is odd while its owner changes it,
@@ -85,6 +90,7 @@ void InstallHandler(int signal_number) {
 int EnterTemporaryFile(int folder, const std::string& name) {
   if (name.size() >= kNameSize) return -1;
   for (int i = 0; i < kSlotCount; ++i) {
+    if (slots[i].is_taken.load(std::memory_order_relaxed)) continue;
     bool is_taken = false;
     if (slots[i].is_taken.compare_exchange_strong(is_taken, true)) {
       SetEntry(&slots[i], true, folder, name);

@@ -68,7 +68,7 @@ bool MayReplace(int folder, const std::string& name, bool* has_mode,
 void CloseFolder(WholeFile* whole) {
   LeaveTemporaryFile(whole->slot);
   whole->slot = -1;
-  if (whole->folder >= 0) close(whole->folder);
+  if (whole->folder >= 0 && whole->owns_folder) close(whole->folder);
   whole->folder = -1;
 }
 
@@ -212,6 +212,52 @@ bool OpenWholeFileBelow(const std::string& root, const std::string& path,
   if (whole->folder < 0) return false;
   PauseForTest();
   return OpenInFolder(whole);
+}
+
+int OpenFolderBelow(const std::string& root, const std::string& directory) {
+  std::string below;
+  if (!FindPathBelow(root, directory, &below)) return -1;
+  const int folder = OpenFoldersBelow(root, below);
+  if (folder >= 0) PauseForTest();
+  return folder;
+}
+
+bool IsFolderStillBelow(int folder, const std::string& root,
+                        const std::string& directory) {
+  std::string below;
+  return FindPathBelow(root, directory, &below) &&
+         IsStillThere(folder, root, below);
+}
+
+bool OpenWholeFileInFolder(int folder, const std::string& root,
+                           const std::string& directory,
+                           const std::string& name, WholeFile* whole) {
+  *whole = WholeFile();
+  if (!IsFileName(name) || name.find('/') != std::string::npos ||
+      !FindPathBelow(root, directory, &whole->below)) {
+    return false;
+  }
+  whole->root = root;
+  whole->final_name = name;
+  whole->folder = folder;
+  whole->owns_folder = false;
+  return OpenInFolder(whole);
+}
+
+bool SetWholeFileAside(WholeFile* whole) {
+  bool is_written = std::fflush(whole->file) == 0;
+  // Only a start: the bytes go to the disk while the next file is made,
+  // and the commit's fsync finds them there or on their way.
+  if (is_written) {
+    sync_file_range(fileno(whole->file), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+  const bool is_closed = std::fclose(whole->file) == 0;
+  whole->file = nullptr;
+  whole->buffer.reset();
+  if (is_written && is_closed) return true;
+  unlinkat(whole->folder, whole->temporary_name.c_str(), 0);
+  CloseFolder(whole);
+  return false;
 }
 
 bool CommitWholeFile(WholeFile* whole) {

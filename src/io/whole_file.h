@@ -20,6 +20,9 @@ struct WholeFile {
   std::string temporary_name;
   std::string final_name;
   int slot = -1;  // the temporary's entry in the table of temporary files
+  // Whether `folder` is this file's own to close, or a group's (see
+  // whole_file_group.h).
+  bool owns_folder = true;
   // The stream's buffer: writes reach the file a MiB at a time, not in the
   // 4 KiB that stdio would choose.
   std::unique_ptr<char[]> buffer;
@@ -44,6 +47,32 @@ bool OpenWholeFile(const std::string& path, WholeFile* whole);
 bool OpenWholeFileBelow(const std::string& root, const std::string& path,
                         WholeFile* whole);
 
+// Opens the folder `directory`, which lies below `root` as the folder of a
+// file of OpenWholeFileBelow does, the same way (and pauses there as that
+// does for the tests); -1 when it cannot be opened.
+int OpenFolderBelow(const std::string& root, const std::string& directory);
+
+// Whether the open `folder` is still the one that `directory`, below
+// `root`, leads to.
+bool IsFolderStillBelow(int folder, const std::string& root,
+                        const std::string& directory);
+
+// As OpenWholeFileBelow, for the file `name` in the open `folder` that
+// OpenFolderBelow(root, directory) gave, which stays the caller's: it is
+// not closed with the file, and must stay open until the file is
+// committed, abandoned or set aside.
+bool OpenWholeFileInFolder(int folder, const std::string& root,
+                           const std::string& directory,
+                           const std::string& name, WholeFile* whole);
+
+// Writes out what is buffered, has the kernel start writing the bytes to
+// the disk without waiting for them, and closes the temporary, which keeps
+// its entry in the table of temporary files: `whole` keeps its names and
+// slot for a commit of several files at once (see whole_file_group.h).
+// Returns false, with the temporary removed and `whole` closed, when a
+// write fails.
+bool SetWholeFileAside(WholeFile* whole);
+
 // Removes the files `names` from the folder `folder`, which lies below
 // `root` as a file of OpenWholeFileBelow does and is opened the same way;
 // a name that is not there is no failure. Returns false when the folder
@@ -52,9 +81,9 @@ bool RemoveFilesBelow(const std::string& root, const std::string& folder,
                       const std::vector<std::string>& names);
 
 // The environment variable that names a FIFO for the tests: the first
-// OpenWholeFileBelow of the process, once its folders are open, opens it
-// and reads it to its end before it creates the file, so that a test can
-// change the folders at that point.
+// OpenWholeFileBelow or OpenFolderBelow of the process, once its folders
+// are open, opens it and reads it to its end before it creates a file, so
+// that a test can change the folders at that point.
 constexpr char kPauseFifoVariable[] = "DISPARITY_EVAL_TEST_PAUSE_FIFO";
 
 // Writes out what is buffered, waits until the bytes are on the disk,

@@ -275,12 +275,13 @@ void DrawImage(const SceneRequest& request, const SceneImageList& images,
 
 bool WriteImage(const SceneRequest& request, const SceneImageEntry& entry,
                 const SceneMaps& maps, const RgbImage& image,
-                std::vector<std::string>* messages) {
+                std::vector<std::string>* messages,
+                WholeFileGroup* group = nullptr, int key = 0) {
   return WriteImageFiles(
       JoinOutputPath(request.images.directory, entry.file_name),
       maps.ground_truth->width, maps.ground_truth->height, image,
       request.images.has_thumbnails, entry.thumbnail, entry.labels,
-      request.images.root, request.images.compression, messages);
+      request.images.root, request.images.compression, messages, group, key);
 }
 
 // The first image to be written whose path is one of the inputs'.
@@ -416,9 +417,10 @@ SceneImageList SceneImagesOf(const SceneRequest& request) {
 
 bool WriteSceneImage(const SceneRequest& request, const SceneImageList& images,
                      const SceneMaps& maps, int index, RgbImage* image,
-                     std::vector<std::string>* messages) {
+                     std::vector<std::string>* messages, WholeFileGroup* group,
+                     int key) {
   DrawImage(request, images, maps, index, image);
-  return WriteImage(request, images[index], maps, *image, messages);
+  return WriteImage(request, images[index], maps, *image, messages, group, key);
 }
 
 SceneFailure WriteSceneImages(const SceneRequest& request,
@@ -475,12 +477,25 @@ bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
                      const RgbImage& image, bool has_thumbnail,
                      ThumbnailKind kind, const LabelPalette& labels,
                      const std::string& root, PngCompression compression,
-                     std::vector<std::string>* messages) {
-  bool is_written = true;
-  if (!WritePngImage(path, width, height, true, image, root, compression)) {
-    messages->push_back(ImageWriteFailureMessage(path));
-    is_written = false;
-  }
+                     std::vector<std::string>* messages, WholeFileGroup* group,
+                     int key) {
+  // In a group, a file's failure is known when the group is committed.
+  const auto write = [&](const std::string& file, int32_t file_width,
+                         int32_t file_height, const RgbImage& pixels,
+                         int file_key) {
+    if (group) {
+      WritePngImageInGroup(file, file_width, file_height, true, pixels.data(),
+                           compression, file_key, group);
+      return true;
+    }
+    if (WritePngImage(file, file_width, file_height, true, pixels, root,
+                      compression)) {
+      return true;
+    }
+    messages->push_back(ImageWriteFailureMessage(file));
+    return false;
+  };
+  bool is_written = write(path, width, height, image, 2 * key);
   const int32_t factor = ThumbnailFactor(width);
   if (!has_thumbnail || factor == 1) return is_written;
   // A thumbnail's buffer is a small fraction of the image's.
@@ -495,10 +510,8 @@ bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
       slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = path.substr(folder.size());
   const std::string thumbnail_path = folder + ThumbnailFileName(name);
-  if (!WritePngImage(thumbnail_path, ThumbnailSide(width, factor),
-                     ThumbnailSide(height, factor), true, thumbnail, root,
-                     compression)) {
-    messages->push_back(ImageWriteFailureMessage(thumbnail_path));
+  if (!write(thumbnail_path, ThumbnailSide(width, factor),
+             ThumbnailSide(height, factor), thumbnail, 2 * key + 1)) {
     is_written = false;
   }
   return is_written;

@@ -11,6 +11,7 @@
 #include "io/image_types.h"
 #include "io/png_writer.h"
 #include "io/whole_file.h"
+#include "io/whole_file_group.h"
 #include "scene/image_outputs.h"
 #include "scene/scene_arrays.h"
 #include "visualization/scene_images.h"
@@ -206,12 +207,16 @@ SceneFailure WriteSceneImages(const SceneRequest& request,
 // its thumbnail beside it, made as `kind` and `labels` say, both compressed
 // as `compression` says, both below `root` when it is not empty (see
 // WritePngImage). Returns false, with a message line per file that
-// failed appended to `messages`, when either cannot be written.
+// failed appended to `messages`, when either cannot be written. With a
+// `group`, both files go into it instead (see WritePngImageInGroup), the
+// image under the key 2 × `key` and its thumbnail under the next, and
+// their failures show when it is committed: `messages` is left alone.
 bool WriteImageFiles(const std::string& path, int32_t width, int32_t height,
                      const RgbImage& image, bool has_thumbnail,
                      ThumbnailKind kind, const LabelPalette& labels,
                      const std::string& root, PngCompression compression,
-                     std::vector<std::string>* messages);
+                     std::vector<std::string>* messages,
+                     WholeFileGroup* group = nullptr, int key = 0);
 
 // The images of a scene of `request`: SceneImagesFor its thresholds.
 SceneImageList SceneImagesOf(const SceneRequest& request);
@@ -224,10 +229,12 @@ std::vector<int> WantedSceneImages(const SceneRequest& request);
 // WantedSceneImages) into `image`, a buffer that may hold anything, exactly
 // as WriteSceneImages draws it, and writes it whole with its thumbnail, if
 // any (see WriteImageFiles). Returns false, with a line per file that
-// failed appended to `messages`, when a write failed. Any number of threads
-// may each write one image of a scene at once.
+// failed appended to `messages`, when a write failed; with a `group`, as
+// WriteImageFiles says. Any number of threads may each write one image of
+// a scene at once.
 bool WriteSceneImage(const SceneRequest& request, const SceneImageList& images,
                      const SceneMaps& maps, int index, RgbImage* image,
-                     std::vector<std::string>* messages);
+                     std::vector<std::string>* messages,
+                     WholeFileGroup* group = nullptr, int key = 0);
 
 #endif  // SCENE_SCENE_RUN_H_
