@@ -15,9 +15,9 @@
 #include "python/arrays.h"
 #include "python/benchmark_options.h"
 #include "python/bindings.h"
+#include "python/documents.h"
 #include "python/gil.h"
 #include "python/interruptible_run.h"
-#include "python/json_objects.h"
 #include "python/metric_arguments.h"
 #include "python/scene_dicts.h"
 #include "python/whole_numbers.h"
@@ -204,7 +204,7 @@ py::object EvaluateBenchmark(py::handle scenes_object, py::handle jobs,
                            RunMetadata(scenes, layout, DISPARITY_EVAL_VERSION),
                            content);
   });
-  return ToPythonObject(document);
+  return ToBenchmarkResult(document);
 }
 
 }  // namespace

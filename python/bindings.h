@@ -15,5 +15,6 @@ void BindMetricKeys(pybind11::module_& module);
 void BindGilProbe(pybind11::module_& module);
 void BindTables(pybind11::module_& module);
 void BindDataFrames(pybind11::module_& module);
+void BindDocumentResults(pybind11::module_& module);
 
 #endif  // PYTHON_BINDINGS_H_

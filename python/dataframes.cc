@@ -48,29 +48,39 @@ py::object TextOrNone(const std::string& text) {
 
 void AddRows(const std::vector<DocumentRow>& rows, Columns* columns) {
   for (const DocumentRow& row : rows) {
-    columns->scene.append(row.scene);
+    columns->scene.append(TextOrNone(row.scene));
     columns->method.append(TextOrNone(row.method));
-    columns->block.append(row.block);
+    columns->block.append(TextOrNone(row.block));
     columns->key.append(row.key);
     columns->value.append(
         row.has_value ? row.value : std::numeric_limits<double>::quiet_NaN());
   }
 }
 
-// The rows of one evaluation, under `scene` and no method; a block
-// without values (of a batch's mean) has none.
+void AddRow(py::handle scene, py::handle block, const std::string& key,
+            double value, Columns* columns) {
+  columns->scene.append(scene);
+  columns->method.append(py::none());
+  columns->block.append(block);
+  columns->key.append(key);
+  columns->value.append(value);
+}
+
+// The rows of one evaluation, under `scene` and no method, then those of
+// its fields without a block; a block without values (of a batch's mean)
+// has none.
 void AddResultRows(const EvaluationBlocks& blocks, py::handle scene,
                    Columns* columns) {
   const MetricKeys& keys = blocks.non_occluded.keys;
   for (size_t b = 0; b < blocks.names.size(); ++b) {
     if (blocks.values[b].size() < keys.size()) continue;
+    const py::str block(BlockDisplayName(blocks.names[b]));
     for (size_t k = 0; k < keys.size(); ++k) {
-      columns->scene.append(scene);
-      columns->method.append(py::none());
-      columns->block.append(BlockDisplayName(blocks.names[b]));
-      columns->key.append(keys[k]);
-      columns->value.append(blocks.values[b][k]);
+      AddRow(scene, block, keys[k], blocks.values[b][k], columns);
     }
+  }
+  for (const FieldValue& field : blocks.fields) {
+    AddRow(scene, py::none(), field.field->key, field.value, columns);
   }
 }
 
@@ -135,18 +145,25 @@ result: what evaluate(), evaluate_batch(), evaluate_benchmark() or
 
 One row per scene, method, block and key, with the columns "scene",
 "method", "block", "key" and "value" (float64): for evaluate(), a row per
-block of result.keys() and key, scene and method None; for
-evaluate_batch(), each sample's rows with scene its index (0, 1, ...),
-then those of batch.mean ("weighted mean", every weight 1; a block
-without values has none) and batch.pooled ("pooled mean"); for a benchmark,
-the rows of each evaluated scene (a scene that failed has none), then the
-rows of each method's weighted means with scene "weighted mean" and, with
-pooled=True, of its pooled values with scene "pooled mean"; method is None
-in a benchmark of one method. Blocks are named as in the results' keys
+block of result.keys() and key, scene and method None, then a row per
+field (scale, density) with block None; for evaluate_batch(), each
+sample's rows with scene its index (0, 1, ...), then those of batch.mean
+("weighted mean", every weight 1; a block without values has none) and
+batch.pooled ("pooled mean"); for a benchmark, the rows of each evaluated
+scene (a scene that failed has none), its fields (scale, density, time,
+time_per_mp, as the run has them) with block None, then the rows of each
+method's weighted means (with the fields that have a mean) with scene
+"weighted mean" and, with pooled=True, of its pooled values with scene
+"pooled mean"; method is None in a benchmark of one method. With
+paired=True, then a row per statistic of each paired test: scene None,
+method "A - B" (the difference is A's value less B's), block the key
+compared ("non_occluded.bad_2_0"), key one of "interval_low",
+"interval_high", "left_out", "mean_difference", "p_value", "scenes",
+"wins_a" and "wins_b". Blocks are named as in the results' keys
 ("filled.all"). A value the results hold as None (the pooled percentiles
-of pooled_percentiles=False) is NaN; an infinite one stays inf. Pivot for
-a wide table: df.pivot_table(index=["scene", "method"], columns=["block",
-"key"], values="value").
+of pooled_percentiles=False, a paired test without scenes) is NaN; an
+infinite one stays inf. Pivot for a wide table: df.pivot_table(
+index=["scene", "method"], columns=["block", "key"], values="value").
 
 pandas is an optional dependency: ImportError naming it when it is not
 installed (Debian's python3-pandas). ValueError for a dict that is not a

@@ -11,4 +11,8 @@
 // else.
 nlohmann::json ToDocument(pybind11::handle value);
 
+// The document of a run as the module returns it: a BenchmarkResult, the
+// dict ToPythonObject gives, whose repr() is the table of its means.
+pybind11::object ToBenchmarkResult(const nlohmann::json& document);
+
 #endif  // PYTHON_DOCUMENTS_H_

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "batch/map_batch.h"
+#include "batch/scene_list.h"
 #include "python/arrays.h"
 #include "python/batch_arguments.h"
 #include "python/bindings.h"
@@ -156,6 +157,18 @@ py::dict BatchDict(const BatchResult& result) {
   return dict;
 }
 
+// "BatchResult: 2 samples", then the tables of the mean and the pooled
+// values.
+ResultSummary BatchSummary(const BatchResult& result) {
+  ResultSummary summary = SummaryOf(result.mean, "BatchResult");
+  const size_t count = result.samples.size();
+  summary.about = std::to_string(count) + (count == 1 ? " sample" : " samples");
+  summary.tables[0].caption = kWeightedMeanName;
+  summary.tables.push_back(SummaryOf(result.pooled, "").tables[0]);
+  summary.tables[1].caption = kPooledMeanName;
+  return summary;
+}
+
 // For the tests: the addresses evaluate_batch reads each sample's maps and
 // mask at.
 py::list BatchReadAddresses(py::handle reconstructions,
@@ -197,7 +210,17 @@ void BindEvaluateBatch(py::module_& module) {
            [](const BatchResult& self) { return self.samples.size(); })
       .def("to_dict", &BatchDict,
            "{\"samples\": [sample.to_dict(), ...], \"mean\": ..., "
-           "\"pooled\": ...}, with None for a block without values.");
+           "\"pooled\": ...}, with None for a block without values.")
+      .def("__repr__",
+           [](const BatchResult& self) {
+             return SummaryText(BatchSummary(self));
+           })
+      .def(
+          "_repr_html_",
+          [](const BatchResult& self) {
+            return SummaryHtml(BatchSummary(self));
+          },
+          "The tables of repr() as HTML, which notebooks show.");
   module.def(
       "evaluate_batch", &EvaluateBatch, py::arg("reconstructions"),
       py::arg("ground_truths"), py::arg("masks") = py::none(), py::kw_only(),

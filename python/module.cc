@@ -31,6 +31,7 @@ PYBIND11_MODULE(_core, module) {
   for (int k = 0; k < kMetricCount; ++k) keys[k] = kMetricFields[k].key;
   module.attr("METRICS") = keys;
   BindResults(module);
+  BindDocumentResults(module);
   BindEvaluate(module);
   BindEvaluateBatch(module);
   BindFiles(module);

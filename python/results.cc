@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "batch/html_writer.h"
 #include "batch/text_tables.h"
 #include "python/bindings.h"
 
@@ -141,46 +140,35 @@ py::dict ResultDict(const EvaluationBlocks& blocks) {
   return dict;
 }
 
-std::vector<std::string> BlockNames(const EvaluationBlocks& blocks) {
-  std::vector<std::string> names;
-  for (const SceneBlockName& name : blocks.names) {
-    names.push_back(BlockDisplayName(name));
+}  // namespace
+
+ResultSummary SummaryOf(const EvaluationBlocks& blocks, const char* name) {
+  ResultSummary summary;
+  summary.name = name;
+  summary.keys = blocks.non_occluded.keys;
+  summary.tables.emplace_back();
+  SummaryTable& table = summary.tables.back();
+  for (const SceneBlockName& block : blocks.names) {
+    table.blocks.push_back(BlockDisplayName(block));
   }
-  return names;
+  table.values = blocks.values;
+  table.fields = blocks.fields;
+  return summary;
 }
 
-// "scale=2, density=0.96", the fields asked for, or "".
-std::string FieldsText(const EvaluationBlocks& blocks) {
-  std::string text;
-  for (const FieldValue& field : blocks.fields) {
-    text +=
-        std::string(text.empty() ? "" : ", ") + field.field->key + "=" +
-        py::repr(FieldObject(*field.field, field.value)).cast<std::string>();
-  }
-  return text;
-}
+namespace {
 
 // A short table of the blocks, a line per block, then the fields:
 //   Result:
 //   block         coverage   bad_0_5 ...
 //   non_occluded  0.964692  0.187429 ...
 std::string ResultRepr(const EvaluationBlocks& blocks) {
-  std::string text =
-      "Result:\n" + BlockTableText(BlockNames(blocks), blocks.non_occluded.keys,
-                                   blocks.values);
-  const std::string fields = FieldsText(blocks);
-  if (!fields.empty()) text += fields + "\n";
-  text.pop_back();
-  return text;
+  return SummaryText(SummaryOf(blocks, "Result"));
 }
 
 // The same table for notebooks.
 std::string ResultHtml(const EvaluationBlocks& blocks) {
-  std::string html = BlockTableHtml(BlockNames(blocks),
-                                    blocks.non_occluded.keys, blocks.values);
-  const std::string fields = FieldsText(blocks);
-  if (!fields.empty()) html += "<p>" + EscapeHtml(fields) + "</p>\n";
-  return html;
+  return SummaryHtml(SummaryOf(blocks, "Result"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/scene_fields.h"
+#include "batch/text_tables.h"
 #include "evaluation/block_counts.h"
 #include "evaluation/metric_options.h"
 #include "scene/scene_blocks.h"
@@ -55,6 +56,10 @@ void AddBlockDicts(const std::vector<SceneBlockName>& names,
                    const MetricKeys& keys,
                    const std::vector<MetricValues>& values,
                    pybind11::dict* dict);
+
+// The blocks and fields of `blocks` as one table of a summary that
+// repr() shows under `name`.
+ResultSummary SummaryOf(const EvaluationBlocks& blocks, const char* name);
 
 // The keys as a list, in their order.
 pybind11::list KeyList(const MetricKeys& keys);

@@ -10,8 +10,8 @@
 #include "python/arrays.h"
 #include "python/benchmark_options.h"
 #include "python/bindings.h"
+#include "python/documents.h"
 #include "python/gil.h"
-#include "python/json_objects.h"
 #include "python/scene_dicts.h"
 
 namespace py = pybind11;
@@ -154,7 +154,7 @@ void BindStreamedBenchmark(py::module_& module) {
       .def(
           "result",
           [](const Benchmark& benchmark) {
-            return ToPythonObject(DocumentOf(benchmark));
+            return ToBenchmarkResult(DocumentOf(benchmark));
           },
           "What evaluate_benchmark() returns for the scenes added so far, in "
           "the same order (by scene, then method, in the order they first "

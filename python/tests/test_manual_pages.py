@@ -61,6 +61,7 @@ MODULE_TEXTS = {
     "the results' scenes lack a block or key of their options",
     "the results' \"methods\" hold a name that is no text",
     '" lack a block or key of their options',
+    "the results' \"paired\" hold a test without its methods",
 }
 
 # A string literal, a character literal or a comment, so that quotes in

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <utility>
 
+#include "batch/scene_fields.h"
 #include "batch/scene_list.h"
 #include "scene/scene_blocks.h"
 
@@ -147,8 +149,36 @@ bool TableOfDocument(const json& document, const RunLayout& layout,
 
 namespace {
 
-// Adds the rows of one place holding blocks (a scene, a method's means);
-// false when a block of it lacks a key.
+// A row of `value`, a number or null; false for anything else.
+bool AddRow(DocumentRow row, const json& value,
+            std::vector<DocumentRow>* rows) {
+  if (value.is_number()) {
+    row.value = value.get<double>();
+  } else if (value.is_null()) {
+    row.has_value = false;
+  } else {
+    return false;
+  }
+  rows->push_back(row);
+  return true;
+}
+
+// Adds the rows of the fields of `layout` that `place` holds (a scene's
+// every one, a method's means those with a mean), without a block.
+bool AddFieldRows(const json& place, const std::string& scene,
+                  const std::string& method, const RunLayout& layout,
+                  std::vector<DocumentRow>* rows) {
+  for (const SceneField* field : FieldsOf(layout)) {
+    if (!place.contains(field->key)) continue;
+    if (!AddRow({scene, method, "", field->key}, place[field->key], rows)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Adds the rows of one place holding blocks (a scene, a method's means),
+// then those of its fields; false when a block of it lacks a key.
 bool AddPlaceRows(const json& place, const std::string& scene,
                   const std::string& method, const RunLayout& layout,
                   std::vector<DocumentRow>* rows) {
@@ -158,16 +188,48 @@ bool AddPlaceRows(const json& place, const std::string& scene,
     if (!block->is_object()) return false;
     for (const std::string& key : layout.keys) {
       if (!block->contains(key)) return false;
-      const json& value = (*block)[key];
-      DocumentRow row{scene, method, BlockDisplayName(name), key};
-      if (value.is_number()) {
-        row.value = value.get<double>();
-      } else if (value.is_null()) {
-        row.has_value = false;
-      } else {
+      if (!AddRow({scene, method, BlockDisplayName(name), key}, (*block)[key],
+                  rows)) {
         return false;
       }
-      rows->push_back(row);
+    }
+  }
+  return AddFieldRows(place, scene, method, layout, rows);
+}
+
+// Adds the rows of each paired test of the document: no scene, the pair
+// "A - B" as the method (the difference is A's value less B's), the key
+// compared as the block and each statistic as a key, the interval's ends
+// as "interval_low" and "interval_high".
+bool AddPairedRows(const json& pairs, std::vector<DocumentRow>* rows) {
+  if (!pairs.is_array()) return false;
+  for (const json& pair : pairs) {
+    if (!pair.is_object() || !pair.value("a", json()).is_string() ||
+        !pair.value("b", json()).is_string() ||
+        !pair.value("by", json()).is_string()) {
+      return false;
+    }
+    const DocumentRow row{
+        "", pair["a"].get<std::string>() + " - " + pair["b"].get<std::string>(),
+        pair["by"].get<std::string>(), ""};
+    for (const auto& item : pair.items()) {
+      const std::string& key = item.key();
+      if (key == "a" || key == "b" || key == "by") continue;
+      const json& value = item.value();
+      if (key != "interval") {
+        DocumentRow statistic = row;
+        statistic.key = key;
+        if (!AddRow(statistic, value, rows)) return false;
+        continue;
+      }
+      const bool has_ends = value.is_array() && value.size() == 2;
+      if (!has_ends && !value.is_null()) return false;
+      const char* const ends[] = {"interval_low", "interval_high"};
+      for (size_t e = 0; e < 2; ++e) {
+        DocumentRow end = row;
+        end.key = ends[e];
+        if (!AddRow(end, has_ends ? value[e] : json(), rows)) return false;
+      }
     }
   }
   return true;
@@ -231,5 +293,94 @@ bool RowsOfDocument(const json& document, const RunLayout& layout,
       }
     }
   }
+  if (document.contains("paired") && !AddPairedRows(document["paired"], rows)) {
+    *error = "the results' \"paired\" hold a test without its methods";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// "3 scenes", "3 scenes, 2 methods (a, b)", and ", 1 not evaluated".
+std::string AboutScenes(const json& scenes,
+                        const std::vector<std::string>& methods) {
+  std::set<std::string> names;
+  size_t failed = 0;
+  for (const json& scene : scenes) {
+    names.insert(scene["scene"].get<std::string>());
+    if (scene.value("evaluated", json(false)) != json(true)) ++failed;
+  }
+  auto count = [](size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string about = count(names.size(), "scene", "scenes");
+  if (!methods.empty()) {
+    about += ", " + count(methods.size(), "method", "methods") + " (";
+    for (size_t m = 0; m < methods.size(); ++m) {
+      about += (m > 0 ? ", " : "") + methods[m];
+    }
+    about += ")";
+  }
+  if (failed > 0) about += ", " + std::to_string(failed) + " not evaluated";
+  return about;
+}
+
+// The table of one method's means, with the fields that have a mean.
+SummaryTable MeansTable(const json& means, const std::string& caption,
+                        const RunLayout& layout) {
+  SummaryTable table;
+  table.caption = caption;
+  for (const SceneBlockName& name : layout.blocks) {
+    table.blocks.push_back(BlockDisplayName(name));
+    table.values.emplace_back();
+    const json* block = BlockOf(means, name);
+    if (!block || !block->is_object()) continue;
+    for (const std::string& key : layout.keys) {
+      const json& value = block->value(key, json());
+      table.values.back().push_back(
+          value.is_number() ? value.get<double>()
+                            : std::numeric_limits<double>::quiet_NaN());
+    }
+  }
+  for (const SceneField* field : FieldsOf(layout)) {
+    if (field->mean && means.value(field->key, json()).is_number()) {
+      table.fields.push_back({field, means[field->key].get<double>()});
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+bool SummaryOfDocument(const json& document, const RunLayout& layout,
+                       ResultSummary* summary, std::string* error) {
+  std::vector<DocumentRow> rows;
+  if (!RowsOfDocument(document, layout, &rows, error)) return false;
+  ResultSummary made;
+  made.keys = layout.keys;
+  std::vector<std::string> methods;
+  if (document.contains("methods")) {
+    for (const json& name : document["methods"]) {
+      methods.push_back(name.get<std::string>());
+    }
+  }
+  made.about = AboutScenes(document["scenes"], methods);
+  const std::pair<const char*, const char*> kMeans[] = {
+      {"weighted_mean", kWeightedMeanName}, {"pooled", kPooledMeanName}};
+  for (const auto& [key, name] : kMeans) {
+    if (!document.contains(key) || !document[key].is_object()) continue;
+    const json& all = document[key];
+    if (methods.empty()) {
+      made.tables.push_back(MeansTable(all, name, layout));
+      continue;
+    }
+    for (const std::string& method : methods) {
+      if (!all.contains(method) || !all[method].is_object()) continue;
+      made.tables.push_back(
+          MeansTable(all[method], std::string(name) + ", " + method, layout));
+    }
+  }
+  *summary = made;
   return true;
 }

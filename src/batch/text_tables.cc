@@ -1,6 +1,7 @@
 #include "batch/text_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 
@@ -127,27 +128,27 @@ std::string ShortNumber(double value) {
 
 // The table's cells, the header row first.
 std::vector<std::vector<std::string>> BlockTableCells(
-    const std::vector<std::string>& blocks, const MetricKeys& keys,
-    const std::vector<MetricValues>& values) {
+    const MetricKeys& keys, const SummaryTable& table) {
   std::vector<std::vector<std::string>> cells(1, {"block"});
   for (const std::string& key : keys) cells[0].push_back(key);
-  for (size_t b = 0; b < blocks.size(); ++b) {
-    std::vector<std::string> row = {EscapeControlCharacters(blocks[b])};
+  for (size_t b = 0; b < table.blocks.size(); ++b) {
+    const MetricValues& values = table.values[b];
+    std::vector<std::string> row = {EscapeControlCharacters(table.blocks[b])};
     for (size_t k = 0; k < keys.size(); ++k) {
-      row.push_back(k < values[b].size() ? ShortNumber(values[b][k]) : "");
+      if (k >= values.size()) {
+        row.push_back("");
+      } else {
+        row.push_back(std::isnan(values[k]) ? "-" : ShortNumber(values[k]));
+      }
     }
     cells.push_back(row);
   }
   return cells;
 }
 
-}  // namespace
-
-std::string BlockTableText(const std::vector<std::string>& blocks,
-                           const MetricKeys& keys,
-                           const std::vector<MetricValues>& values) {
+std::string BlockTableText(const MetricKeys& keys, const SummaryTable& table) {
   const std::vector<std::vector<std::string>> cells =
-      BlockTableCells(blocks, keys, values);
+      BlockTableCells(keys, table);
   std::vector<size_t> widths(cells[0].size(), 0);
   for (const std::vector<std::string>& row : cells) {
     for (size_t c = 0; c < row.size(); ++c) {
@@ -169,11 +170,9 @@ std::string BlockTableText(const std::vector<std::string>& blocks,
   return text;
 }
 
-std::string BlockTableHtml(const std::vector<std::string>& blocks,
-                           const MetricKeys& keys,
-                           const std::vector<MetricValues>& values) {
+std::string BlockTableHtml(const MetricKeys& keys, const SummaryTable& table) {
   const std::vector<std::vector<std::string>> cells =
-      BlockTableCells(blocks, keys, values);
+      BlockTableCells(keys, table);
   std::string html = "<table>\n<thead><tr>";
   for (const std::string& cell : cells[0]) {
     html += "<th>" + EscapeHtml(cell) + "</th>";
@@ -187,4 +186,50 @@ std::string BlockTableHtml(const std::vector<std::string>& blocks,
     html += "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
+}
+
+// "scale=2, density=0.964828", or "" without fields.
+std::string FieldsText(const std::vector<FieldValue>& fields) {
+  std::string text;
+  for (const FieldValue& field : fields) {
+    if (!text.empty()) text += ", ";
+    text += std::string(field.field->key) + "=" + ShortNumber(field.value);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string SummaryText(const ResultSummary& summary) {
+  std::string text = EscapeControlCharacters(summary.name) + ":";
+  if (!summary.about.empty()) {
+    text += " " + EscapeControlCharacters(summary.about);
+  }
+  text += "\n";
+  for (const SummaryTable& table : summary.tables) {
+    if (!table.caption.empty()) {
+      text += EscapeControlCharacters(table.caption) + ":\n";
+    }
+    text += BlockTableText(summary.keys, table);
+    const std::string fields = FieldsText(table.fields);
+    if (!fields.empty()) text += fields + "\n";
+  }
+  text.pop_back();
+  return text;
+}
+
+std::string SummaryHtml(const ResultSummary& summary) {
+  std::string html;
+  if (!summary.about.empty()) {
+    html += "<p>" + EscapeHtml(summary.about) + "</p>\n";
+  }
+  for (const SummaryTable& table : summary.tables) {
+    if (!table.caption.empty()) {
+      html += "<p>" + EscapeHtml(table.caption) + "</p>\n";
+    }
+    html += BlockTableHtml(summary.keys, table);
+    const std::string fields = FieldsText(table.fields);
+    if (!fields.empty()) html += "<p>" + EscapeHtml(fields) + "</p>\n";
+  }
+  return html;
 }
