@@ -202,3 +202,52 @@ def test_tensors_are_added_as_arrays_are():
     tensors.add("a", torch.from_numpy(prediction).requires_grad_(),
                 torch.from_numpy(truth), torch.from_numpy(mask))
     assert tensors.result() == arrays.result()
+
+
+def test_arrays_read_in_place_are_left_as_they_were():
+    """add() evaluates float32 arrays in C order where they are, as evaluate()
+    does: the errors go to the Benchmark's own room, never into the caller's
+    arrays, and a scene of files after them reads its own maps."""
+    folder = EXAMPLE / "scene2"
+    truth = de.read_map(folder / "ground_truth.pfm")
+    reconstruction = de.read_map(folder / "reconstruction.pfm")
+    mask = de.read_mask(folder / "mask.png")
+    copies = [a.copy() for a in (reconstruction, truth, mask)]
+    bench = de.Benchmark(pooled=True)
+    bench.add("arrays", reconstruction, truth, mask)
+    for array, copy in zip((reconstruction, truth, mask), copies):
+        assert np.array_equal(array, copy, equal_nan=True)
+    scene1 = EXAMPLE / "scene1"
+    bench.add("files", scene1 / "reconstruction.pfm",
+              scene1 / "ground_truth.pfm", scene1 / "mask.png")
+    # A mark of a missing value that no pixel holds changes no number, but
+    # has the maps copied first.
+    copied = de.Benchmark(pooled=True, ground_truth_invalid=-12345)
+    copied.add("arrays", reconstruction, truth, mask)
+    copied.add("files", de.read_map(scene1 / "reconstruction.pfm"),
+               de.read_map(scene1 / "ground_truth.pfm"),
+               de.read_mask(scene1 / "mask.png"))
+    ours, theirs = bench.result(), copied.result()
+    for key in ("scenes", "weighted_mean", "pooled"):
+        assert no_inputs(ours)[key] == no_inputs(theirs)[key]
+
+
+@pytest.mark.parametrize("change, message", [
+    ({"mask": np.zeros((3, 2), np.uint8)}, "Non-occluded mask size (2x3) does "
+     "not fit the ground truth image size (2x2)."),
+    ({"reconstruction": np.ones((2, 3), np.float32)}, "Reconstruction image "
+     "size (3x2) does not fit the ground truth image size (2x2)."),
+    ({"max_pixels": 3}, "Cannot take the reconstruction array: More pixels "
+     "than the limit of 3."),
+])
+def test_arrays_read_in_place_fail_as_copies_do(change, message):
+    one = np.ones((2, 2), np.float32)
+    scene = {"reconstruction": one, "ground_truth": one, "mask": None}
+    options = {k: change.pop(k) for k in list(change) if k == "max_pixels"}
+    scene.update(change)
+    for extra in ({}, {"ground_truth_invalid": -12345}):
+        bench = de.Benchmark(**options, **extra)
+        bench.add("a", scene["reconstruction"], scene["ground_truth"],
+                  scene["mask"])
+        (result,) = bench.result()["scenes"]
+        assert (result["evaluated"], result["messages"]) == (False, [message])

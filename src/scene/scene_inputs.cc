@@ -8,6 +8,7 @@
 #include "io/map_reader.h"
 #include "io/missing_values.h"
 #include "io/png_reader.h"
+#include "scene/scene_blocks.h"
 #include "scene/scene_messages.h"
 
 namespace {
@@ -62,11 +63,18 @@ const FloatImageView* ArrayOf(const SceneRequest& request,
   return &(request.arrays->*input);
 }
 
-// Reads one map of the scene, or copies it from its array, refusing one
+// How ReadMap takes an array: copied into the map's record, or viewed
+// where it is, the record holding its size and either `count` uninitialised
+// pixels (room for the errors) or none.
+enum class ArrayUse { kCopy, kViewWithRoom, kView };
+
+// Reads one map of the scene, or takes it from its array as `use` says
+// (its view in `in_place`, which may be null for kCopy), refusing one
 // that declares more than `max_pixels` pixels; `role` names it in the
 // message.
 bool ReadMap(const std::string& role, const std::string& path,
-             const FloatImageView* array, int64_t max_pixels, FloatImage* image,
+             const FloatImageView* array, int64_t max_pixels, ArrayUse use,
+             FloatImage* image, FloatImageView* in_place,
              std::string* message) {
   if (array) {
     const size_t count = static_cast<size_t>(array->width) * array->height;
@@ -77,7 +85,13 @@ bool ReadMap(const std::string& role, const std::string& path,
     }
     image->width = array->width;
     image->height = array->height;
-    image->pixels.assign(array->pixels, array->pixels + count);
+    if (use == ArrayUse::kCopy) {
+      image->pixels.assign(array->pixels, array->pixels + count);
+      return true;
+    }
+    // The record keeps its memory from scene to scene.
+    image->pixels.resize(use == ArrayUse::kViewWithRoom ? count : 0);
+    *in_place = *array;
     return true;
   }
   MapFileFormat format = MapFileFormat::kUnknown;
@@ -91,19 +105,34 @@ bool ReadMap(const std::string& role, const std::string& path,
 
 }  // namespace
 
+bool ArraysAreReadInPlace(const SceneRequest& request) {
+  return request.inputs == SceneInputs::kEveryFormat &&
+         ArrayOf(request, &SceneArrays::reconstruction) &&
+         ArrayOf(request, &SceneArrays::ground_truth) &&
+         !request.images.has_directory && !HasFurtherBlocks(request) &&
+         !request.has_ground_truth_invalid && !request.scales_reconstruction &&
+         !request.has_non_occluded_ground_truth;
+}
+
 SceneFailure ReadMapsOfEveryFormat(const SceneRequest& request,
                                    SceneEvaluation* evaluation,
                                    std::string* message) {
   const FloatImage& reconstruction = evaluation->reconstruction;
   const FloatImage& ground_truth = evaluation->ground_truth;
+  const bool is_in_place = ArraysAreReadInPlace(request);
   if (!ReadMap("reconstruction", request.reconstruction_path,
                ArrayOf(request, &SceneArrays::reconstruction),
-               request.max_pixels, &evaluation->reconstruction, message)) {
+               request.max_pixels,
+               is_in_place ? ArrayUse::kViewWithRoom : ArrayUse::kCopy,
+               &evaluation->reconstruction, &evaluation->reconstruction_array,
+               message)) {
     return SceneFailure::kReconstruction;
   }
   if (!ReadMap("ground truth", request.ground_truth_path,
                ArrayOf(request, &SceneArrays::ground_truth), request.max_pixels,
-               &evaluation->ground_truth, message)) {
+               is_in_place ? ArrayUse::kView : ArrayUse::kCopy,
+               &evaluation->ground_truth, &evaluation->ground_truth_array,
+               message)) {
     return SceneFailure::kGroundTruth;
   }
   // Once here, the mark of a missing value is what every later step,
@@ -137,8 +166,11 @@ SceneFailure ReadMaskNamingItsFormat(const SceneRequest& request,
                                      SceneEvaluation* evaluation,
                                      std::string* message) {
   const FloatImage& ground_truth = evaluation->ground_truth;
+  // Not the ground truth's pixels: an array read in place leaves none.
+  const size_t count =
+      static_cast<size_t>(ground_truth.width) * ground_truth.height;
   if (request.arrays && request.arrays->has_no_mask) {
-    evaluation->mask.assign(ground_truth.pixels.size(), 255);
+    evaluation->mask.assign(count, 255);
     return SceneFailure::kNone;
   }
   if (request.arrays && request.arrays->mask.pixels) {
@@ -150,8 +182,7 @@ SceneFailure ReadMaskNamingItsFormat(const SceneRequest& request,
                                ground_truth),
                   message);
     }
-    evaluation->mask.assign(mask.pixels,
-                            mask.pixels + ground_truth.pixels.size());
+    evaluation->mask.assign(mask.pixels, mask.pixels + count);
     return SceneFailure::kNone;
   }
   uint32_t width = 0;
@@ -191,7 +222,8 @@ SceneFailure ReadNonOccludedGroundTruth(const SceneRequest& request,
   if (!ReadMap("non-occluded ground truth",
                request.non_occluded_ground_truth_path,
                ArrayOf(request, &SceneArrays::non_occluded_ground_truth),
-               request.max_pixels, &non_occluded, message)) {
+               request.max_pixels, ArrayUse::kCopy, &non_occluded, nullptr,
+               message)) {
     return SceneFailure::kMask;
   }
   if (non_occluded.width != ground_truth.width ||

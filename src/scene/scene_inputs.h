@@ -15,9 +15,23 @@
 // open or parse the reconstruction NumPy file: PATH (Error: REASON)"; no
 // format name when none was found) and both sizes ("Reconstruction image
 // size (3x2) does not fit the ground truth image size (2x3).").
+//
+// When ArraysAreReadInPlace(request), the maps' arrays are checked as
+// they would be copied but not copied: evaluation->reconstruction_array
+// and ->ground_truth_array, which are otherwise left as they are, view them,
+// `reconstruction` holds their size and room for the pass's errors (what it
+// holds is not the map), and `ground_truth` their size and no pixel.
 SceneFailure ReadMapsOfEveryFormat(const SceneRequest& request,
                                    SceneEvaluation* evaluation,
                                    std::string* message);
+
+// Whether a scene of `request` is evaluated on its maps' arrays where
+// they are, as the Python module's evaluate() reads them: both maps are
+// arrays (SceneRequest::arrays), nothing is drawn or evaluated after the
+// pass (no visualization directory, no further block), and no value of
+// either is changed first (no ground-truth mark of a missing value, no
+// enlargement), nor a non-occluded ground truth read.
+bool ArraysAreReadInPlace(const SceneRequest& request);
 
 // Reads the PNG mask as disparity-eval does, for maps already read. A mask
 // of another size gets both sizes in its message; a file that is no PNG

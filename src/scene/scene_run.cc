@@ -243,6 +243,8 @@ SceneFailure ReadInputs(const SceneRequest& request,
                         SceneEvaluation* evaluation, std::string* message,
                         const EarlyEvaluation* evaluate, bool* is_evaluated) {
   *is_evaluated = false;
+  evaluation->reconstruction_array = FloatImageView();
+  evaluation->ground_truth_array = FloatImageView();
   const bool is_single_tool_run = request.inputs == SceneInputs::kPfmOnly &&
                                   !request.has_non_occluded_ground_truth;
   if (request.threads > 1 && is_single_tool_run) {
@@ -348,12 +350,14 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
   const EarlyEvaluation split_pass = [&](ReadyRows* mask_rows) {
     FloatImage& reconstruction = evaluation->reconstruction;
     const FloatImage& truth = evaluation->ground_truth;
+    // Arrays read in place leave the reconstruction's record as the room
+    // for the errors.
+    const bool is_in_place = evaluation->reconstruction_array.pixels;
     // One thread leaves the marked errors at the front of the scratch.
     const bool keeps_errors = is_metrics_run && request.keeps_marked_errors;
     EvaluateDisparityOnThreads(
-        {reconstruction.width, reconstruction.height,
-         reconstruction.pixels.data()},
-        {truth.width, truth.height, truth.pixels.data()},
+        is_in_place ? evaluation->reconstruction_array : ViewOf(reconstruction),
+        is_in_place ? evaluation->ground_truth_array : ViewOf(truth),
         evaluation->mask.data(), request.metrics,
         keeps_errors ? 1 : request.threads, &evaluation->non_occluded,
         &evaluation->all, &evaluation->non_occluded_errors,

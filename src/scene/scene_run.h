@@ -124,6 +124,10 @@ struct SceneEvaluation {
   FloatImage reconstruction;
   FloatImage ground_truth;
   GrayImage mask;
+  // The maps' arrays, when the pass read them in place (see
+  // ArraysAreReadInPlace in scene_inputs.h); else no pixels.
+  FloatImageView reconstruction_array;
+  FloatImageView ground_truth_array;
   // Each block's values, in the order of MetricKeysOf(request.metrics).
   MetricValues non_occluded;
   MetricValues all;
