@@ -38,9 +38,11 @@ only the scene's numbers. The pooled percentiles need every covered
 error, so with pooled=True the Benchmark keeps 4 bytes per covered pixel
 of each scene (about 4 MB per megapixel) unless pooled_percentiles=False:
 the pooled percentiles are then None and every other pooled value stays
-exact. With regions, disparity_bins or fill_holes, pooled=True needs
-pooled_percentiles=False. Raises ValueError for an option the batch tool
-refuses.)doc";
+exact. The pooled percentiles of every block are kept, the batch tool's
+for the same scenes: with regions, disparity_bins or fill_holes, also 4
+bytes per covered pixel of each region's block, each range's and, with
+fill_holes, of the filled blocks. Raises ValueError for an option the
+batch tool refuses.)doc";
 
 constexpr char kAddDoc[] =
     R"doc(Evaluates one scene and adds it to the benchmark.
@@ -84,8 +86,6 @@ std::unique_ptr<Benchmark> MakeBenchmark(
   run.has_error_curves = error_curves;
   run.has_pooled = pooled;
   run.has_pooled_percentiles = pooled_percentiles;
-  std::string error;
-  if (!CanStreamRun(run, &error)) throw py::value_error(error);
   return benchmark;
 }
 

@@ -53,9 +53,7 @@ MODULE_TEXTS = {
     "the list holds no scene", "is not a finite number of at least 0",
     'the results hold no "', "the results' \"", '" lack a method of "methods"',
     '" lack a block or key of the table',
-    "the pooled percentiles of further blocks (regions, disparity_bins, "
-    "fill_holes) would need the maps kept; pass pooled_percentiles=False "
-    "for the other pooled values", "Cannot take the",
+    "Cannot take the",
     'the results hold no "scenes"',
     "the results' \"scenes\" hold a scene without a name",
     "the results' scenes lack a block or key of their options",

@@ -139,10 +139,44 @@ def test_scenes_are_checked_as_a_lists_are(name, adds, message):
     assert len(bench) == len(adds) - 1
 
 
+@pytest.mark.parametrize("options, flags", [
+    ({"regions": True}, []),
+    ({"regions": True, "fill_holes": True, "disparity_bins": [0.5, 2]},
+     ["--fill-holes", "--disparity-bins", "0.5,2"]),
+], ids=["a region", "every further block"])
+def test_pooled_percentiles_of_every_block_are_the_tools(tmp_path, batch_binary,
+                                                         options, flags):
+    """The errors of each further block are kept as the two blocks' are, so
+    every pooled percentile is the one the tool finds in its second read."""
+    lines = ["scene\tmethod\treconstruction\tground_truth\tmask\tweight\t"
+             "region:edges"]
+    bench = de.Benchmark(pooled=True, **{k: v for k, v in options.items()
+                                         if k != "regions"})
+    for scene, weight in SCENES:
+        folder = EXAMPLE / scene
+        for method, suffix in TWO:
+            reconstruction = folder / f"reconstruction{suffix}.pfm"
+            files = (reconstruction, folder / "ground_truth.pfm",
+                     folder / "mask.png", weight, folder / "edges.png")
+            lines.append(f"{scene}\t{method}\t" + "\t".join(map(str, files)))
+            bench.add(scene, de.read_map(reconstruction),
+                      de.read_map(folder / "ground_truth.pfm"),
+                      de.read_mask(folder / "mask.png"), method=method,
+                      weight=weight,
+                      regions={"edges": de.read_mask(folder / "edges.png")})
+    path = tmp_path / "manifest.tsv"
+    path.write_text("\n".join(lines) + "\n")
+    out = tmp_path / "tool.json"
+    run = run_batch(batch_binary, "--manifest", path, "--json", out,
+                    "--pooled", *flags)
+    assert run.returncode == 0, run.stderr
+    tool = json.loads(out.read_text())
+    result = bench.result()
+    assert "edges_non_occluded" in json.dumps(result["pooled"])
+    assert with_nulls(no_inputs(result)) == no_inputs(tool)
+
+
 def test_refusals_of_options_and_an_empty_benchmark(tmp_path):
-    with pytest.raises(ValueError, match="pooled_percentiles=False"):
-        de.Benchmark(pooled=True, disparity_bins=[10])
-    de.Benchmark(pooled=True, disparity_bins=[10], pooled_percentiles=False)
     with pytest.raises(ValueError, match="thresholds"):
         de.Benchmark(thresholds=[2, 1])
     with pytest.raises(ValueError, match="holds no scene"):

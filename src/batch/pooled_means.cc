@@ -8,6 +8,7 @@
 
 #include "evaluation/error_order.h"
 #include "evaluation/thread_start.h"
+#include "scene/scene_blocks.h"
 #include "scene/scene_run.h"
 
 namespace {
@@ -320,14 +321,17 @@ void ComputePooledMeans(const std::vector<BatchScene>& scenes,
 namespace {
 
 // The entries at the percentiles' ranks among the errors of block `block`
-// (0 "non_occluded", 1 "all") of the entries of method `method`.
+// (see MarkedBlocksOf) of the entries of method `method`.
 std::vector<float> EntriesAtRanks(const std::vector<size_t>& entries,
-                                  const std::vector<std::vector<float>>& errors,
-                                  size_t block, const MetricOptions& options) {
+                                  const std::vector<const EntryErrors*>& errors,
+                                  const MarkedBlock& block,
+                                  const MetricOptions& options) {
   std::vector<float> values;
   for (const size_t i : entries) {
-    for (const float marked : errors[i]) {
-      if (block == 1 || !std::signbit(marked)) {
+    const EntryErrors& entry = *errors[i];
+    if (block.errors_of >= entry.size()) continue;
+    for (const float marked : entry[block.errors_of]) {
+      if (!block.is_non_occluded || !std::signbit(marked)) {
         values.push_back(std::fabs(marked));
       }
     }
@@ -347,7 +351,7 @@ std::vector<float> EntriesAtRanks(const std::vector<size_t>& entries,
 void PooledMeansFromErrors(const std::vector<BatchScene>& scenes,
                            const BatchOptions& options,
                            const std::vector<SceneOutcome>& outcomes,
-                           const std::vector<std::vector<float>>& marked_errors,
+                           const std::vector<const EntryErrors*>& marked_errors,
                            bool has_percentiles,
                            std::vector<PooledMeans>* means) {
   const std::vector<size_t> methods = MethodIndices(scenes);
@@ -355,6 +359,8 @@ void PooledMeansFromErrors(const std::vector<BatchScene>& scenes,
       methods.empty() ? 0
                       : *std::max_element(methods.begin(), methods.end()) + 1;
   means->assign(method_count, PooledMeans());
+  const std::vector<MarkedBlock> marked_blocks = MarkedBlocksOf(
+      SceneRequestOf(scenes.empty() ? BatchScene() : scenes[0], options));
   std::vector<std::vector<size_t>> entries(method_count);
   std::vector<std::vector<BlockCounts>> counts(method_count);
   for (size_t i = 0; i < scenes.size(); ++i) {
@@ -378,7 +384,8 @@ void PooledMeansFromErrors(const std::vector<BatchScene>& scenes,
       // Without percentiles, entries that no value is formed from.
       std::vector<float> found(options.metrics.percentiles.size(), 0.0f);
       if (has_percentiles && counts[m][b].covered > 0) {
-        found = EntriesAtRanks(entries[m], marked_errors, b, options.metrics);
+        found = EntriesAtRanks(entries[m], marked_errors, marked_blocks[b],
+                               options.metrics);
       }
       FillValuesFromCounts(counts[m][b], found, options.metrics,
                            &mean.blocks.back());

@@ -116,21 +116,21 @@ void ComputePooledMeans(const std::vector<BatchScene>& scenes,
                         std::vector<SceneOutcome>* outcomes,
                         std::vector<PooledMeans>* means);
 
+// An entry's kept errors, one list per block (SceneEvaluation::marked_errors).
+using EntryErrors = std::vector<std::vector<float>>;
+
 // The pooled means of each method of `scenes` from their outcomes alone,
 // without reading any scene again: the counts are added up as
 // ComputePooledMeans adds them, and the percentiles, when
 // `has_percentiles` is set, are the entries at their ranks among the
 // errors of `marked_errors` (each entry's SceneEvaluation::marked_errors,
-// in the order of `scenes`: the "all" block's are every one of them, the
-// "non_occluded" block's those without the sign bit), the same as
-// ComputePooledMeans finds. The errors hold those of the two blocks of
-// disparity-eval only, so with percentiles the run must have no further
-// blocks. Without `has_percentiles`, `marked_errors` is not read and the
-// means have no percentiles.
+// in the order of `scenes`, each block's errors where MarkedBlocksOf says),
+// the same as ComputePooledMeans finds. Without `has_percentiles`,
+// `marked_errors` is not read and the means have no percentiles.
 void PooledMeansFromErrors(const std::vector<BatchScene>& scenes,
                            const BatchOptions& options,
                            const std::vector<SceneOutcome>& outcomes,
-                           const std::vector<std::vector<float>>& marked_errors,
+                           const std::vector<const EntryErrors*>& marked_errors,
                            bool has_percentiles,
                            std::vector<PooledMeans>* means);
 

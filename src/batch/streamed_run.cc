@@ -39,17 +39,6 @@ void ForgetPixels(SceneArrays* arrays) {
 
 }  // namespace
 
-bool CanStreamRun(const StreamedRun& run, std::string* error) {
-  if (!run.has_pooled || !run.has_pooled_percentiles) return true;
-  const RunLayout layout = LayoutOfRun({}, run.options);
-  if (layout.blocks.size() == 2) return true;
-  *error =
-      "the pooled percentiles of further blocks (regions, disparity_bins, "
-      "fill_holes) would need the maps kept; pass pooled_percentiles=False "
-      "for the other pooled values";
-  return false;
-}
-
 bool AddStreamedEntry(BatchScene scene, StreamedRun* run, std::string* error) {
   const size_t index = run->scenes.size();
   if (index == 0) {
@@ -66,10 +55,9 @@ bool AddStreamedEntry(BatchScene scene, StreamedRun* run, std::string* error) {
   SceneEvaluation& evaluation = run->buffers;
   run->outcomes.push_back(EvaluateBatchEntry(scene, options, &evaluation));
   // An entry of weight 0 has no part in the pooled means.
-  run->marked_errors.push_back(scene.weight > 0
-                                   ? std::move(evaluation.marked_errors)
-                                   : std::vector<float>());
-  evaluation.marked_errors = std::vector<float>();
+  run->marked_errors.push_back(
+      scene.weight > 0 ? std::move(evaluation.marked_errors) : EntryErrors());
+  evaluation.marked_errors = EntryErrors();
   // Nothing points into the caller's arrays any more; array_inputs still
   // names them.
   ForgetPixels(&scene.arrays);
@@ -83,11 +71,11 @@ nlohmann::json StreamedRunDocument(const StreamedRun& run,
   const std::vector<size_t> order = OrderOfEntries(run.scenes);
   std::vector<BatchScene> scenes;
   std::vector<SceneOutcome> outcomes;
-  std::vector<std::vector<float>> errors;
+  std::vector<const EntryErrors*> errors;
   for (const size_t i : order) {
     scenes.push_back(run.scenes[i]);
     outcomes.push_back(run.outcomes[i]);
-    errors.push_back(run.marked_errors[i]);
+    errors.push_back(&run.marked_errors[i]);
   }
   std::vector<PooledMeans> pooled;
   if (run.has_pooled) {

@@ -7,6 +7,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/json_document.h"
+#include "batch/pooled_means.h"
 #include "batch/scene_check.h"
 #include "batch/scene_list.h"
 #include "scene/scene_run.h"
@@ -17,8 +18,9 @@
 // so that the run's document is the one RunScenes and RunJsonDocument give
 // for the same entries in a list. Nothing of an entry's maps is read after
 // its call returns (the buffers of one evaluation are kept for the next);
-// with pooled percentiles the covered pixels' errors stay (4 bytes per
-// covered pixel, see SceneEvaluation::marked_errors).
+// with pooled percentiles the covered pixels' errors of every block stay
+// (4 bytes per covered pixel of each block over all pixels, see
+// SceneEvaluation::marked_errors).
 struct StreamedRun {
   BatchOptions options;
   // "pooled" in the document, and with `has_pooled_percentiles` their
@@ -27,11 +29,11 @@ struct StreamedRun {
   bool has_pooled_percentiles = true;
   bool has_error_curves = false;
   // The entries in the order they came, their outcomes and, for pooled
-  // percentiles, their errors. No entry holds arrays (SceneArrays) once
-  // added.
+  // percentiles, their errors (SceneEvaluation::marked_errors). No entry
+  // holds arrays (SceneArrays) once added.
   std::vector<BatchScene> scenes;
   std::vector<SceneOutcome> outcomes;
-  std::vector<std::vector<float>> marked_errors;
+  std::vector<EntryErrors> marked_errors;
   SceneListCheck check;
   BatchScene first;
   // The buffers of the last entry's evaluation, kept for the next one so
@@ -39,11 +41,6 @@ struct StreamedRun {
   // the maps, which no later call reads).
   SceneEvaluation buffers;
 };
-
-// Whether `run` (its options set, no entry yet) can keep what its pooled
-// percentiles need: they are those of disparity-eval's two blocks only.
-// False with the reason otherwise.
-bool CanStreamRun(const StreamedRun& run, std::string* error);
 
 // Checks `scene` against the entries so far ("scene N: REASON" in `error`
 // and false when refused; nothing is added then), evaluates it (its

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "evaluation/evaluation_totals.h"
 #include "evaluation/hole_filling.h"
 #include "evaluation/threaded_evaluation.h"
 #include "io/file_reading.h"
@@ -55,15 +56,39 @@ void RestrictTruth(const FloatImage& ground_truth, Keeps keeps,
   }
 }
 
+// One pass over `reconstruction` and `truth` with the scene's mask; with
+// kept errors (KeepsMarkedErrors), on one thread, its marked errors into
+// `marked` (see SceneEvaluation::marked_errors).
+void EvaluatePass(const SceneRequest& request, const SceneEvaluation& scene,
+                  const FloatImage& reconstruction, const FloatImage& truth,
+                  MetricValues* non_occluded, MetricValues* all,
+                  ErrorHistogram* non_occluded_errors,
+                  ErrorHistogram* all_errors, std::vector<float>* marked) {
+  if (!KeepsMarkedErrors(request)) {
+    EvaluateDisparityOnThreads(ViewOf(reconstruction), ViewOf(truth),
+                               scene.mask.data(), request.metrics,
+                               request.threads, non_occluded, all,
+                               non_occluded_errors, all_errors);
+    return;
+  }
+  float* errors = KeptErrorBuffer(truth.pixels.size());
+  EvaluateDisparityOnThreads(
+      ViewOf(reconstruction), ViewOf(truth), scene.mask.data(), request.metrics,
+      1, non_occluded, all, non_occluded_errors, all_errors, errors);
+  marked->assign(errors, errors + all_errors->counts.covered);
+}
+
 // The blocks of one group for `reconstruction`, whose two blocks over the
-// whole ground truth are given.
+// whole ground truth are given; each pass's kept errors go to `marked`,
+// one per block of the group, those of the first two already there.
 void EvaluateGroup(const SceneRequest& request, const SceneEvaluation& scene,
                    const FloatImage& reconstruction,
                    const MetricValues& non_occluded, const MetricValues& all,
                    const ErrorHistogram& non_occluded_errors,
                    const ErrorHistogram& all_errors, FloatImage* truth_buffer,
                    std::vector<MetricValues>* blocks,
-                   std::vector<ErrorHistogram>* block_errors) {
+                   std::vector<ErrorHistogram>* block_errors,
+                   std::vector<std::vector<float>>* marked) {
   blocks->push_back(non_occluded);
   blocks->push_back(all);
   block_errors->push_back(non_occluded_errors);
@@ -73,11 +98,13 @@ void EvaluateGroup(const SceneRequest& request, const SceneEvaluation& scene,
   MetricValues part_all;
   ErrorHistogram part_non_occluded_errors;
   ErrorHistogram part_all_errors;
+  // Each pass's errors are kept with its block over all pixels, the first
+  // a pass adds.
   auto evaluate = [&] {
-    EvaluateDisparityOnThreads(ViewOf(reconstruction), ViewOf(*truth_buffer),
-                               scene.mask.data(), request.metrics,
-                               request.threads, &part_non_occluded, &part_all,
-                               &part_non_occluded_errors, &part_all_errors);
+    marked->emplace_back();
+    EvaluatePass(request, scene, reconstruction, *truth_buffer,
+                 &part_non_occluded, &part_all, &part_non_occluded_errors,
+                 &part_all_errors, &marked->back());
   };
   for (const GrayImage& region : scene.region_masks) {
     RestrictTruth(
@@ -85,6 +112,7 @@ void EvaluateGroup(const SceneRequest& request, const SceneEvaluation& scene,
     AskForLowerCounts(request, blocks->size(), &part_all_errors);
     AskForLowerCounts(request, blocks->size() + 1, &part_non_occluded_errors);
     evaluate();
+    marked->emplace_back();
     blocks->push_back(part_all);
     blocks->push_back(part_non_occluded);
     block_errors->push_back(part_all_errors);
@@ -123,6 +151,31 @@ std::vector<SceneBlockName> SceneBlockNames(const SceneRequest& request) {
     }
   }
   return grouped;
+}
+
+std::vector<MarkedBlock> MarkedBlocksOf(const SceneRequest& request) {
+  // A group's blocks: "non_occluded" and "all" from one pass, each region's
+  // two from one (its all-pixels block first), each range's one.
+  std::vector<MarkedBlock> group = {{1, true}, {1, false}};
+  for (size_t r = 0; r < request.regions.size(); ++r) {
+    const size_t all = group.size();
+    group.push_back({all, false});
+    group.push_back({all, true});
+  }
+  const size_t ranges =
+      request.disparity_bins.empty() ? 0 : request.disparity_bins.size() + 1;
+  for (size_t b = 0; b < ranges; ++b) group.push_back({group.size(), false});
+  if (!request.fills_holes) return group;
+  std::vector<MarkedBlock> blocks = group;
+  for (MarkedBlock block : group) {
+    block.errors_of += group.size();
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+bool KeepsMarkedErrors(const SceneRequest& request) {
+  return request.keeps_marked_errors && !request.images.has_directory;
 }
 
 bool AreDisparityBinsValid(const std::vector<float>& bounds) {
@@ -218,6 +271,13 @@ void EvaluateSceneBlocks(const SceneRequest& request,
     block_errors = {evaluation->non_occluded_errors, evaluation->all_errors};
     return;
   }
+  // The errors of the pass that read the maps (the first two blocks of the
+  // group "estimated"), which the groups' own follow.
+  std::vector<float> read_errors;
+  if (!evaluation->marked_errors.empty()) {
+    read_errors = std::move(evaluation->marked_errors[1]);
+  }
+  std::vector<std::vector<float>> marked;
   FloatImage& truth_buffer = evaluation->block_truth;
   if (request.fills_holes) {
     FloatImage& filled = evaluation->filled;
@@ -228,16 +288,19 @@ void EvaluateSceneBlocks(const SceneRequest& request,
     ErrorHistogram all_errors;
     AskForLowerCounts(request, 0, &non_occluded_errors);
     AskForLowerCounts(request, 1, &all_errors);
-    EvaluateDisparityOnThreads(ViewOf(filled), ViewOf(evaluation->ground_truth),
-                               evaluation->mask.data(), request.metrics,
-                               request.threads, &non_occluded, &all,
-                               &non_occluded_errors, &all_errors);
+    marked.resize(2);
+    EvaluatePass(request, *evaluation, filled, evaluation->ground_truth,
+                 &non_occluded, &all, &non_occluded_errors, &all_errors,
+                 &marked[1]);
     EvaluateGroup(request, *evaluation, filled, non_occluded, all,
                   non_occluded_errors, all_errors, &truth_buffer, &blocks,
-                  &block_errors);
+                  &block_errors, &marked);
   }
+  marked.emplace_back();
+  marked.push_back(std::move(read_errors));
   EvaluateGroup(request, *evaluation, evaluation->reconstruction,
                 evaluation->non_occluded, evaluation->all,
                 evaluation->non_occluded_errors, evaluation->all_errors,
-                &truth_buffer, &blocks, &block_errors);
+                &truth_buffer, &blocks, &block_errors, &marked);
+  if (KeepsMarkedErrors(request)) evaluation->marked_errors = std::move(marked);
 }

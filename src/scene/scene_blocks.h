@@ -24,6 +24,23 @@ struct SceneBlockName {
 
 std::vector<SceneBlockName> SceneBlockNames(const SceneRequest& request);
 
+// Where the kept errors of a block are (SceneEvaluation::marked_errors):
+// those of block `errors_of` (itself for a block over all pixels with a
+// ground truth), all of them, or, with `is_non_occluded`, those without the
+// sign bit, for a block of the non-occluded pixels evaluated in the same
+// pass as `errors_of`.
+struct MarkedBlock {
+  size_t errors_of = 0;
+  bool is_non_occluded = false;
+};
+
+// One per block of SceneBlockNames(request), in its order.
+std::vector<MarkedBlock> MarkedBlocksOf(const SceneRequest& request);
+
+// Whether the scene's passes keep their errors (see
+// SceneRequest::keeps_marked_errors).
+bool KeepsMarkedErrors(const SceneRequest& request);
+
 // At most this many bounds of ranges of true disparity.
 constexpr size_t kMaxDisparityBins = 16;
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "evaluation/disparity_evaluation.h"
+#include "evaluation/evaluation_totals.h"
 #include "evaluation/thread_start.h"
 #include "evaluation/threaded_evaluation.h"
 #include "io/directories.h"
@@ -345,28 +346,36 @@ SceneFailure EvaluateSceneInputs(const SceneRequest& request,
   const bool is_metrics_run =
       !request.images.has_directory && !HasFurtherBlocks(request);
   evaluation->marked_errors.clear();
-  const bool is_split =
-      !has_training_images && (request.threads > 1 || is_metrics_run);
+  const bool keeps_errors = KeepsMarkedErrors(request);
+  const bool is_split = !has_training_images &&
+                        (request.threads > 1 || is_metrics_run || keeps_errors);
   const EarlyEvaluation split_pass = [&](ReadyRows* mask_rows) {
     FloatImage& reconstruction = evaluation->reconstruction;
     const FloatImage& truth = evaluation->ground_truth;
     // Arrays read in place leave the reconstruction's record as the room
     // for the errors.
     const bool is_in_place = evaluation->reconstruction_array.pixels;
-    // One thread leaves the marked errors at the front of the scratch.
-    const bool keeps_errors = is_metrics_run && request.keeps_marked_errors;
+    // One thread leaves the marked errors at the front of the scratch,
+    // which is not the reconstruction when further blocks read it again.
+    float* scratch = nullptr;
+    if (is_metrics_run) {
+      scratch = reconstruction.pixels.data();
+    } else if (keeps_errors) {
+      scratch = KeptErrorBuffer(static_cast<size_t>(reconstruction.width) *
+                                reconstruction.height);
+    }
     EvaluateDisparityOnThreads(
         is_in_place ? evaluation->reconstruction_array : ViewOf(reconstruction),
         is_in_place ? evaluation->ground_truth_array : ViewOf(truth),
         evaluation->mask.data(), request.metrics,
         keeps_errors ? 1 : request.threads, &evaluation->non_occluded,
         &evaluation->all, &evaluation->non_occluded_errors,
-        &evaluation->all_errors,
-        is_metrics_run ? reconstruction.pixels.data() : nullptr, mask_rows);
+        &evaluation->all_errors, scratch, mask_rows);
     if (keeps_errors) {
-      const float* errors = reconstruction.pixels.data();
-      evaluation->marked_errors.assign(
-          errors, errors + evaluation->all_errors.counts.covered);
+      // Those of "non_occluded" are among those of "all".
+      evaluation->marked_errors.resize(2);
+      evaluation->marked_errors[1].assign(
+          scratch, scratch + evaluation->all_errors.counts.covered);
     }
   };
   bool is_evaluated = false;

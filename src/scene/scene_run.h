@@ -109,9 +109,9 @@ struct SceneRequest {
   // Inputs held in memory in place of files (see SceneArrays), or null for
   // none; read by kEveryFormat only. The arrays outlive the request.
   const SceneArrays* arrays = nullptr;
-  // Keeps the covered pixels' errors in SceneEvaluation::marked_errors, for
-  // a scene without images and further blocks (else they stay empty); the
-  // pass then runs on one thread.
+  // Keeps the covered pixels' errors of every block in
+  // SceneEvaluation::marked_errors, for a scene without images (else they
+  // stay empty); the passes then run on one thread.
   bool keeps_marked_errors = false;
 };
 
@@ -150,11 +150,15 @@ struct SceneEvaluation {
   std::vector<ErrorHistogram> block_errors;
   // The regions' masks, in the order of the request.
   std::vector<GrayImage> region_masks;
-  // With SceneRequest::keeps_marked_errors: the absolute error of each
-  // covered pixel of "all", in pixel order, a pixel outside "non_occluded"
-  // with its sign bit set, 4 bytes per covered pixel; the pooled
-  // percentiles of several scenes are exact from these.
-  std::vector<float> marked_errors;
+  // With SceneRequest::keeps_marked_errors, one per block of `blocks`:
+  // for a block over all pixels with a ground truth ("all", a region's, a
+  // range's; see MarkedBlocksOf), the absolute error of each of its
+  // covered pixels, in pixel order, a pixel outside the non-occluded block
+  // of the same pass with its sign bit set, 4 bytes per covered pixel; for
+  // a non-occluded block none, its errors being those without the sign bit
+  // of its pass's. The pooled percentiles of several scenes are exact from
+  // these.
+  std::vector<std::vector<float>> marked_errors;
   // Room for the further blocks: the reconstruction with its holes filled
   // and the ground truth restricted to a block, kept with the rest from
   // one scene to the next.
