@@ -77,6 +77,16 @@ def median_seconds(call, runs):
     return statistics.median(times_of(call, runs))
 
 
+def alternating(calls, rounds, runs):
+    """The median of each call's times, taken `runs` at a time, the calls in
+    turn for `rounds` rounds."""
+    times = {name: [] for name in calls}
+    for _ in range(rounds):
+        for name, call in calls.items():
+            times[name] += times_of(call, runs)
+    return {name: statistics.median(t) for name, t in times.items()}
+
+
 def side_by_side(build, scene, calls, rounds=3, runs=7):
     """Medians of the Python calls and of the stage benchmark's cases, taken
     in alternating rounds, so that a change in the machine's load weighs on
@@ -162,12 +172,15 @@ def main():
         "one": lambda: de.evaluate(*maps),
         "eight": lambda: de.evaluate(*maps, threads=8)}, runs=51)
     small_eight_to_one = python["eight"] / python["one"]
-    # Benchmark.add of the same scene: evaluate()'s pass, the copy into the
-    # scene's record and the outcome kept; each add a scene of its own name.
+    # Benchmark.add of the same scene: evaluate()'s pass on the arrays where
+    # they are, the scene's checks and the outcome kept; each add a scene of
+    # its own name. Taken in alternating rounds with evaluate(), so that a
+    # change in the machine's load weighs on both alike.
     bench = de.Benchmark()
     names = (f"scene{i}" for i in range(10**9))
-    add = median_seconds(lambda: bench.add(next(names), *maps), 51)
-    evaluate_again = median_seconds(lambda: de.evaluate(*maps), 51)
+    rounds = alternating({"add": lambda: bench.add(next(names), *maps),
+                          "evaluate": lambda: de.evaluate(*maps)}, 9, 11)
+    add, evaluate_again = rounds["add"], rounds["evaluate"]
     add_to_evaluate = add / evaluate_again
     with tempfile.TemporaryDirectory() as directory:
         route = median_seconds(
