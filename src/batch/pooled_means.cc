@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "evaluation/error_order.h"
@@ -320,28 +321,66 @@ void ComputePooledMeans(const std::vector<BatchScene>& scenes,
 
 namespace {
 
-// The entries at the percentiles' ranks among the errors of block `block`
-// (see MarkedBlocksOf) of the entries of method `method`.
-std::vector<float> EntriesAtRanks(const std::vector<size_t>& entries,
-                                  const std::vector<const EntryErrors*>& errors,
-                                  const MarkedBlock& block,
-                                  const MetricOptions& options) {
-  std::vector<float> values;
+// Calls `use` with each kept error of block `block` (see MarkedBlocksOf)
+// of `entries`, its sign bit cleared.
+template <typename Use>
+void ForEachError(const std::vector<size_t>& entries,
+                  const std::vector<const EntryErrors*>& errors,
+                  const MarkedBlock& block, Use use) {
   for (const size_t i : entries) {
     const EntryErrors& entry = *errors[i];
     if (block.errors_of >= entry.size()) continue;
     for (const float marked : entry[block.errors_of]) {
       if (!block.is_non_occluded || !std::signbit(marked)) {
-        values.push_back(std::fabs(marked));
+        use(std::fabs(marked));
       }
     }
   }
+}
+
+uint32_t UpperHalf(float error) {
+  uint32_t bits;
+  std::memcpy(&bits, &error, sizeof(bits));
+  return bits >> 16;
+}
+
+// The entries at the targets of `pool` (whose counts are added up) among
+// the errors of `block` of `entries`, chosen as the second read chooses
+// them: the errors counted by upper half, then those of each target's
+// group alone gathered and the target's rank among them selected, so that
+// only the groups are ever copied.
+std::vector<float> EntriesAtTargets(
+    const std::vector<size_t>& entries,
+    const std::vector<const EntryErrors*>& errors, const MarkedBlock& block,
+    const MetricOptions& options, BlockPool* pool) {
+  std::vector<uint64_t> upper_counts(kHalves, 0);
+  uint64_t total = 0;
+  ForEachError(entries, errors, block, [&](float error) {
+    ++upper_counts[UpperHalf(error)];
+    ++total;
+  });
+  // Errors kept of other entries than those counted: no rank can be found.
+  if (total != pool->counts.covered) {
+    return std::vector<float>(options.percentiles.size(),
+                              std::numeric_limits<float>::quiet_NaN());
+  }
+  ChooseTargets(options, upper_counts, pool, false);
+  std::vector<std::vector<float>> groups(pool->halves.size());
+  ForEachError(entries, errors, block, [&](float error) {
+    const uint32_t half = UpperHalf(error);
+    for (size_t g = 0; g < pool->halves.size(); ++g) {
+      if (pool->halves[g] == half) groups[g].push_back(error);
+    }
+  });
   std::vector<float> found;
-  if (values.empty()) return found;
-  for (const Percentile& p : options.percentiles) {
-    const size_t rank = PercentileIndex(values.size(), p.fraction);
-    std::nth_element(values.begin(), values.begin() + rank, values.end());
-    found.push_back(values[rank]);
+  for (const PoolTarget& target : pool->targets) {
+    const size_t g =
+        std::find(pool->halves.begin(), pool->halves.end(), target.half) -
+        pool->halves.begin();
+    std::vector<float>& group = groups[g];
+    const auto at = group.begin() + (target.rank - target.below);
+    std::nth_element(group.begin(), at, group.end());
+    found.push_back(*at);
   }
   return found;
 }
@@ -373,22 +412,20 @@ void PooledMeansFromErrors(const std::vector<BatchScene>& scenes,
     entries[methods[i]].push_back(i);
   }
   for (size_t m = 0; m < method_count; ++m) {
-    PooledMeans& mean = (*means)[m];
     if (entries[m].empty()) continue;
-    mean.has_means = true;
-    mean.has_percentiles = has_percentiles;
-    mean.counts = counts[m];
-    for (size_t b = 0; b < counts[m].size(); ++b) {
-      mean.blocks.emplace_back();
-      if (counts[m][b].pixels == 0) continue;
-      // Without percentiles, entries that no value is formed from.
-      std::vector<float> found(options.metrics.percentiles.size(), 0.0f);
+    std::vector<BlockPool> pools(counts[m].size());
+    // Without percentiles, entries that no value is formed from.
+    std::vector<std::vector<float>> found(
+        pools.size(),
+        std::vector<float>(options.metrics.percentiles.size(), 0.0f));
+    for (size_t b = 0; b < pools.size(); ++b) {
+      pools[b].counts = counts[m][b];
       if (has_percentiles && counts[m][b].covered > 0) {
-        found = EntriesAtRanks(entries[m], marked_errors, marked_blocks[b],
-                               options.metrics);
+        found[b] = EntriesAtTargets(entries[m], marked_errors, marked_blocks[b],
+                                    options.metrics, &pools[b]);
       }
-      FillValuesFromCounts(counts[m][b], found, options.metrics,
-                           &mean.blocks.back());
     }
+    (*means)[m] = PooledMeansOfEntries(pools, found, options.metrics);
+    (*means)[m].has_percentiles = has_percentiles;
   }
 }

@@ -125,8 +125,11 @@ using EntryErrors = std::vector<std::vector<float>>;
 // `has_percentiles` is set, are the entries at their ranks among the
 // errors of `marked_errors` (each entry's SceneEvaluation::marked_errors,
 // in the order of `scenes`, each block's errors where MarkedBlocksOf says),
-// the same as ComputePooledMeans finds. Without `has_percentiles`,
-// `marked_errors` is not read and the means have no percentiles.
+// the same as ComputePooledMeans finds: the errors are counted by upper
+// half and only the groups that hold the ranks are gathered, so no copy of
+// all of them is made. Without `has_percentiles`, `marked_errors` is not
+// read and the means have no percentiles. Errors that are not those the
+// outcomes count (which no caller gives) leave a block's percentiles NaN.
 void PooledMeansFromErrors(const std::vector<BatchScene>& scenes,
                            const BatchOptions& options,
                            const std::vector<SceneOutcome>& outcomes,
