@@ -61,11 +61,20 @@ struct PixelAllocator {
   }
 
   void deallocate(T* memory, size_t count) {
-    if (count * sizeof(T) < kHugePageBytes) {
+    const size_t bytes = count * sizeof(T);
+    if (bytes < kHugePageBytes) {
       ::operator delete(memory);
-    } else {
-      ::operator delete (memory, std::align_val_t{kHugePageBytes});
+      return;
     }
+    // The batch tool's workers free their buffers at about the same time
+    // at the end of a run: munmap frees the pages under the process's
+    // memory map lock, held for writing, one worker after another, while
+    // MADV_DONTNEED frees them under the lock held for reading, side by
+    // side; the munmap that follows then has no page left to free.
+    if (PixelBuffersAreFaultedIn().load(std::memory_order_relaxed)) {
+      madvise(memory, bytes / 4096 * 4096, MADV_DONTNEED);
+    }
+    ::operator delete (memory, std::align_val_t{kHugePageBytes});
   }
 
   // Value-initialisation (resize, the one-argument constructor) leaves the
