@@ -101,9 +101,21 @@ void CountMarkedLowerHalves(const float* values, size_t count,
                             ErrorOrder* inner, ErrorOrder* outer) {
   const int8_t* const inner_group_of = inner->group_of.data();
   const int8_t* const outer_group_of = outer->group_of.data();
+  // A bit per upper half in a group of either order: 8 KiB, which stay in
+  // the first-level cache where the orders' tables (64 KiB each) do not,
+  // and a test that is almost never true, where the mark of a value would
+  // be a branch taken at random.
+  uint64_t in_group[ErrorOrder::kHalves / 64] = {};
+  for (const ErrorOrder* order : {inner, outer}) {
+    for (int g = 0; g < order->group_count; ++g) {
+      in_group[order->groups[g] >> 6] |= uint64_t{1} << (order->groups[g] & 63);
+    }
+  }
   for (size_t i = 0; i < count; ++i) {
     const uint32_t marked_bits = BitPattern(values[i]);
     const uint32_t bits = marked_bits & ~kSignBit;
+    const uint32_t half = bits >> 16;
+    if (((in_group[half >> 6] >> (half & 63)) & 1) == 0) continue;
     const uint32_t lower = bits & kLowerMask;
     const int outer_group = outer_group_of[bits >> 16];
     if (outer_group >= 0) AddLowerHalf(outer_group, lower, outer);
