@@ -122,10 +122,27 @@ void CountSample(size_t k, Work* work) {
   }
 }
 
+// The entry at `rank` (below their number) of `lows`, whose counts by high
+// byte are `by_high`: the high byte from the counts, then a selection among
+// the few lows of that byte, in `scratch`.
+uint16_t LowAtRank(const std::vector<uint16_t>& lows, const uint32_t* by_high,
+                   size_t rank, std::vector<uint16_t>* scratch) {
+  size_t below = 0;
+  uint32_t high = 0;
+  while (below + by_high[high] <= rank) below += by_high[high++];
+  scratch->clear();
+  for (const uint16_t low : lows) {
+    if ((low >> 8) == high) scratch->push_back(low);
+  }
+  const auto entry =
+      scratch->begin() + static_cast<std::ptrdiff_t>(rank - below);
+  std::nth_element(scratch->begin(), entry, scratch->end());
+  return *entry;
+}
+
 // The entries at the targets of pooled group `task`, from the lower halves
 // of its errors in every sample: the one at each target's rank among them,
-// less the errors of the groups below. Few errors are in a group, so a
-// selection finds it sooner than counts of every lower half would.
+// less the errors of the groups below.
 void FindGroupEntries(size_t task, Work* work) {
   const auto [b, g] = work->groups[task];
   const BlockPool& pool = work->pools[b];
@@ -134,6 +151,9 @@ void FindGroupEntries(size_t task, Work* work) {
   for (const MapPass& pass : *work->passes) {
     AppendLowerHalves(TotalsOf(pass, b).order, half, &lows);
   }
+  uint32_t by_high[256] = {};
+  for (const uint16_t low : lows) ++by_high[low >> 8];
+  std::vector<uint16_t> scratch;
   for (size_t t = 0; t < pool.targets.size(); ++t) {
     const PoolTarget& target = pool.targets[t];
     if (target.half != half) continue;
@@ -142,8 +162,8 @@ void FindGroupEntries(size_t task, Work* work) {
       work->is_short = true;
       return;
     }
-    std::nth_element(lows.begin(), lows.begin() + rank, lows.end());
-    const uint32_t bits = (half << 16) | lows[rank];
+    const uint32_t bits =
+        (half << 16) | LowAtRank(lows, by_high, rank, &scratch);
     std::memcpy(&work->entries[b][t], &bits, sizeof(float));
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -119,6 +120,49 @@ TEST(EvaluateMapBatchTest, PoolsGroupsTooLargeToListInASample) {
                     {width, 345, ground_truth.data()}, mask.data(), options,
                     &non_occluded, &all, nullptr, nullptr, nullptr, nullptr);
   for (int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    MapBatch batch;
+    ASSERT_TRUE(EvaluateMapBatch(samples, options, threads, &batch));
+    EXPECT_EQ(non_occluded, batch.pooled.blocks[0]);
+    EXPECT_EQ(all, batch.pooled.blocks[1]);
+  }
+}
+
+TEST(EvaluateMapBatchTest, PoolsErrorsSpreadOverOneGroup) {
+  // Every error lies in the group of upper half 1.0 (1 to 1.0078), with
+  // lower halves spread over all their values, so that each percentile
+  // lies deep inside the group: the pooled entries are those of the
+  // samples' rows stacked as one map.
+  const int32_t width = 64;
+  const std::vector<int32_t> heights = {40, 64, 23};
+  const size_t pixels = static_cast<size_t>(127) * width;
+  std::vector<float> reconstruction;
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint32_t bits = 0x3F800000u | ((i * 7919u) & 0xFFFFu);
+    float error;
+    std::memcpy(&error, &bits, sizeof(error));
+    reconstruction.push_back(error);
+  }
+  const std::vector<float> ground_truth(pixels, 0.0f);
+  std::vector<uint8_t> mask(pixels, 255);
+  for (size_t i = 0; i < pixels; i += 3) mask[i] = 0;
+  std::vector<MapSample> samples;
+  size_t offset = 0;
+  for (int32_t height : heights) {
+    samples.push_back({{width, height, reconstruction.data() + offset},
+                       {width, height, ground_truth.data() + offset},
+                       mask.data() + offset});
+    offset += static_cast<size_t>(height) * width;
+  }
+  MetricOptions options;
+  options.percentiles = {PercentileOf(3), PercentileOf(37), PercentileOf(50),
+                         PercentileOf(81), PercentileOf(99)};
+  MetricValues non_occluded;
+  MetricValues all;
+  EvaluateDisparity({width, 127, reconstruction.data()},
+                    {width, 127, ground_truth.data()}, mask.data(), options,
+                    &non_occluded, &all, nullptr, nullptr, nullptr, nullptr);
+  for (int threads : {1, 3}) {
     SCOPED_TRACE(threads);
     MapBatch batch;
     ASSERT_TRUE(EvaluateMapBatch(samples, options, threads, &batch));
