@@ -53,11 +53,10 @@ bad fractions, coverage, avgerr and rms from the sums, and the percentiles
 exact over all the batch's errors.
 
 The GIL is released while the samples are evaluated. The errors of the
-whole batch are kept while it is evaluated, four bytes a pixel, in a
-buffer kept for the calling thread's next call. Raises ValueError for a
-shape, dtype, count of samples, thread count or option it refuses, and
-RuntimeError when the maps changed while they were read (another Python
-thread wrote to them).)doc";
+whole batch are kept while it is evaluated, four bytes a pixel, and each
+sample's counts of them by upper half, 640 KiB a sample, in buffers kept
+for the calling thread's next call. Raises ValueError for a shape, dtype,
+count of samples, thread count or option it refuses.)doc";
 
 constexpr char kMapsChangedMessage[] =
     "the maps changed while evaluate_batch read them (another thread wrote "
