@@ -23,9 +23,26 @@ ErrorBuffer AllocateErrorBuffer(size_t count) {
   return ErrorBuffer(static_cast<float*>(memory));
 }
 
+namespace {
+
+// A thread's kept buffers, whose pages go back (see ReleasePages) before
+// they are freed as the thread ends.
+struct KeptErrorBuffers {
+  ErrorBuffer buffers[2];
+  size_t counts[2] = {0, 0};
+  ~KeptErrorBuffers() {
+    for (int k = 0; k < 2; ++k) {
+      if (buffers[k]) ReleasePages(buffers[k].get(), counts[k] * sizeof(float));
+    }
+  }
+};
+
+}  // namespace
+
 float* KeptErrorBuffer(size_t count, KeptErrors use) {
-  thread_local ErrorBuffer kept[2];
-  thread_local size_t kept_count[2] = {0, 0};
+  thread_local KeptErrorBuffers kept_buffers;
+  ErrorBuffer* kept = kept_buffers.buffers;
+  size_t* kept_count = kept_buffers.counts;
   const int k = use == KeptErrors::kMap ? 0 : 1;
   const bool is_far_less =
       count < kept_count[k] / 4 &&

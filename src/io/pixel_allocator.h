@@ -31,6 +31,16 @@ inline void FaultIn(void* memory, size_t bytes) {
   for (size_t offset = 0; offset < bytes; offset += 4096) first[offset] = 0;
 }
 
+// Gives the pages of a big buffer back to the kernel before the buffer is
+// freed. The batch tool's workers free their buffers at about the same time
+// at the end of a run: munmap frees the pages under the process's memory
+// map lock held for writing, one worker after another, while MADV_DONTNEED
+// frees them under the lock held for reading, side by side, and leaves the
+// munmap that follows no page to free. Only whole pages of `bytes` go.
+inline void ReleasePages(void* memory, size_t bytes) {
+  madvise(memory, bytes / 4096 * 4096, MADV_DONTNEED);
+}
+
 // An allocator for pixel buffers that a reader fills at once: resize leaves
 // new elements uninitialised instead of zeroing them (which, on memory fresh
 // from the kernel, is a second pass over every page), and a big buffer is
@@ -66,14 +76,7 @@ struct PixelAllocator {
       ::operator delete(memory);
       return;
     }
-    // The batch tool's workers free their buffers at about the same time
-    // at the end of a run: munmap frees the pages under the process's
-    // memory map lock, held for writing, one worker after another, while
-    // MADV_DONTNEED frees them under the lock held for reading, side by
-    // side; the munmap that follows then has no page left to free.
-    if (PixelBuffersAreFaultedIn().load(std::memory_order_relaxed)) {
-      madvise(memory, bytes / 4096 * 4096, MADV_DONTNEED);
-    }
+    ReleasePages(memory, bytes);
     ::operator delete (memory, std::align_val_t{kHugePageBytes});
   }
 
