@@ -67,7 +67,11 @@ bool ReadEntry(const Slot& slot, int* folder, char* name) {
   return false;
 }
 
+// Set once a signal ends the process: no temporary is entered after it.
+std::atomic<bool> is_ending{false};
+
 void RemoveAndRaise(int signal_number) {
+  is_ending.store(true);
   RemoveTemporaryFiles();
   // The handler was installed with SA_RESETHAND, so the default action is
   // back; the signal raised here ends the process once the handler returns.
@@ -88,7 +92,7 @@ void InstallHandler(int signal_number) {
 }  // namespace
 
 int EnterTemporaryFile(int folder, const std::string& name) {
-  if (name.size() >= kNameSize) return -1;
+  if (name.size() >= kNameSize || is_ending.load()) return -1;
   for (int i = 0; i < kSlotCount; ++i) {
     if (slots[i].is_taken.load(std::memory_order_relaxed)) continue;
     bool is_taken = false;
@@ -107,10 +111,17 @@ void LeaveTemporaryFile(int slot) {
 }
 
 void RemoveTemporaryFiles() {
-  for (const Slot& slot : slots) {
-    int folder = -1;
-    char name[kNameSize];
-    if (ReadEntry(slot, &folder, name)) unlinkat(folder, name, 0);
+  // Other threads go on writing meanwhile: a second pass removes what they
+  // created behind the first, which took long where it removed many files
+  // (the batch tool's workers hold a group of them each).
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Slot& slot : slots) {
+      // Most slots are free: passing them by at once keeps a pass short.
+      if (!slot.is_taken.load(std::memory_order_acquire)) continue;
+      int folder = -1;
+      char name[kNameSize];
+      if (ReadEntry(slot, &folder, name)) unlinkat(folder, name, 0);
+    }
   }
 }
 
