@@ -25,10 +25,10 @@ from pathlib import Path
 import numpy as np
 
 import disparity_eval as de
+from python_benchmark import largest_difference, numpy_block, numpy_errors
 
 SAMPLES = 8
 HEIGHT, WIDTH = 544, 960
-PERCENTILES = (0.5, 0.9, 0.95, 0.99)
 
 
 def load_batch(scene):
@@ -46,37 +46,6 @@ def load_batch(scene):
             np.stack([truth] * SAMPLES), np.stack([mask] * SAMPLES))
 
 
-def numpy_errors(reconstruction, ground_truth, mask):
-    """Per block, the absolute errors of the covered pixels and the number
-    of evaluated pixels, as a user would write it in numpy."""
-    width = ground_truth.shape[1]
-    has_truth = np.isfinite(ground_truth)
-    covered = (has_truth & np.isfinite(reconstruction) &
-               (reconstruction <= width) & (reconstruction >= -width))
-    blocks = {}
-    for name, evaluated in (("non_occluded", has_truth & (mask == 255)),
-                            ("all", has_truth)):
-        where = covered & evaluated
-        blocks[name] = (np.abs(reconstruction[where] - ground_truth[where]),
-                        np.count_nonzero(evaluated))
-    return blocks
-
-
-def numpy_block(errors, evaluated_count):
-    n = errors.size
-    block = {"coverage": 1.0 if n == evaluated_count else n / evaluated_count}
-    for threshold, key in zip(de.THRESHOLDS, de.METRICS[1:5]):
-        block[key] = np.count_nonzero(errors > threshold) / n
-    block["avgerr"] = float(np.sum(errors, dtype=np.float64)) / n
-    mean_square = np.float32(np.sum(np.square(errors), dtype=np.float64) / n)
-    block["rms"] = float(np.sqrt(mean_square))
-    ranks = [int(np.floor(np.float32(n) * np.float32(f))) for f in PERCENTILES]
-    ordered = np.partition(errors, ranks)
-    for rank, key in zip(ranks, de.METRICS[7:]):
-        block[key] = float(ordered[rank])
-    return block
-
-
 def numpy_batch(reconstructions, truths, masks):
     """What evaluate_batch gives, in numpy: each sample's blocks, their mean
     and the blocks over all the batch's pixels."""
@@ -89,11 +58,6 @@ def numpy_batch(reconstructions, truths, masks):
                                 sum(s[name][1] for s in errors))
               for name in ("non_occluded", "all")}
     return samples, mean, pooled
-
-
-def largest_difference(ours, theirs):
-    return max(abs(ours[b][k] - theirs[b][k]) / max(abs(ours[b][k]), 1e-300)
-               for b in ("non_occluded", "all") for k in de.METRICS)
 
 
 def seconds(call):

@@ -26,37 +26,47 @@ import disparity_eval as de
 PERCENTILES = (0.5, 0.9, 0.95, 0.99)
 
 
-def numpy_evaluate(reconstruction, ground_truth, mask, select):
-    """The 22 values as a user would write them in numpy, on one thread.
-
-    select: np.partition or np.sort, to find the percentiles.
-    """
+def numpy_errors(reconstruction, ground_truth, mask):
+    """Per block, the absolute errors of the covered pixels and the number
+    of evaluated pixels, as a user would write it in numpy."""
     width = ground_truth.shape[1]
     has_truth = np.isfinite(ground_truth)
     covered = (has_truth & np.isfinite(reconstruction) &
                (reconstruction <= width) & (reconstruction >= -width))
-    result = {}
+    blocks = {}
     for name, evaluated in (("non_occluded", has_truth & (mask == 255)),
                             ("all", has_truth)):
-        evaluated_count = np.count_nonzero(evaluated)
         where = covered & evaluated
-        n = np.count_nonzero(where)
-        errors = np.abs(reconstruction[where] - ground_truth[where])
-        block = {"coverage": 1.0 if n == evaluated_count else n / evaluated_count}
-        for threshold, key in zip(de.THRESHOLDS, de.METRICS[1:5]):
-            block[key] = np.count_nonzero(errors > threshold) / n
-        block["avgerr"] = float(np.sum(errors, dtype=np.float64)) / n
-        mean_square = np.float32(np.sum(np.square(errors), dtype=np.float64) / n)
-        block["rms"] = float(np.sqrt(mean_square))
-        ranks = [int(np.floor(np.float32(n) * np.float32(f))) for f in PERCENTILES]
-        if select is np.partition:
-            ordered = np.partition(errors, ranks)
-        else:
-            ordered = np.sort(errors)
-        for rank, key in zip(ranks, de.METRICS[7:]):
-            block[key] = float(ordered[rank])
-        result[name] = block
-    return result
+        blocks[name] = (np.abs(reconstruction[where] - ground_truth[where]),
+                        np.count_nonzero(evaluated))
+    return blocks
+
+
+def numpy_block(errors, evaluated_count, select=np.partition):
+    """A block's eleven values from its errors, in numpy; select is
+    np.partition or np.sort, to find the percentiles."""
+    n = errors.size
+    block = {"coverage": 1.0 if n == evaluated_count else n / evaluated_count}
+    for threshold, key in zip(de.THRESHOLDS, de.METRICS[1:5]):
+        block[key] = np.count_nonzero(errors > threshold) / n
+    block["avgerr"] = float(np.sum(errors, dtype=np.float64)) / n
+    mean_square = np.float32(np.sum(np.square(errors), dtype=np.float64) / n)
+    block["rms"] = float(np.sqrt(mean_square))
+    ranks = [int(np.floor(np.float32(n) * np.float32(f))) for f in PERCENTILES]
+    if select is np.partition:
+        ordered = np.partition(errors, ranks)
+    else:
+        ordered = np.sort(errors)
+    for rank, key in zip(ranks, de.METRICS[7:]):
+        block[key] = float(ordered[rank])
+    return block
+
+
+def numpy_evaluate(reconstruction, ground_truth, mask, select):
+    """The 22 values as a user would write them in numpy, on one thread."""
+    return {name: numpy_block(errors, evaluated_count, select)
+            for name, (errors, evaluated_count)
+            in numpy_errors(reconstruction, ground_truth, mask).items()}
 
 
 def times_of(call, runs):
