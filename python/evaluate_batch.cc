@@ -39,7 +39,8 @@ masks: None (the default: every pixel with a ground-truth value is
   names it ("masks[3]").
 threads: evaluate up to this many samples at a time, each on one thread
   (a sample is not split; evaluate(threads=...) splits one map); every
-  value stays the same.
+  value stays the same. The threads beside the calling one stay, idle,
+  for the next call (a forked child starts its own).
 thresholds, percentiles, outlier_rate, dense, max_disparity,
   ground_truth_invalid: the metric options, as evaluate() takes them.
 

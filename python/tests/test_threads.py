@@ -7,6 +7,7 @@ this thread could never take the GIL back after that wait: the test would
 deadlock, whatever the timing.
 """
 
+import multiprocessing
 import threading
 
 import numpy as np
@@ -79,3 +80,22 @@ def test_a_batch_releases_the_gil():
              [one.ground_truth, two.ground_truth], [one.mask, two.mask])
     [result] = run_held(lambda: de.evaluate_batch(*batch, threads=2))
     assert result.to_dict() == de.evaluate_batch(*batch).to_dict()
+
+
+def test_batches_from_python_threads_and_from_a_forked_child():
+    """Threads kept between batches serve one call at a time, the others
+    start their own; a child forked after a batch (a data loader's worker,
+    say) has none of its parent's threads and must not wait for them."""
+    one = SCENES["random 320x240"]
+    batch = ([one.reconstruction] * 6, [one.ground_truth] * 6, [one.mask] * 6)
+    expected = de.evaluate_batch(*batch).to_dict()
+    results = run_held(*[lambda: de.evaluate_batch(*batch, threads=4)] * 3)
+    assert [result.to_dict() for result in results] == [expected] * 3
+    context = multiprocessing.get_context("fork")
+    with context.Pool(1) as pool:
+        child = pool.apply_async(_child_batch, (batch,))
+        assert child.get(timeout=60) == expected
+
+
+def _child_batch(batch):
+    return de.evaluate_batch(*batch, threads=4).to_dict()

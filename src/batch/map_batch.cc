@@ -8,7 +8,7 @@
 
 #include "evaluation/error_order.h"
 #include "evaluation/evaluation_totals.h"
-#include "evaluation/thread_start.h"
+#include "evaluation/kept_threads.h"
 #include "evaluation/threaded_evaluation.h"
 
 namespace {
@@ -230,7 +230,7 @@ bool EvaluateMapBatch(const std::vector<MapSample>& samples,
   }
   work.errors = KeptErrorBuffer(std::max<size_t>(total, 1), KeptErrors::kBatch);
   auto evaluate = [&work] { EvaluateSamples(&work); };
-  RunOnThreads(
+  RunOnKeptThreads(
       std::min(static_cast<size_t>(std::max(1, threads)), samples.size()),
       &evaluate);
   batch->means = ComputeWeightedMeans(std::vector<BatchScene>(samples.size()),
