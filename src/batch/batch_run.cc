@@ -520,9 +520,6 @@ bool RunScenes(const std::vector<BatchScene>& scenes,
                const BatchOptions& options, std::vector<SceneOutcome>* outcomes,
                PooledHistograms* pooled) {
   outcomes->assign(scenes.size(), SceneOutcome());
-  // At 7 jobs a block read into fresh pages took 1032 us against 263 us in
-  // separate processes, and 375 us into pages faulted in beforehand.
-  PixelBuffersAreFaultedIn() = true;
   // Each worker keeps its errors' room too, at its largest scene's size.
   ErrorBuffersAreKept() = true;
   // The units of work: the first entry of each scene, and the end.
@@ -558,6 +555,10 @@ bool RunScenes(const std::vector<BatchScene>& scenes,
       std::lock_guard<std::mutex> lock(queue.mutex);
       if (--queue.scenes_under_way == 0) queue.changed.notify_all();
     }
+    // The maps' memory goes back now, while the others still work: held
+    // until the last scene ends, every worker's pages were freed at once,
+    // one worker's after another's (about 10 ms at 15 jobs).
+    buffers.evaluation = SceneEvaluation();
     HelpUntilDone(&queue, &buffers.image);
   };
   const size_t threads =

@@ -17,9 +17,6 @@ ErrorBuffer AllocateErrorBuffer(size_t count) {
       std::max<size_t>(1, (count * sizeof(float) + page - 1) / page) * page;
   void* memory = ::operator new(bytes, kErrorBufferAlignment);
   madvise(memory, bytes, MADV_HUGEPAGE);
-  if (PixelBuffersAreFaultedIn().load(std::memory_order_relaxed)) {
-    FaultIn(memory, bytes);
-  }
   return ErrorBuffer(static_cast<float*>(memory));
 }
 

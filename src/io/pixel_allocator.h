@@ -3,7 +3,6 @@
 
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -12,28 +11,9 @@
 // kernel as candidates for huge pages.
 constexpr size_t kHugePageBytes = size_t{2} << 20;
 
-// Whether big pixel buffers are faulted in when they are allocated. Off by
-// default: one run faults its buffers in as fast while it reads into them.
-// The batch tool turns it on, as there a read's page faults wait for any
-// other worker's change of the process's mappings.
-inline std::atomic<bool>& PixelBuffersAreFaultedIn() {
-  static std::atomic<bool> is_faulted_in{false};
-  return is_faulted_in;
-}
-
-// Faults in the pages of fresh memory with one write to each. Not
-// MADV_POPULATE_WRITE, which holds the process's memory map lock until the
-// last page is in, so that another thread's mmap or munmap waits behind it
-// and every page fault behind that; a fault by itself takes only its own
-// mapping's lock.
-inline void FaultIn(void* memory, size_t bytes) {
-  volatile char* const first = static_cast<char*>(memory);
-  for (size_t offset = 0; offset < bytes; offset += 4096) first[offset] = 0;
-}
-
 // Gives the pages of a big buffer back to the kernel before the buffer is
-// freed. The batch tool's workers free their buffers at about the same time
-// at the end of a run: munmap frees the pages under the process's memory
+// freed. The batch tool's workers free their buffers close together near
+// the end of a run: munmap frees the pages under the process's memory
 // map lock held for writing, one worker after another, while MADV_DONTNEED
 // frees them under the lock held for reading, side by side, and leaves the
 // munmap that follows no page to free. Only whole pages of `bytes` go.
@@ -64,9 +44,6 @@ struct PixelAllocator {
     void* memory = ::operator new (bytes, std::align_val_t{kHugePageBytes});
     // Only advice: without it the buffer works the same, on small pages.
     madvise(memory, bytes, MADV_HUGEPAGE);
-    if (PixelBuffersAreFaultedIn().load(std::memory_order_relaxed)) {
-      FaultIn(memory, bytes);
-    }
     return static_cast<T*>(memory);
   }
 
