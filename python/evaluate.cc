@@ -42,9 +42,10 @@ mask: uint8 of the same shape, 255 marking a non-occluded pixel, read in
   pixel with a ground-truth value is non-occluded, so result.non_occluded
   equals result.all.
 threads: split the pass over up to this many threads (at most 64), one per
-  262144 pixels (2^18) at most, as fewer pixels per thread take longer than
-  one thread; every value stays the same bit for bit. The buffer of errors
-  (4 bytes per pixel) is kept for the calling thread's next call.
+  65536 pixels (2^16) at most, as fewer pixels per thread take longer than
+  one thread; every value stays the same bit for bit. The threads beside
+  the calling one stay, idle, for the next call; the buffer of errors (4
+  bytes per pixel) is kept for the calling thread's next call.
 thresholds: the bad-pixel thresholds instead of THRESHOLDS, 1 to 12,
   strictly ascending, each finite, at least 0 and read as the float nearest
   to its shortest decimal, as disparity-eval-batch --thresholds reads it;

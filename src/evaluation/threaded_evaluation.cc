@@ -1,6 +1,5 @@
 #include "evaluation/threaded_evaluation.h"
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -11,7 +10,7 @@
 
 #include "evaluation/error_order.h"
 #include "evaluation/evaluation_totals.h"
-#include "evaluation/thread_start.h"
+#include "evaluation/kept_threads.h"
 #include "io/pixel_allocator.h"
 
 namespace {
@@ -291,32 +290,16 @@ void CountLowerHalvesOfChunks(Split* split) {
   }
 }
 
-// Runs `run(split, i, count)` for every i below `count`: 0 on the calling
-// thread, each other on a thread of its own, or on the calling thread as
-// well when its thread cannot be started.
-void RunOnThreads(int count, void (*run)(Split*, int, int), Split* split) {
-  struct Task {
-    void (*run)(Split*, int, int);
-    Split* split;
-    int index;
-    int count;
-    void operator()() const { run(split, index, count); }
+// Runs `run(split, i, count)` once for every i below `count`, on up to
+// `count` threads kept between calls, the calling one among them: each
+// takes the next i not yet taken, so the i of a helper that is late,
+// missing or busy is run by another thread.
+void RunForEachIndex(int count, void (*run)(Split*, int, int), Split* split) {
+  std::atomic<int> next{0};
+  auto work = [&next, count, run, split] {
+    for (int i; (i = next.fetch_add(1)) < count;) run(split, i, count);
   };
-  std::vector<Task> tasks;
-  for (int i = 0; i < count; ++i) tasks.push_back(Task{run, split, i, count});
-  std::vector<pthread_t> threads(count);
-  std::vector<char> is_started(count, 0);
-  for (int i = 1; i < count; ++i) {
-    is_started[i] = StartThread(&tasks[i], &threads[i]);
-  }
-  run(split, 0, count);
-  for (int i = 1; i < count; ++i) {
-    if (is_started[i]) {
-      pthread_join(threads[i], nullptr);
-    } else {
-      run(split, i, count);
-    }
-  }
+  RunOnKeptThreads(static_cast<size_t>(count), &work);
 }
 
 void RunPass(Split* split, int index, int) {
@@ -334,11 +317,11 @@ void RunPass(Split* split, int index, int) {
 void RunKeepErrors(Split* split, int, int) { KeepErrorsToCount(split); }
 
 void CountOnThreads(int threads, Split* split) {
-  RunOnThreads(threads, RunPass, split);
-  RunOnThreads(threads, RunAddCounts, split);
+  RunForEachIndex(threads, RunPass, split);
+  RunForEachIndex(threads, RunAddCounts, split);
   PrepareOrders(split);
   split->next_chunk = 0;
-  RunOnThreads(threads, RunKeepErrors, split);
+  RunForEachIndex(threads, RunKeepErrors, split);
   CountLowerHalvesOfChunks(split);
 }
 

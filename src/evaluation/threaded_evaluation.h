@@ -76,11 +76,13 @@ void CountMapLowerHalves(const MetricOptions& options,
                          MapPass* pass);
 
 // The number of threads, at most `wanted`, that a metrics pass over
-// `pixel_count` pixels gains from: each thread costs its start and its
+// `pixel_count` pixels gains from: each thread costs its wake-up and its
 // counts (half a MiB to clear and to add up), so it takes at least
-// kMinThreadPixels pixels to pay off (measured from 960 × 544, where one
-// thread is fastest, to 3000 × 2000, where eight are).
-constexpr size_t kMinThreadPixels = size_t{1} << 18;
+// kMinThreadPixels pixels to pay off (measured with the helpers kept
+// between calls: at 480 × 272 one thread is as fast as two or four, at
+// 640 × 384 three take 0.94 of its time, at 960 × 544 seven take 0.6 to
+// 0.8).
+constexpr size_t kMinThreadPixels = size_t{1} << 16;
 int UsefulEvaluationThreads(size_t pixel_count, int wanted);
 
 #endif  // EVALUATION_THREADED_EVALUATION_H_
