@@ -72,13 +72,7 @@ struct Runner {
 // fault's, so that they reach the calling thread; its own threads inherit
 // the mask.
 bool StartRunner(Runner* runner, pthread_t* thread) {
-  sigset_t blocked;
-  sigset_t previous;
-  sigfillset(&blocked);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
-    sigdelset(&blocked, fault);
-  }
-  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  const sigset_t previous = BlockSignalsButFaults();
   const bool is_started = StartThread(runner, thread);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return is_started;

@@ -1,7 +1,6 @@
 #include "evaluation/kept_threads.h"
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -83,13 +82,7 @@ void Helper::operator()() const {
 // not a fault's blocked; stops at the first that cannot be started.
 void StartHelpers(size_t count, KeptThreads* threads) {
   if (threads->started >= count) return;
-  sigset_t blocked;
-  sigset_t previous;
-  sigfillset(&blocked);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
-    sigdelset(&blocked, fault);
-  }
-  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  const sigset_t previous = BlockSignalsButFaults();
   while (threads->started < count) {
     pthread_t thread;
     if (!StartThread(&threads->helper, &thread)) break;

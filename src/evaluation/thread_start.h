@@ -2,6 +2,7 @@
 #define EVALUATION_THREAD_START_H_
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <cstddef>
 #include <vector>
@@ -39,6 +40,21 @@ bool StartThreads(size_t count, Work* work, std::vector<pthread_t>* threads) {
     threads->push_back(thread);
   }
   return true;
+}
+
+// Blocks on the calling thread every signal that is not a fault's, so that
+// the threads it starts next inherit that mask and signals keep reaching
+// the threads that were there before; returns the mask to put back with
+// pthread_sigmask(SIG_SETMASK, &previous, nullptr) once they are started.
+inline sigset_t BlockSignalsButFaults() {
+  sigset_t blocked;
+  sigset_t previous;
+  sigfillset(&blocked);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+    sigdelset(&blocked, fault);
+  }
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  return previous;
 }
 
 // Waits for each of `threads` to end.
