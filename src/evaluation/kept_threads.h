@@ -4,10 +4,10 @@
 #include <cstddef>
 
 // Helper threads that stay between calls, for callers that run short work
-// on threads many times in a row (a validation loop's batches): starting
-// and ending threads on every call costs about as much as a small batch's
-// work on eight of them, and a new thread's first touches of its stack
-// fault pages in the middle of everyone's work.
+// on threads many times in a row (a validation loop's batches and maps):
+// starting and ending threads on every call costs about as much as a small
+// batch's work on eight of them, and a new thread's first touches of its
+// stack fault pages in the middle of everyone's work.
 //
 // The helpers wait, blocked, between calls. They block every signal that
 // is not a fault's, so that signals keep reaching the threads that were
