@@ -22,13 +22,20 @@ constexpr size_t kNameSize = 128;
 // A slot is a small seqlock: `sequence` is odd while its owner changes it,
 // so a handler that reads it between two equal even values read a whole
 // entry. The fields are atomics so that those reads are no data race.
+// Every field starts at zero (`folder` counts only once the slot is live),
+// so the table is no work at start: written by every process before main,
+// its 3.7 MB took 5 of a tool's 8 ms from start to end on a usage error.
 struct Slot {
   std::atomic<bool> is_taken{false};
   std::atomic<uint32_t> sequence{0};
   std::atomic<bool> is_live{false};
-  std::atomic<int> folder{-1};
-  std::atomic<char> name[kNameSize];
+  std::atomic<int> folder{0};
+  std::atomic<char> name[kNameSize] = {};
 };
+
+// Fails to compile unless a slot can be made at compile time, which keeps
+// the table in zeroed memory, with no work before main.
+[[maybe_unused]] constexpr Slot kFreeSlot;
 
 Slot slots[kSlotCount];
 
