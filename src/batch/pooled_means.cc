@@ -124,6 +124,16 @@ bool FindEntries(const BlockPool& pool, std::vector<float>* entries) {
   return true;
 }
 
+// The number of errors in span `span` of `upper_counts`.
+template <typename Count>
+uint64_t SpanSum(const Count* upper_counts, size_t span) {
+  uint64_t count = 0;
+  for (uint32_t i = 0; i < kHalvesPerSpan; ++i) {
+    count += upper_counts[span * kHalvesPerSpan + i];
+  }
+  return count;
+}
+
 // The targets of `pool`, whose counts hold every entry's, from the counts
 // of the entries' errors by upper half: `span_count(s)` is their number in
 // span s, and `add_counts(first, counts)` adds their counts of the
@@ -197,14 +207,7 @@ void ChooseTargets(const MetricOptions& options,
                    const std::vector<uint64_t>& upper_counts, BlockPool* pool,
                    bool has_lower_counts) {
   FindTargets(
-      options,
-      [&](size_t span) {
-        uint64_t count = 0;
-        for (uint32_t i = 0; i < kHalvesPerSpan; ++i) {
-          count += upper_counts[span * kHalvesPerSpan + i];
-        }
-        return count;
-      },
+      options, [&](size_t span) { return SpanSum(upper_counts.data(), span); },
       [&](uint32_t first, uint64_t* counts) {
         for (uint32_t i = 0; i < kHalvesPerSpan; ++i) {
           counts[i] += upper_counts[first + i];
@@ -217,13 +220,7 @@ void ChooseTargets(const MetricOptions& options,
 }
 
 void CountSpans(const uint32_t* upper_counts, uint64_t* spans) {
-  for (size_t s = 0; s < kSpans; ++s) {
-    uint64_t count = 0;
-    for (uint32_t i = 0; i < kHalvesPerSpan; ++i) {
-      count += upper_counts[s * kHalvesPerSpan + i];
-    }
-    spans[s] = count;
-  }
+  for (size_t s = 0; s < kSpans; ++s) spans[s] = SpanSum(upper_counts, s);
 }
 
 void ChooseTargetsOfEntries(const MetricOptions& options,
@@ -338,12 +335,6 @@ void ForEachError(const std::vector<size_t>& entries,
   }
 }
 
-uint32_t UpperHalf(float error) {
-  uint32_t bits;
-  std::memcpy(&bits, &error, sizeof(bits));
-  return bits >> 16;
-}
-
 // The entries at the targets of `pool` (whose counts are added up) among
 // the errors of `block` of `entries`, chosen as the second read chooses
 // them: the errors counted by upper half, then those of each target's
@@ -356,7 +347,7 @@ std::vector<float> EntriesAtTargets(
   std::vector<uint64_t> upper_counts(kHalves, 0);
   uint64_t total = 0;
   ForEachError(entries, errors, block, [&](float error) {
-    ++upper_counts[UpperHalf(error)];
+    ++upper_counts[BitPattern(error) >> 16];
     ++total;
   });
   // Errors kept of other entries than those counted: no rank can be found.
@@ -367,7 +358,7 @@ std::vector<float> EntriesAtTargets(
   ChooseTargets(options, upper_counts, pool, false);
   std::vector<std::vector<float>> groups(pool->halves.size());
   ForEachError(entries, errors, block, [&](float error) {
-    const uint32_t half = UpperHalf(error);
+    const uint32_t half = BitPattern(error) >> 16;
     for (size_t g = 0; g < pool->halves.size(); ++g) {
       if (pool->halves[g] == half) groups[g].push_back(error);
     }

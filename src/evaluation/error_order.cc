@@ -117,10 +117,10 @@ void CountMarkedLowerHalves(const float* values, size_t count,
     const uint32_t half = bits >> 16;
     if (((in_group[half >> 6] >> (half & 63)) & 1) == 0) continue;
     const uint32_t lower = bits & kLowerMask;
-    const int outer_group = outer_group_of[bits >> 16];
+    const int outer_group = outer_group_of[half];
     if (outer_group >= 0) AddLowerHalf(outer_group, lower, outer);
     if (marked_bits & kSignBit) continue;
-    const int inner_group = inner_group_of[bits >> 16];
+    const int inner_group = inner_group_of[half];
     if (inner_group >= 0) AddLowerHalf(inner_group, lower, inner);
   }
 }

@@ -64,12 +64,15 @@ float* ErrorRoom(size_t count, ErrorBuffer* owned) {
   return owned->get();
 }
 
+const std::vector<uint32_t>& WantedHalvesOf(const ErrorHistogram* histogram) {
+  static const std::vector<uint32_t> kNone;
+  return histogram ? histogram->wanted_halves : kNone;
+}
+
 void PrepareErrorOrder(size_t n, const MetricOptions& options,
                        EvaluationTotals* totals,
                        const ErrorHistogram* histogram) {
-  const std::vector<uint32_t> no_halves;
-  PrepareErrorOrder(n, options, totals,
-                    histogram ? histogram->wanted_halves : no_halves);
+  PrepareErrorOrder(n, options, totals, WantedHalvesOf(histogram));
 }
 
 void PrepareErrorOrder(size_t n, const MetricOptions& options,

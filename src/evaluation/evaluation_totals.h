@@ -84,6 +84,9 @@ void PrepareErrorOrder(size_t n, const MetricOptions& options,
                        EvaluationTotals* totals,
                        const std::vector<uint32_t>& halves);
 
+// The upper halves `histogram` asks for; none when it is null.
+const std::vector<uint32_t>& WantedHalvesOf(const ErrorHistogram* histogram);
+
 // The same with the upper halves `histogram` (which may be null) asks for.
 void PrepareErrorOrder(size_t n, const MetricOptions& options,
                        EvaluationTotals* totals,

@@ -205,11 +205,12 @@ __attribute__((noinline)) void AddInOrder(const float* errors, size_t count,
   sums->non_occluded_squared = non_occluded_squared;
 }
 
-void SetSums(const Sums& sums, Split* split) {
-  split->all.sum_of_absolute_errors = sums.all_absolute;
-  split->all.sum_of_squared_errors = sums.all_squared;
-  split->non_occluded.sum_of_absolute_errors = sums.non_occluded_absolute;
-  split->non_occluded.sum_of_squared_errors = sums.non_occluded_squared;
+void SetSums(const Sums& sums, EvaluationTotals* non_occluded,
+             EvaluationTotals* all) {
+  all->sum_of_absolute_errors = sums.all_absolute;
+  all->sum_of_squared_errors = sums.all_squared;
+  non_occluded->sum_of_absolute_errors = sums.non_occluded_absolute;
+  non_occluded->sum_of_squared_errors = sums.non_occluded_squared;
 }
 
 // The sums in pixel order. Double addition is not associative, so they
@@ -230,7 +231,7 @@ void SumInPixelOrder(Split* split, ThreadCounts* counts) {
     }
     AddInOrder(split->maps.errors + chunk.begin, chunk.covered, &sums);
   }
-  SetSums(sums, split);
+  SetSums(sums, &split->non_occluded, &split->all);
 }
 
 // Adds what the threads counted by upper halves into the totals, thread i
@@ -338,11 +339,6 @@ void Restart(EvaluationTotals* totals) {
   order.lower_lists.clear();
 }
 
-const std::vector<uint32_t>& WantedHalves(const ErrorHistogram* histogram) {
-  static const std::vector<uint32_t> kNone;
-  return histogram ? histogram->wanted_halves : kNone;
-}
-
 // One thread: a single chunk of every pixel, counted and summed in one
 // pass, and then one scan of its errors by lower bit half. Shortening the
 // list first would be a scan of its own, which only pays off on threads.
@@ -354,8 +350,8 @@ void EvaluateInOnePass(const FloatImageView& reconstruction,
                        ErrorHistogram* all_errors) {
   MapPass pass;
   RunMapPass(reconstruction, ground_truth, mask, options, errors, &pass);
-  CountMapLowerHalves(options, WantedHalves(non_occluded_errors),
-                      WantedHalves(all_errors), &pass);
+  CountMapLowerHalves(options, WantedHalvesOf(non_occluded_errors),
+                      WantedHalvesOf(all_errors), &pass);
   FinishBlock(options, &pass.non_occluded, non_occluded, non_occluded_errors);
   FinishBlock(options, &pass.all, all, all_errors);
 }
@@ -392,10 +388,7 @@ void RunMapPass(const FloatImageView& reconstruction,
   pass->non_occluded.evaluated = chunk.non_occluded_evaluated;
   pass->all.outliers = chunk.all_outliers;
   pass->non_occluded.outliers = chunk.non_occluded_outliers;
-  pass->all.sum_of_absolute_errors = sums.all_absolute;
-  pass->all.sum_of_squared_errors = sums.all_squared;
-  pass->non_occluded.sum_of_absolute_errors = sums.non_occluded_absolute;
-  pass->non_occluded.sum_of_squared_errors = sums.non_occluded_squared;
+  SetSums(sums, &pass->non_occluded, &pass->all);
 }
 
 void CountMapLowerHalves(const MetricOptions& options,
